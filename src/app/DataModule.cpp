@@ -1,0 +1,110 @@
+#include "app/DataModule.h"
+
+#include "app/AppState.h"
+#include "app/IniFile.h"
+#include "app/Paths.h"
+#include "app/SysSet.h"
+#include "db/Connection.h"
+
+#include <QFileInfo>
+
+namespace nv {
+
+static DataModule*& current()
+{
+    static DataModule* dm = nullptr;
+    return dm;
+}
+
+DataModule::DataModule() { current() = this; }
+
+DataModule::~DataModule()
+{
+    if (current() == this)
+        current() = nullptr;
+}
+
+DataModule* DataModule::instance() { return current(); }
+
+Database& DataModule::db()
+{
+    Q_ASSERT(current() && current()->m_db);
+    return *current()->m_db;
+}
+
+bool DataModule::create(QString* error)
+{
+    AppState& s = appState();
+    s.ProgramDir = withTrailingSeparator(executableFolder());
+    s.HelpFile = s.ProgramDir + QStringLiteral("Help/index.html");
+    m_failure = Failure::None;
+    if (!reopen(error))
+        return false;
+    InitVar();
+    return true;
+}
+
+bool DataModule::reopen(QString* error)
+{
+    const AppState& s = appState();
+    m_db.reset();
+    if (s.DBType == kEditionSingle) {
+        const QString file = accountSetFile(s.ProgramDir, s.AccountSetName);
+        m_db = ConnToAccess(s.ProgramDir, s.AccountSetName, error);
+        if (!m_db)
+            m_failure = QFileInfo(file).isFile() ? Failure::LocalConnect : Failure::AccountFileMissing;
+    } else if (s.DBType == kEditionNetwork) {
+        m_db = ConnToMSSQL2000(s.AccountSetName, error);
+        if (!m_db)
+            m_failure = Failure::ServerConnect;
+    } else {
+        m_failure = Failure::UnknownEdition;
+        if (error)
+            *error = QStringLiteral("配置文件SysSet.ini中的版本代码DBType=%1无效（应为326单机版或929网络版），不能启动应用程序！")
+                         .arg(s.DBType);
+    }
+    return m_db != nullptr;
+}
+
+void DataModule::closeConnection() { m_db.reset(); }
+
+void DataModule::adopt(std::unique_ptr<Database> db) { m_db = std::move(db); }
+
+bool DataModule::InitVar(QString* error)
+{
+    AppState& s = appState();
+    if (m_db) {
+        SqlQuery q(*m_db, QStringLiteral("SELECT * FROM ZlCompany"));
+        if (q.exec() && q.next()) {
+            s.CompanyName = q.text("CompanyName");
+            s.CompanyAddr = q.text("CompanyAddr");
+            s.CompanyPhone = q.text("CompanyPhone");
+            s.CompanyFax = q.text("CompanyFax");
+            s.CompanyMan = q.text("CompanyMan");
+            s.CompanyEmail = q.text("CompanyEmail");
+        }
+    }
+    bool ok = true;
+    if (!SysSet::exists())
+        ok = SysSet::writeDefaults(error);
+
+    IniFile ini(SysSet::path());
+    ini.load();
+    s.PriceFormat = ini.value("FloatSet", "PriceSet", "0.00");
+    s.MoneyFormat = ini.value("FloatSet", "MoneySet", "0.00");
+    s.CountFormat = ini.value("FloatSet", "CountSet", "0.00");
+    s.MultiDB = ini.intValue("SysSet", "MultiDB", kEditionSingle);
+    s.OutIfTip = ini.intValue("SysSet", "OutIfTip", 0);
+    s.IfZeroStock = ini.intValue("SysSet", "IfZeroStock", 0);
+    s.NoOutStock = ini.intValue("SysSet", "NoOutStock", 0);
+    s.StartWarning = ini.intValue("SysSet", "StartWarning", 0);
+    s.IfLogin = ini.intValue("SysSet", "IfLogin", 0);
+    s.AutoBackup = ini.intValue("SysSet", "AutoBackup", 0);
+    s.LastLoginUser = ini.value("SysSet", "LastLoginUser", "admin");
+    s.FirstRun = ini.intValue("SysSet", "FirstRun", 0);
+    s.HelpTip = ini.intValue("SysSet", "HelpTip", 0);
+    s.DBType = ini.intValue("SysSet", "DBType", kEditionSingle);
+    return ok;
+}
+
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QString>
+#include <memory>
+
+namespace nv {
+
+// The data module: owns the one connection to the open account set for the whole run
+// (ADOCon) and fills the application state. Every part of the system reaches the
+// account set through DataModule::db().
+class DataModule
+{
+public:
+    enum class Failure { None, AccountFileMissing, LocalConnect, ServerConnect, UnknownEdition };
+
+    DataModule();
+    ~DataModule();
+
+    static DataModule* instance();      // the one created at start, or null
+    static Database& db();              // the open account set; only valid after create()
+
+    // DataModuleCreate: ProgramDir and HelpFile, the connection for DBType, then InitVar.
+    // On failure returns false with the text to show in the error box.
+    bool create(QString* error);
+    Failure failure() const { return m_failure; }
+
+    // Fills the application state from ZlCompany and SysSet.ini (creating the file with
+    // its defaults when missing). Returns false with the reason when the file could not be
+    // created; the state is filled from the defaults all the same.
+    bool InitVar(QString* error = nullptr);
+
+    Database* connection() { return m_db.get(); }
+    // Maintenance closes the connection to copy the file, then reopens it.
+    void closeConnection();
+    bool reopen(QString* error);
+    // Uses an already open connection (tests and the command line).
+    void adopt(std::unique_ptr<Database> db);
+
+private:
+    std::unique_ptr<Database> m_db;
+    Failure m_failure = Failure::None;
+};
+
+}

@@ -1,0 +1,195 @@
+#include "app/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace nv {
+
+IniFile::IniFile(const QString& path) : m_path(path) {}
+
+bool IniFile::load()
+{
+    m_preamble.clear();
+    m_sections.clear();
+    m_error.clear();
+    QFile f(m_path);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_error = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    Section* current = nullptr;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString raw = lines[i];
+        if (raw.endsWith(QLatin1Char('\r')))
+            raw.chop(1);
+        if (i == lines.size() - 1 && raw.isEmpty())
+            break;
+        const QString t = raw.trimmed();
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            const QString name = t.mid(1, t.size() - 2).trimmed();
+            Section* existing = findSection(name);
+            if (existing) {
+                current = existing;   // a repeated section continues the first one
+            } else {
+                m_sections.append(Section{name, {}});
+                current = &m_sections.last();
+            }
+            continue;
+        }
+        Line line;
+        line.raw = raw;
+        const int eq = raw.indexOf(QLatin1Char('='));
+        if (eq > 0 && !t.startsWith(QLatin1Char(';')) && !t.startsWith(QLatin1Char('#'))) {
+            line.key = raw.left(eq).trimmed();
+            line.value = raw.mid(eq + 1).trimmed();
+        }
+        if (current) {
+            // The first occurrence of a key wins, as with the Windows functions.
+            if (!line.key.isEmpty() && findKey(*current, line.key) >= 0)
+                line.key.clear();
+            current->lines.append(line);
+        } else {
+            m_preamble.append(line);
+        }
+    }
+    return true;
+}
+
+bool IniFile::save()
+{
+    m_error.clear();
+    QString out;
+    auto writeLine = [&out](const Line& l) {
+        out += l.key.isEmpty() ? l.raw : l.key + QLatin1Char('=') + l.value;
+        out += QLatin1Char('\n');
+    };
+    for (const Line& l : m_preamble)
+        writeLine(l);
+    for (const Section& s : m_sections) {
+        out += QLatin1Char('[') + s.name + QLatin1String("]\n");
+        for (const Line& l : s.lines)
+            writeLine(l);
+    }
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        m_error = f.errorString();
+        return false;
+    }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (f.write(out.toUtf8()) < 0 || !f.commit()) {
+        m_error = f.errorString();
+        return false;
+    }
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+IniFile::Section* IniFile::findSection(const QString& name)
+{
+    for (Section& s : m_sections)
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+const IniFile::Section* IniFile::findSection(const QString& name) const
+{
+    return const_cast<IniFile*>(this)->findSection(name);
+}
+
+int IniFile::findKey(const Section& s, const QString& key)
+{
+    for (int i = 0; i < s.lines.size(); ++i)
+        if (!s.lines[i].key.isEmpty() && s.lines[i].key.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool IniFile::hasSection(const QString& section) const { return findSection(section) != nullptr; }
+
+bool IniFile::hasKey(const QString& section, const QString& key) const
+{
+    const Section* s = findSection(section);
+    return s && findKey(*s, key) >= 0;
+}
+
+QString IniFile::value(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const Section* s = findSection(section);
+    if (!s)
+        return defaultValue;
+    const int i = findKey(*s, key);
+    return i < 0 ? defaultValue : s->lines[i].value;
+}
+
+int IniFile::intValue(const QString& section, const QString& key, int defaultValue) const
+{
+    if (!hasKey(section, key))
+        return defaultValue;
+    bool ok = false;
+    const int v = value(section, key).toInt(&ok);
+    return ok ? v : defaultValue;
+}
+
+void IniFile::setValue(const QString& section, const QString& key, const QString& value)
+{
+    Section* s = findSection(section);
+    if (!s) {
+        m_sections.append(Section{section, {}});
+        s = &m_sections.last();
+    }
+    const int i = findKey(*s, key);
+    if (i >= 0) {
+        s->lines[i].value = value;
+        return;
+    }
+    // Append after the last key line so that trailing blank lines stay at the end.
+    int at = s->lines.size();
+    while (at > 0 && s->lines[at - 1].key.isEmpty() && s->lines[at - 1].raw.trimmed().isEmpty())
+        --at;
+    s->lines.insert(at, Line{QString(), key, value});
+}
+
+void IniFile::setInt(const QString& section, const QString& key, int value)
+{
+    setValue(section, key, QString::number(value));
+}
+
+void IniFile::removeKey(const QString& section, const QString& key)
+{
+    Section* s = findSection(section);
+    if (!s)
+        return;
+    const int i = findKey(*s, key);
+    if (i >= 0)
+        s->lines.removeAt(i);
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList r;
+    for (const Section& s : m_sections)
+        r << s.name;
+    return r;
+}
+
+QStringList IniFile::keys(const QString& section) const
+{
+    QStringList r;
+    if (const Section* s = findSection(section))
+        for (const Line& l : s->lines)
+            if (!l.key.isEmpty())
+                r << l.key;
+    return r;
+}
+
+}

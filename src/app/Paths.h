@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace nv {
+
+// The folder beside the executable, or NORVALE_HOME when it is set; always ends in "/".
+QString executableFolder();
+// Adds the trailing "/" when missing, after trimming blanks.
+QString withTrailingSeparator(const QString& folder);
+
+// Paths of the things kept below ProgramDir.
+QString sysSetPath(const QString& programDir);
+QString dataFolder(const QString& programDir);
+
+}

@@ -1,0 +1,73 @@
+#include "app/Prompt.h"
+
+namespace nv {
+
+static std::unique_ptr<Prompt>& slot()
+{
+    static std::unique_ptr<Prompt> p = std::make_unique<ScriptedPrompt>();
+    return p;
+}
+
+Prompt& Prompt::instance() { return *slot(); }
+
+std::unique_ptr<Prompt> Prompt::install(std::unique_ptr<Prompt> p)
+{
+    std::unique_ptr<Prompt> old = std::move(slot());
+    slot() = std::move(p);
+    return old;
+}
+
+void ShowInfo(const QString& text, const QString& caption) { Prompt::instance().message(Prompt::Kind::Info, text, caption); }
+void ShowWarning(const QString& text, const QString& caption) { Prompt::instance().message(Prompt::Kind::Warning, text, caption); }
+void ShowError(const QString& text, const QString& caption) { Prompt::instance().message(Prompt::Kind::Error, text, caption); }
+bool AskYesNo(const QString& text, const QString& caption) { return Prompt::instance().askYesNo(text, caption); }
+void ShowPlain(const QString& text, const QString& caption) { Prompt::instance().message(Prompt::Kind::Plain, text, caption); }
+
+void ScriptedPrompt::message(Kind kind, const QString& text, const QString& caption)
+{
+    shown.append({kind, text, caption});
+}
+
+bool ScriptedPrompt::askYesNo(const QString& text, const QString& caption)
+{
+    shown.append({Kind::Question, text, caption});
+    return yesNoAnswers.isEmpty() ? false : yesNoAnswers.takeFirst();
+}
+
+bool ScriptedPrompt::inputText(const QString& caption, const QString& label, QString* value, bool)
+{
+    shown.append({Kind::Question, label, caption});
+    if (inputAnswers.isEmpty())
+        return false;
+    const std::optional<QString> a = inputAnswers.takeFirst();
+    if (!a)
+        return false;
+    if (value)
+        *value = *a;
+    return true;
+}
+
+QString ScriptedPrompt::openFileName(const QString&, const QString&, const QString&)
+{
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString ScriptedPrompt::saveFileName(const QString&, const QString&, const QString&)
+{
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString ScriptedPrompt::existingFolder(const QString&, const QString&)
+{
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+bool ScriptedPrompt::anyTextContains(const QString& part) const
+{
+    for (const Shown& s : shown)
+        if (s.text.contains(part))
+            return true;
+    return false;
+}
+
+}

@@ -1,0 +1,26 @@
+#include "app/Startup.h"
+
+#include "app/AppState.h"
+#include "app/IniFile.h"
+#include "app/Paths.h"
+
+namespace nv {
+
+StartupChoice readStartupChoice()
+{
+    StartupChoice c;
+    IniFile ini(sysSetPath(executableFolder()));
+    ini.load();
+    if (ini.hasSection("SysSet")) {
+        c.multiDB = ini.intValue("SysSet", "MultiDB", kEditionSingle);
+        c.dbType = ini.intValue("SysSet", "DBType", kEditionSingle);
+    }
+    if (c.dbType == kEditionNetwork)
+        c.multiDB = kEditionNetwork;
+    AppState& s = appState();
+    s.MultiDB = c.multiDB;
+    s.DBType = c.dbType;
+    return c;
+}
+
+}

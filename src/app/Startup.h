@@ -1,0 +1,18 @@
+#pragma once
+
+namespace nv {
+
+// The first steps of the start-up sequence, before any window: the edition and the
+// account-set mode from SysSet.ini (read only when its section SysSet exists; a missing
+// file is not created here).
+struct StartupChoice
+{
+    int multiDB = 326;
+    int dbType = 326;
+    bool offerAccountSetList() const { return multiDB == 929 || dbType == 929; }
+};
+
+// Reads the choice and copies it into the application state (DBType 929 forces MultiDB 929).
+StartupChoice readStartupChoice();
+
+}

@@ -1,0 +1,89 @@
+#include "app/SysSet.h"
+
+#include "app/AppState.h"
+#include "app/IniFile.h"
+#include "app/Paths.h"
+
+#include <QFileInfo>
+
+namespace nv::SysSet {
+
+QString path()
+{
+    const QString dir = appState().ProgramDir.isEmpty() ? executableFolder() : appState().ProgramDir;
+    return sysSetPath(dir);
+}
+
+bool exists() { return QFileInfo::exists(path()); }
+
+static IniFile loaded()
+{
+    IniFile ini(path());
+    ini.load();
+    return ini;
+}
+
+QString readString(const QString& section, const QString& key, const QString& defaultValue)
+{
+    return loaded().value(section, key, defaultValue);
+}
+
+int readInt(const QString& section, const QString& key, int defaultValue)
+{
+    return loaded().intValue(section, key, defaultValue);
+}
+
+bool hasSection(const QString& section) { return loaded().hasSection(section); }
+
+bool writeString(const QString& section, const QString& key, const QString& value, QString* error)
+{
+    if (key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0) {
+        if (error)
+            *error = QStringLiteral("服务器密码不保存在配置文件中。");
+        return false;
+    }
+    IniFile ini(path());
+    if (!ini.load() || (ini.setValue(section, key, value), !ini.save())) {
+        if (error)
+            *error = ini.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool writeInt(const QString& section, const QString& key, int value, QString* error)
+{
+    return writeString(section, key, QString::number(value), error);
+}
+
+bool writeDefaults(QString* error)
+{
+    IniFile ini(path());
+    if (!ini.load()) {
+        if (error)
+            *error = ini.errorString();
+        return false;
+    }
+    ini.setValue("FloatSet", "PriceSet", "0.00");
+    ini.setValue("FloatSet", "CountSet", "0.");
+    ini.setValue("FloatSet", "MoneySet", "0.00");
+    ini.setInt("SysSet", "UpdataCnt", 0);
+    ini.setInt("SysSet", "SelectPrice", 1);
+    ini.setInt("SysSet", "MultiDB", kEditionSingle);
+    for (const char* flag : {"OutIfTip", "IfZeroStock", "NoOutStock", "StartWarning", "IfLogin", "AutoBackup",
+                             "FirstRun", "HelpTip"})
+        ini.setInt("SysSet", flag, 0);
+    ini.setInt("SysSet", "DBType", kEditionSingle);
+    ini.setValue("SysSet", "LastLoginUser", "admin");
+    ini.setInt("Servercfg", "LinkFlag", 1);
+    ini.setValue("Servercfg", "ServerIP", "127.0.0.1");
+    ini.setValue("Servercfg", "LoginNetName", "sa");
+    if (!ini.save()) {
+        if (error)
+            *error = ini.errorString();
+        return false;
+    }
+    return true;
+}
+
+}

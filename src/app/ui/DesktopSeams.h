@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+namespace nv {
+
+// The windows the start-up sequence hands over to. Each is filled by the part that owns
+// it (account-set list, login, main window, server settings); until then the sequence
+// runs with a plain default.
+struct DesktopSeams
+{
+    // Shows the account-set list modally; true when the user chose "进入当前账套"
+    // (which also set AppState::AccountSetName).
+    std::function<bool()> accountSetList;
+    // Shows the server settings dialog modally (after a failed server connection).
+    std::function<void()> serverSettings;
+    // Shows the login modally; true when an operator logged in.
+    std::function<bool()> login;
+    // Creates and shows the main window with its start page; the caller runs the loop.
+    std::function<QWidget*()> mainWindow;
+};
+
+DesktopSeams& desktopSeams();
+
+}

@@ -1,0 +1,49 @@
+#include "app/ui/FrmBase.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+
+namespace nv {
+
+FrmBase::FrmBase(QWidget* parent) : QDialog(parent)
+{
+    setFont(QFont(QStringLiteral("Tahoma"), 9));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    qApp->installEventFilter(this);
+}
+
+bool FrmBase::keepsEnter(QObject* watched) const
+{
+    return qobject_cast<QTextEdit*>(watched) || qobject_cast<QPlainTextEdit*>(watched)
+        || qobject_cast<QAbstractItemView*>(watched) || qobject_cast<QPushButton*>(watched);
+}
+
+bool FrmBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isActiveWindow()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (w && w->window() == this && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers() == Qt::NoModifier && !keepsEnter(watched)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmBase::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area = host ? host->geometry() : (screen() ? screen()->availableGeometry() : QRect());
+    if (area.isValid())
+        move(area.center() - rect().center());
+}
+
+}

@@ -1,0 +1,118 @@
+#include "db/Connection.h"
+
+#include "app/Paths.h"
+#include "app/SysSet.h"
+#include "app/WaitNotice.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace nv {
+
+QString accountFileMissingText()
+{
+    return QStringLiteral("账套文件不存在，不能启动应用程序！请您与软件开发商联系 ") + kVendorWebAddress + QStringLiteral("。");
+}
+
+QString accountSetFile(const QString& programDir, const QString& accountSetName)
+{
+    return dataFolder(programDir) + accountSetName.trimmed() + QStringLiteral(".db");
+}
+
+bool isValidAccountSetName(const QString& raw, QString* why)
+{
+    const QString name = raw.trimmed();
+    auto fail = [why](const QString& t) {
+        if (why)
+            *why = t;
+        return false;
+    };
+    if (name.isEmpty())
+        return fail(QStringLiteral("账套名称不能为空。"));
+    if (name.size() > 60)
+        return fail(QStringLiteral("账套名称不能超过60个字符。"));
+    static const QRegularExpression bad(QStringLiteral("[\\\\/:*?\"<>|'%\\x00-\\x1f]"));
+    if (name.contains(bad) || name == QLatin1String(".") || name == QLatin1String("..") || name.startsWith(QLatin1Char('.')))
+        return fail(QStringLiteral("账套名称不能包含下列字符：\\ / : * ? \" < > | ' %"));
+    return true;
+}
+
+static QString& sessionPassword()
+{
+    static QString p;
+    return p;
+}
+
+void setSessionServerPassword(const QString& password) { sessionPassword() = password; }
+QString sessionServerPassword() { return sessionPassword(); }
+
+ServerSettings ServerSettings::read()
+{
+    ServerSettings s;
+    s.linkFlag = SysSet::readInt("Servercfg", "LinkFlag", 1);
+    s.serverIP = SysSet::readString("Servercfg", "ServerIP", "127.0.0.1").trimmed();
+    s.serverPort = SysSet::readString("Servercfg", "ServerPort", "5432").trimmed();
+    s.loginNetName = SysSet::readString("Servercfg", "LoginNetName", "sa").trimmed();
+    return s;
+}
+
+PgParams ServerSettings::params(const QString& database) const
+{
+    PgParams p;
+    p.host = serverIP;
+    bool ok = false;
+    p.port = serverPort.toInt(&ok);
+    if (!ok)
+        p.port = -1;   // an unreadable port fails the connection with the driver's text
+    p.user = loginNetName;
+    // A password left in an older file is still honoured; this system never writes one.
+    p.password = sessionServerPassword();
+    if (p.password.isEmpty())
+        p.password = SysSet::readString("Servercfg", "PWD", QString());
+    p.database = database.trimmed();
+    return p;
+}
+
+std::unique_ptr<Database> ConnToAccess(const QString& programDir, const QString& accountSetName, QString* error)
+{
+    const QString file = accountSetFile(programDir, accountSetName);
+    if (!QFileInfo(file).isFile()) {
+        if (error)
+            *error = accountFileMissingText();
+        return nullptr;
+    }
+    QString why;
+    auto db = Database::openSqlite(file, &why);
+    if (!db && error)
+        *error = kLocalConnectFailedText + QStringLiteral("\r\n") + why;
+    return db;
+}
+
+std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, QString* error)
+{
+    WaitNotice notice;
+    const ServerSettings s = ServerSettings::read();
+    QString why;
+    std::unique_ptr<Database> db;
+    if (s.serverPort.isEmpty() || s.params(accountSetName).port <= 0)
+        why = QStringLiteral("服务器端口无效：\"%1\"").arg(s.serverPort);
+    else
+        db = Database::openPostgres(s.params(accountSetName), &why);
+    if (!db && error)
+        *error = kServerConnectFailedText + QStringLiteral("\r\n") + why;
+    return db;
+}
+
+std::unique_ptr<Database> openRegistry(int dbType, const QString& programDir, QString* error)
+{
+    if (dbType == 929) {
+        QString why;
+        auto db = Database::openPostgres(ServerSettings::read().params(kRegistryDatabase), &why);
+        if (!db && error)
+            *error = why;
+        return db;
+    }
+    return Database::openSqlite(dataFolder(programDir) + kRegistryFile, error);
+}
+
+}

@@ -1,0 +1,17 @@
+#include "app/ui/Desktop.h"
+#include "cli/Cli.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (nv::cli::isCliInvocation(args)) {
+        QCoreApplication app(argc, argv);
+        return nv::cli::run(args);
+    }
+    return nv::runDesktop(argc, argv);
+}
