@@ -19,6 +19,14 @@ struct DesktopSeams
     std::function<bool()> login;
     // Creates and shows the main window with its start page; the caller runs the loop.
     std::function<QWidget*()> mainWindow;
+    // Applies the logged-in operator's menu rights to the main window's menu items
+    // (matched by object name); called once when the main window is created.
+    std::function<void(QWidget* mainWindow)> applyMenuRights;
+    // Applies module rights to the controls of a work page or entry form, by the object
+    // name of the menu item that opens it.
+    std::function<void(const QString& parentModuleName, QWidget* form)> applyFormRights;
+    // Runs before the main window closes for good (the automatic backup at exit).
+    std::function<void()> beforeExit;
 };
 
 DesktopSeams& desktopSeams();

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace nv {
+
+// What a main-menu item opens, keyed by the item's object name (mmCKJH, ...). Each part
+// registers its pages and dialogs in installDesktopSeams() (app/ui/Seams.cpp); an item
+// with no entry tells the user that the function is not in this version yet.
+struct MenuTarget
+{
+    // A work page shown in a tab of the main window (one page per menu item). The page's
+    // window title is the tab caption unless caption is set.
+    std::function<QWidget*(QWidget* host)> createPage;
+    // A modal dialog or an action run at once.
+    std::function<void(QWidget* parent)> runDialog;
+    QString caption;
+};
+
+void registerMenuTarget(const QString& menuObjectName, MenuTarget target);
+const MenuTarget* menuTarget(const QString& menuObjectName);
+
+inline const QString kNotInThisVersionText = QStringLiteral("此功能在当前版本中尚未提供，敬请期待。");
+
+}
