@@ -1,0 +1,180 @@
+#include "app/SystemParameters.h"
+
+#include "app/AppState.h"
+#include "app/IniFile.h"
+#include "app/SysSet.h"
+#include "db/Database.h"
+
+namespace nv::SystemParameters {
+
+namespace {
+
+const QString kFloatSection = QStringLiteral("FloatSet");
+const QString kFlagSection = QStringLiteral("SysSet");
+
+// Column and bound name of each company field, in the order of CompanyInfo.
+struct CompanyColumn
+{
+    const char* column;
+    QString CompanyInfo::*field;
+};
+
+const CompanyColumn kCompanyColumns[] = {
+    {"CompanyName", &CompanyInfo::name},     {"CompanyAddr", &CompanyInfo::addr},
+    {"CompanyMan", &CompanyInfo::man},       {"CompanyPhone", &CompanyInfo::phone},
+    {"CompanyFax", &CompanyInfo::fax},       {"CompanyEMail", &CompanyInfo::email},
+    {"CompanyYB", &CompanyInfo::postCode},   {"CompanyUrl", &CompanyInfo::url},
+    {"CompanyNote", &CompanyInfo::note},
+};
+
+QString updateStatement()
+{
+    QStringList sets;
+    for (const CompanyColumn& c : kCompanyColumns)
+        sets << QStringLiteral("%1=:%1").arg(QLatin1String(c.column));
+    return QStringLiteral("UPDATE ZlCompany SET ") + sets.join(QStringLiteral(", "));
+}
+
+QString insertStatement()
+{
+    QStringList cols, values;
+    for (const CompanyColumn& c : kCompanyColumns) {
+        cols << QLatin1String(c.column);
+        values << QStringLiteral(":") + QLatin1String(c.column);
+    }
+    return QStringLiteral("INSERT INTO ZlCompany (%1) VALUES (%2)").arg(cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+}
+
+void bindCompany(SqlQuery& q, const CompanyInfo& info)
+{
+    for (const CompanyColumn& c : kCompanyColumns)
+        q.bindText(QStringLiteral(":") + QLatin1String(c.column), (info.*c.field).trimmed());
+}
+
+int clampDecimals(int n) { return qBound(0, n, kMaxDecimals); }
+
+bool saveIni(IniFile& ini, QString* error)
+{
+    if (ini.save())
+        return true;
+    if (error)
+        *error = ini.errorString();
+    return false;
+}
+
+}
+
+bool loadCompany(Database& db, CompanyInfo* info, QString* error)
+{
+    *info = CompanyInfo{};
+    SqlQuery q(db, QStringLiteral("SELECT * FROM ZlCompany"));
+    if (!q.exec()) {
+        if (error)
+            *error = q.errorText();
+        return false;
+    }
+    if (q.next()) {
+        for (const CompanyColumn& c : kCompanyColumns)
+            (*info).*c.field = q.text(QLatin1String(c.column));
+    }
+    return true;
+}
+
+SaveResult saveCompany(Database& db, const CompanyInfo& info, QString* error)
+{
+    if (info.name.trimmed().isEmpty())
+        return SaveResult::NameMissing;
+
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return SaveResult::Failed;
+    };
+    Transaction tx(db);
+    QString txError;
+    if (!tx.begin(&txError))
+        return fail(txError);
+
+    SqlQuery update(db, updateStatement());
+    bindCompany(update, info);
+    if (!update.exec())
+        return fail(update.errorText());
+    const int updated = update.rowsAffected();
+    if (updated > 1)
+        return fail(QStringLiteral("企业信息表ZlCompany中有%1行记录，应只有一行，未作修改。").arg(updated));
+    if (updated < 1) {
+        SqlQuery insert(db, insertStatement());
+        bindCompany(insert, info);
+        if (!insert.exec())
+            return fail(insert.errorText());
+        if (insert.rowsAffected() != 1)
+            return fail(QStringLiteral("企业信息未能写入ZlCompany。"));
+    }
+    if (!tx.commit(&txError))
+        return fail(txError);
+    return SaveResult::Saved;
+}
+
+Decimals readDecimals()
+{
+    IniFile ini(SysSet::path());
+    ini.load();
+    Decimals d;
+    d.price = clampDecimals(decimalsOfPattern(ini.value(kFloatSection, QStringLiteral("PriceSet"), QStringLiteral("0.00"))));
+    d.count = clampDecimals(decimalsOfPattern(ini.value(kFloatSection, QStringLiteral("CountSet"), QStringLiteral("0."))));
+    d.money = clampDecimals(decimalsOfPattern(ini.value(kFloatSection, QStringLiteral("MoneySet"), QStringLiteral("0.00"))));
+    return d;
+}
+
+bool writeDecimals(const Decimals& d, QString* error)
+{
+    IniFile ini(SysSet::path());
+    if (!ini.load()) {
+        if (error)
+            *error = ini.errorString();
+        return false;
+    }
+    ini.setValue(kFloatSection, QStringLiteral("PriceSet"), patternForDecimals(clampDecimals(d.price)));
+    ini.setValue(kFloatSection, QStringLiteral("CountSet"), patternForDecimals(clampDecimals(d.count)));
+    ini.setValue(kFloatSection, QStringLiteral("MoneySet"), patternForDecimals(clampDecimals(d.money)));
+    return saveIni(ini, error);
+}
+
+const QList<FlagRow>& flagRows()
+{
+    static const QList<FlagRow> rows = {
+        {"btnOutTip", "OutIfTip", QStringLiteral("退出系统时不显示提示信息框")},
+        {"btnZero", "IfZeroStock", QStringLiteral("不允许负库存")},
+        {"btnIfOut", "NoOutStock", QStringLiteral("当商品库存小于等于零时不允许出库")},
+        {"btnWarning", "StartWarning", QStringLiteral("启动商品库存警报")},
+        {"btnUpUser", "IfLogin", QStringLiteral("记住上次登陆的用户名")},
+        {"btnAutoBackup", "AutoBackup", QStringLiteral("退出系统时自动备份当前账套")},
+    };
+    return rows;
+}
+
+QList<bool> readFlags()
+{
+    IniFile ini(SysSet::path());
+    ini.load();
+    QList<bool> values;
+    for (const FlagRow& r : flagRows())
+        values << (ini.intValue(kFlagSection, QLatin1String(r.key), 0) != 0);
+    return values;
+}
+
+bool writeFlags(const QList<bool>& values, QString* error)
+{
+    IniFile ini(SysSet::path());
+    if (!ini.load()) {
+        if (error)
+            *error = ini.errorString();
+        return false;
+    }
+    const QList<FlagRow>& rows = flagRows();
+    for (int i = 0; i < rows.size(); ++i)
+        ini.setInt(kFlagSection, QLatin1String(rows[i].key), i < values.size() && values[i] ? 1 : 0);
+    return saveIni(ini, error);
+}
+
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace nv {
+
+class Database;
+
+// The settings edited by the system-parameters dialog: the firm's own data (the one row of
+// ZlCompany, shared by every workstation of the account set) and this workstation's
+// display precision and start/exit switches (SysSet.ini). What is saved here reaches the
+// application state only at the next start.
+namespace SystemParameters {
+
+// The firm's data as the dialog shows it, every text trimmed.
+struct CompanyInfo
+{
+    QString name, addr, man, phone, fax, email, postCode, url, note;
+    bool operator==(const CompanyInfo&) const = default;
+};
+
+// Reads the first ZlCompany row; an empty table gives empty texts. False with the
+// database's text on a failed query.
+bool loadCompany(Database& db, CompanyInfo* info, QString* error);
+
+enum class SaveResult { Saved, NameMissing, Failed };
+// Trims every text, refuses an empty name (nothing is written), then updates the one row
+// of ZlCompany in one transaction, inserting it when the table is empty. A table that
+// holds several rows is refused and left unchanged, since the row meant is not known.
+// Failed sets *error to the database's text.
+SaveResult saveCompany(Database& db, const CompanyInfo& info, QString* error);
+
+inline const QString kCompanyNameMissingText =
+    QStringLiteral("企业名称不能为空，这里将作为所有报表的标题信息打印。");
+inline const QString kSaveFailedText = QStringLiteral("保存失败，错误信息：");
+
+// Decimal places of unit prices, quantities and amounts (0 to 8), stored as the display
+// patterns PriceSet, CountSet and MoneySet of section FloatSet ("0." plus one "0" per place).
+struct Decimals
+{
+    int price = 2;
+    int count = 0;
+    int money = 2;
+    bool operator==(const Decimals&) const = default;
+};
+inline constexpr int kMaxDecimals = 8;
+
+// Missing keys read as "0.00", "0." and "0.00"; values outside 0..8 are clamped.
+Decimals readDecimals();
+// Writes the three patterns in one save of SysSet.ini; false with the platform's text.
+bool writeDecimals(const Decimals& d, QString* error);
+
+// The start/exit switches of section SysSet, stored as 0 or 1, with the object name and
+// caption of the check box that edits each one.
+struct FlagRow
+{
+    const char* objectName;
+    const char* key;
+    QString caption;
+};
+const QList<FlagRow>& flagRows();
+
+// One value per row of flagRows(), in that order; a missing key reads as false.
+QList<bool> readFlags();
+bool writeFlags(const QList<bool>& values, QString* error);
+
+}
+
+}
