@@ -35,6 +35,39 @@ static QWidget* plainMainWindow()
     return w;
 }
 
+StartupResult runStartupSequence()
+{
+    StartupResult r;
+    const StartupChoice choice = readStartupChoice();
+    bool canLogin = true;
+    if (choice.offerAccountSetList()) {
+        canLogin = desktopSeams().accountSetList ? desktopSeams().accountSetList() : true;
+    } else {
+        appState().AccountSetName = kDefaultAccountSet;
+    }
+    if (!canLogin)
+        return r;
+
+    r.dataModule = std::make_unique<DataModule>();
+    QString error;
+    if (!r.dataModule->create(&error)) {
+        ShowError(error, kCaptionError);
+        if (r.dataModule->failure() == DataModule::Failure::ServerConnect && desktopSeams().serverSettings)
+            desktopSeams().serverSettings();
+        r.dataModule.reset();
+        r.exitCode = 1;
+        return r;
+    }
+
+    if (desktopSeams().login && !desktopSeams().login())
+        return r;
+
+    r.mainWindow = desktopSeams().mainWindow ? desktopSeams().mainWindow() : plainMainWindow();
+    if (r.mainWindow)
+        r.mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    return r;
+}
+
 int runDesktop(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -47,32 +80,9 @@ int runDesktop(int argc, char** argv)
     installFrmProcess();
     installDesktopSeams();
 
-    const StartupChoice choice = readStartupChoice();
-    bool canLogin = true;
-    if (choice.offerAccountSetList()) {
-        canLogin = desktopSeams().accountSetList ? desktopSeams().accountSetList() : true;
-    } else {
-        appState().AccountSetName = kDefaultAccountSet;
-    }
-    if (!canLogin)
-        return 0;
-
-    DataModule dm;
-    QString error;
-    if (!dm.create(&error)) {
-        ShowError(error, kCaptionError);
-        if (dm.failure() == DataModule::Failure::ServerConnect && desktopSeams().serverSettings)
-            desktopSeams().serverSettings();
-        return 1;
-    }
-
-    if (desktopSeams().login && !desktopSeams().login())
-        return 0;
-
-    QWidget* main = desktopSeams().mainWindow ? desktopSeams().mainWindow() : plainMainWindow();
-    if (!main)
-        return 0;
-    main->setAttribute(Qt::WA_DeleteOnClose);
+    StartupResult r = runStartupSequence();
+    if (!r.mainWindow)
+        return r.exitCode;
     return app.exec();
 }
 

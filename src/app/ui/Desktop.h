@@ -1,6 +1,26 @@
 #pragma once
 
+#include "app/DataModule.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
 namespace nv {
+
+// What the start-up sequence leaves behind: the data module with the open account set and
+// the main window, or neither when the sequence ended early (exitCode tells how).
+struct StartupResult
+{
+    std::unique_ptr<DataModule> dataModule;
+    QPointer<QWidget> mainWindow;
+    int exitCode = 0;
+};
+
+// The start-up sequence after the application object exists: edition and account-set
+// choice, the data module (connection and InitVar), the login, the main window. Each
+// window comes from desktopSeams(); a failure ends the sequence after its message.
+StartupResult runStartupSequence();
 
 // Runs the desktop program: the start-up sequence, then the main window's loop.
 int runDesktop(int argc, char** argv);
