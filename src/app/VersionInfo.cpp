@@ -1,0 +1,11 @@
+#include "app/VersionInfo.h"
+
+#include "app/Version.h"
+
+namespace nv {
+
+QString GetFileVersionText() { return QString::fromLatin1(kVersionText); }
+
+QString GetVersionMajorMinor() { return QStringLiteral("%1.%2").arg(kVersionMajor).arg(kVersionMinor); }
+
+}
