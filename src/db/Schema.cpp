@@ -1,10 +1,175 @@
-// Placeholder being replaced by the schema work now in progress.
 #include "db/Schema.h"
+
+#include "admin/PasswordHash.h"
+#include "db/RightsCatalogue.h"
+#include "db/SchemaTables.h"
+
 namespace nv::schema {
-int currentVersion() { return 1; }
-int storedVersion(Database&) { return 0; }
-bool createTables(Database&, QString*) { return true; }
-bool fillTemplate(Database&, QString*) { return true; }
-bool createAccountSet(Database&, QString*) { return true; }
-bool createRegistry(Database&, QString*) { return true; }
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+const QString kVersionTag = QStringLiteral("norvale-schema:");
+
+// The built-in operator of every new account set.
+const QString kAdminCode = QStringLiteral("admin");
+const QString kAdminName = QStringLiteral("超级管理员");
+// The firm row the system-parameters dialog edits; the user names the firm there.
+const QString kTemplateCompanyName = QStringLiteral("我的公司");
+
+bool fail(QString* error, const QString& what, const QString& detail)
+{
+    if (error)
+        *error = detail.isEmpty() ? what : what + QStringLiteral("\r\n") + detail;
+    return false;
+}
+
+bool run(SqlQuery& q, QString* error, const QString& what)
+{
+    if (!q.exec())
+        return fail(error, what, q.errorText());
+    return true;
+}
+
+bool createAll(Database& db, const QList<Table>& tables, QString* error)
+{
+    for (const Table& t : tables) {
+        for (const QString& sql : createStatements(t, db.engine())) {
+            QString why;
+            if (!db.exec(sql, &why))
+                return fail(error, QStringLiteral("建立数据表 %1 失败。").arg(t.name), why);
+        }
+    }
+    return true;
+}
+
+// PostgreSQL keeps the version twice: on the database, and on a table that marks the kind
+// of database, since a database cloned with CREATE DATABASE ... TEMPLATE or restored from a
+// dump keeps its tables' comments but not its own.
+bool writeVersion(Database& db, const QString& markTable, QString* error)
+{
+    QString why;
+    bool ok;
+    const QString tag = kVersionTag + QString::number(kSchemaVersion);
+    if (db.isSqlite()) {
+        ok = db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), &why);
+    } else {
+        // COMMENT takes a name, not an expression: format() quotes the current database's
+        // name as an identifier. Both texts are code constants.
+        ok = db.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('COMMENT ON DATABASE %I IS %L', current_database(), '%1'); END $$")
+                         .arg(tag),
+                     &why)
+          && db.exec(QStringLiteral("COMMENT ON TABLE %1 IS '%2'").arg(markTable, tag), &why);
+    }
+    return ok || fail(error, QStringLiteral("记录账套版本失败。"), why);
+}
+
+int versionOf(const QString& note)
+{
+    return note.startsWith(kVersionTag) ? note.mid(kVersionTag.size()).toInt() : 0;
+}
+
+}
+
+int currentVersion() { return kSchemaVersion; }
+
+int storedVersion(Database& db)
+{
+    if (db.isSqlite()) {
+        SqlQuery q(db, QStringLiteral("PRAGMA user_version"));
+        if (!q.exec() || !q.next())
+            return 0;
+        return int(q.value(0).toLongLong());
+    }
+    SqlQuery q(db, QStringLiteral("SELECT (SELECT shobj_description(oid, 'pg_database') FROM pg_database "
+                                  "WHERE datname = current_database()) AS dbnote, "
+                                  "obj_description(to_regclass('zlcompany'), 'pg_class') AS setnote, "
+                                  "obj_description(to_regclass('multidbtable'), 'pg_class') AS regnote"));
+    if (!q.exec() || !q.next())
+        return 0;
+    for (const char* column : {"dbnote", "setnote", "regnote"})
+        if (const int v = versionOf(q.text(QString::fromLatin1(column))))
+            return v;
+    return 0;
+}
+
+bool createTables(Database& db, QString* error)
+{
+    return createAll(db, accountSetTables(), error);
+}
+
+bool fillTemplate(Database& db, QString* error)
+{
+    const QString adminHash = PasswordHash::hash(QString());
+    if (adminHash.isEmpty())
+        return fail(error, QStringLiteral("生成管理员密码失败。"), QString());
+
+    SqlQuery user(db, QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UserPassWord, UseState, UserWenTi, UserDaan, UserNote) "
+                                     "VALUES (:code, :name, :pwd, 1, :q, :a, :note)"));
+    user.bindText(QStringLiteral(":code"), kAdminCode)
+        .bindText(QStringLiteral(":name"), kAdminName)
+        .bindText(QStringLiteral(":pwd"), adminHash)
+        .bindText(QStringLiteral(":q"), QString(""))
+        .bindText(QStringLiteral(":a"), QString(""))
+        .bindText(QStringLiteral(":note"), QStringLiteral("系统内置的管理员帐号"));
+    if (!run(user, error, QStringLiteral("建立管理员帐号失败。")))
+        return false;
+
+    SqlQuery company(db, QStringLiteral("INSERT INTO ZlCompany (CompanyName, CompanyAddr, CompanyMan, CompanyPhone, CompanyFax, "
+                                        "CompanyEmail, CompanyYB, CompanyUrl, CompanyNote) "
+                                        "VALUES (:name, '', '', '', '', '', '', '', '')"));
+    company.bindText(QStringLiteral(":name"), kTemplateCompanyName);
+    if (!run(company, error, QStringLiteral("建立公司资料失败。")))
+        return false;
+
+    SqlQuery module(db, QStringLiteral("INSERT INTO ZlFunModule (MainKey, UpKey, ModuleEnName, ModuleChName, IfForm) "
+                                       "VALUES (:key, :up, :en, :ch, :form)"));
+    SqlQuery right(db, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                                      "VALUES (:code, :key, :up, :en, :ch, :form, 1)"));
+    for (const RightsModule& m : rightsCatalogue()) {
+        module.bindInt(QStringLiteral(":key"), m.mainKey)
+            .bindInt(QStringLiteral(":up"), m.upKey)
+            .bindText(QStringLiteral(":en"), m.moduleEnName)
+            .bindText(QStringLiteral(":ch"), m.moduleChName)
+            .bindInt(QStringLiteral(":form"), m.ifForm);
+        if (!run(module, error, QStringLiteral("建立权限目录失败。")))
+            return false;
+        right.bindText(QStringLiteral(":code"), kAdminCode)
+            .bindInt(QStringLiteral(":key"), m.mainKey)
+            .bindInt(QStringLiteral(":up"), m.upKey)
+            .bindText(QStringLiteral(":en"), m.moduleEnName)
+            .bindText(QStringLiteral(":ch"), m.moduleChName)
+            .bindInt(QStringLiteral(":form"), m.ifForm);
+        if (!run(right, error, QStringLiteral("建立管理员权限失败。")))
+            return false;
+    }
+    return writeVersion(db, QStringLiteral("ZlCompany"), error);
+}
+
+bool createAccountSet(Database& db, QString* error)
+{
+    Transaction tx(db);
+    QString why;
+    if (!tx.begin(&why))
+        return fail(error, QStringLiteral("建立账套失败。"), why);
+    if (!createTables(db, error) || !fillTemplate(db, error))
+        return false;   // rolled back by tx
+    if (!tx.commit(&why))
+        return fail(error, QStringLiteral("建立账套失败。"), why);
+    return true;
+}
+
+bool createRegistry(Database& db, QString* error)
+{
+    Transaction tx(db);
+    QString why;
+    if (!tx.begin(&why))
+        return fail(error, QStringLiteral("建立账套管理文件失败。"), why);
+    if (!createAll(db, {registryTable()}, error) || !writeVersion(db, registryTable().name, error))
+        return false;
+    if (!tx.commit(&why))
+        return fail(error, QStringLiteral("建立账套管理文件失败。"), why);
+    return true;
+}
+
 }
