@@ -1,0 +1,350 @@
+#include "basedata/MasterStore.h"
+
+#include "app/AppState.h"
+#include "app/Clock.h"
+#include "app/Money.h"
+
+namespace nv {
+
+namespace {
+
+QString textOf(const QVariant& v) { return v.toString().trimmed(); }
+
+bool isEmptyValue(const FieldDef* f, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    if (f && f->kind == FieldKind::ClassBox)
+        return v.toInt() <= 0;
+    if (f && f->kind == FieldKind::Date)
+        return !v.toDate().isValid();
+    return textOf(v).isEmpty();
+}
+
+}
+
+MasterStore::MasterStore(Database& db, MasterKind kind) : m_db(db), m_info(kindInfo(kind)) {}
+
+QString MasterStore::listStatement() const
+{
+    QStringList cols;
+    for (const auto& c : m_info.columns)
+        cols.append(c.field);
+    return QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), m_info.table);
+}
+
+SqlCondition MasterStore::classCondition(int classId)
+{
+    SqlCondition c;
+    c.andAlso(QStringLiteral("ClassID = :iClass"), {{QStringLiteral(":iClass"), classId}});
+    return c;
+}
+
+std::optional<MasterRow> MasterStore::load(const QVariant& key, QString* error) const
+{
+    SqlQuery q(m_db, listStatement() + QStringLiteral(" WHERE %1 = :key").arg(m_info.keyColumn));
+    if (m_info.generatedKey)
+        q.bindInt(QStringLiteral(":key"), key.toLongLong());
+    else
+        q.bindText(QStringLiteral(":key"), textOf(key));
+    if (!q.exec()) {
+        if (error)
+            *error = q.errorText();
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        if (error)
+            error->clear();
+        return std::nullopt;
+    }
+    MasterRow row;
+    for (const auto& c : m_info.columns)
+        row.insert(c.field, q.value(c.field));
+    return row;
+}
+
+bool MasterStore::haveValue(Database& db, const QString& table, const QString& column, const QVariant& value,
+                            bool* found, QString* error)
+{
+    SqlQuery q(db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :sValue%3").arg(column, table, db.dialect().firstRowOnly()));
+    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+        q.bind(QStringLiteral(":sValue"), value);
+    else
+        q.bindText(QStringLiteral(":sValue"), textOf(value));
+    if (!q.exec()) {
+        if (error)
+            *error = q.errorText();
+        return false;
+    }
+    *found = q.next();
+    return true;
+}
+
+CheckOutcome MasterStore::checkInput(InputMode mode, MasterRow& values,
+                                     const std::function<bool(const QString&)>& ask) const
+{
+    CheckOutcome out;
+    for (const CheckStep& step : m_info.checks) {
+        const FieldDef* f = findField(m_info, step.column);
+        const QVariant v = values.value(step.column);
+        switch (step.kind) {
+        case CheckStep::Required:
+            if (isEmptyValue(f, v)) {
+                out.status = CheckOutcome::Refused;
+                out.column = step.column;
+                out.text = step.text;
+                out.openDropDown = step.openDropDown;
+                return out;
+            }
+            break;
+        case CheckStep::DefaultWhenEmpty:
+            if (isEmptyValue(f, v))
+                values.insert(step.column, step.value);
+            break;
+        case CheckStep::UniqueOnAdd: {
+            // An empty value (an account without a number) is no duplicate of another.
+            if (mode != InputMode::Add || isEmptyValue(f, v))
+                break;
+            bool found = false;
+            QString err;
+            if (!haveValue(m_db, m_info.table, step.column, textOf(v), &found, &err)) {
+                out.status = CheckOutcome::Error;
+                out.column = step.column;
+                out.text = err;
+                return out;
+            }
+            if (found) {
+                out.status = CheckOutcome::Refused;
+                out.column = step.column;
+                out.text = step.text;
+                out.selectAll = true;
+                return out;
+            }
+            break;
+        }
+        case CheckStep::ConfirmState:
+            if (textOf(v) == step.value && !(ask && ask(step.text))) {
+                out.status = CheckOutcome::Declined;
+                out.column = step.column;
+                return out;
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+void MasterStore::bindValue(SqlQuery& q, const QString& placeholder, const FieldDef& f, const QVariant& v) const
+{
+    switch (f.kind) {
+    case FieldKind::Number: {
+        // Not a number counts as 0, as an empty box does.
+        const Money m = Money::parse(textOf(v)).value_or(Money());
+        if (f.format == FormatKind::Count)
+            q.bind(placeholder, m.toDouble());
+        else
+            q.bindMoney(placeholder, m);
+        return;
+    }
+    case FieldKind::ClassBox:
+        q.bindInt(placeholder, v.toInt());
+        return;
+    case FieldKind::Date:
+        q.bindDate(placeholder, v.toDate());
+        return;
+    default:
+        q.bindText(placeholder, textOf(v));
+        return;
+    }
+}
+
+bool MasterStore::insert(const MasterRow& values, QVariant* newKey, QString* error) const
+{
+    QStringList cols, params;
+    for (int i = 0; i < m_info.fields.size(); ++i) {
+        cols.append(m_info.fields[i].column);
+        params.append(QStringLiteral(":f%1").arg(i));
+    }
+    const QDateTime now = Clock::now();
+    auto addStamp = [&](const QString& column, const QString& param) {
+        if (!column.isEmpty()) {
+            cols.append(column);
+            params.append(param);
+        }
+    };
+    addStamp(m_info.inputDateColumn, QStringLiteral(":tInput"));
+    addStamp(m_info.lastDateColumn, QStringLiteral(":tLast"));
+    addStamp(QStringLiteral("OperMan"), QStringLiteral(":sOper"));
+    for (int i = 0; i < m_info.zeroOnInsert.size(); ++i)
+        addStamp(m_info.zeroOnInsert[i], QStringLiteral(":z%1").arg(i));
+
+    SqlQuery q(m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(m_info.table, cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+    for (int i = 0; i < m_info.fields.size(); ++i)
+        bindValue(q, QStringLiteral(":f%1").arg(i), m_info.fields[i], values.value(m_info.fields[i].column));
+    if (!m_info.inputDateColumn.isEmpty())
+        q.bindStamp(QStringLiteral(":tInput"), now);
+    if (!m_info.lastDateColumn.isEmpty())
+        q.bindStamp(QStringLiteral(":tLast"), now);
+    q.bindText(QStringLiteral(":sOper"), appState().CurrentUserName.trimmed());
+    for (int i = 0; i < m_info.zeroOnInsert.size(); ++i)
+        q.bindMoney(QStringLiteral(":z%1").arg(i), Money());
+    if (!q.exec()) {
+        if (error)
+            *error = q.errorText();
+        return false;
+    }
+    if (newKey)
+        *newKey = m_info.generatedKey ? q.lastInsertId() : QVariant(textOf(values.value(m_info.keyColumn)));
+    return true;
+}
+
+bool MasterStore::update(const QVariant& key, const MasterRow& values, QString* error) const
+{
+    QStringList sets;
+    for (int i = 0; i < m_info.fields.size(); ++i) {
+        const FieldDef& f = m_info.fields[i];
+        // The code of a code-keyed row never changes once stored.
+        if (!m_info.generatedKey && f.column == m_info.keyColumn)
+            continue;
+        sets.append(QStringLiteral("%1 = :f%2").arg(f.column).arg(i));
+    }
+    if (!m_info.lastDateColumn.isEmpty())
+        sets.append(QStringLiteral("%1 = :tLast").arg(m_info.lastDateColumn));
+    sets.append(QStringLiteral("OperMan = :sOper"));
+    SqlQuery q(m_db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :key")
+                         .arg(m_info.table, sets.join(QStringLiteral(", ")), m_info.keyColumn));
+    for (int i = 0; i < m_info.fields.size(); ++i) {
+        const FieldDef& f = m_info.fields[i];
+        if (!m_info.generatedKey && f.column == m_info.keyColumn)
+            continue;
+        bindValue(q, QStringLiteral(":f%1").arg(i), f, values.value(f.column));
+    }
+    if (!m_info.lastDateColumn.isEmpty())
+        q.bindStamp(QStringLiteral(":tLast"), Clock::now());
+    q.bindText(QStringLiteral(":sOper"), appState().CurrentUserName.trimmed());
+    if (m_info.generatedKey)
+        q.bindInt(QStringLiteral(":key"), key.toLongLong());
+    else
+        q.bindText(QStringLiteral(":key"), textOf(key));
+    if (!q.exec()) {
+        if (error)
+            *error = q.errorText();
+        return false;
+    }
+    if (q.rowsAffected() == 0) {
+        if (error)
+            *error = QStringLiteral("该记录已不存在（可能已被其他用户删除）。");
+        return false;
+    }
+    return true;
+}
+
+bool MasterStore::inUse(const MasterRow& row, QString* refusal, QString* error) const
+{
+    refusal->clear();
+    for (const InUseCheck& c : m_info.inUse) {
+        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :value").arg(c.column, c.table);
+        if (!c.extra.isEmpty())
+            sql += QStringLiteral(" AND ") + c.extra;
+        SqlQuery q(m_db, sql + m_db.dialect().firstRowOnly());
+        const QVariant v = row.value(c.valueColumn);
+        if (m_info.generatedKey && c.valueColumn == m_info.keyColumn)
+            q.bindInt(QStringLiteral(":value"), v.toLongLong());
+        else
+            q.bindText(QStringLiteral(":value"), textOf(v));
+        if (!q.exec()) {
+            if (error)
+                *error = q.errorText();
+            return false;
+        }
+        if (q.next()) {
+            *refusal = m_info.inUseText;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool MasterStore::remove(const QVariant& key, QString* error) const
+{
+    SqlQuery q(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(m_info.table, m_info.keyColumn));
+    if (m_info.generatedKey)
+        q.bindInt(QStringLiteral(":key"), key.toLongLong());
+    else
+        q.bindText(QStringLiteral(":key"), textOf(key));
+    if (!q.exec()) {
+        if (error)
+            *error = q.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool MasterStore::operatorMayOpen(Database& db, const QString& userCode, const QString& menuName)
+{
+    if (userCode.trimmed() == QLatin1String("admin"))
+        return true;
+    SqlQuery q(db, QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule WHERE UserCode = :sCode AND IfForm = 1"));
+    q.bindText(QStringLiteral(":sCode"), userCode.trimmed());
+    if (!q.exec())
+        return false;   // rights that cannot be read grant nothing
+    while (q.next())
+        if (q.text(QStringLiteral("ModuleEnName")).compare(menuName, Qt::CaseInsensitive) == 0)
+            return q.intValue(QStringLiteral("CanPop")) != 0;
+    return true;
+}
+
+namespace ValueListStore {
+
+bool values(Database& db, ValueListKind kind, QStringList* out, QString* error)
+{
+    const ValueListInfo& info = valueListInfo(kind);
+    SqlQuery q(db, QStringLiteral("SELECT %1 FROM %2").arg(info.column, info.table));
+    if (!q.exec()) {
+        if (error)
+            *error = q.errorText();
+        return false;
+    }
+    out->clear();
+    while (q.next())
+        out->append(q.text(info.column));
+    return true;
+}
+
+static bool run(SqlQuery& q, QString* error)
+{
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.errorText();
+    return false;
+}
+
+bool add(Database& db, ValueListKind kind, const QString& value, QString* error)
+{
+    const ValueListInfo& info = valueListInfo(kind);
+    SqlQuery q(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (:sValue)").arg(info.table, info.column));
+    q.bindText(QStringLiteral(":sValue"), value.trimmed());
+    return run(q, error);
+}
+
+bool rename(Database& db, ValueListKind kind, const QString& oldValue, const QString& newValue, QString* error)
+{
+    const ValueListInfo& info = valueListInfo(kind);
+    SqlQuery q(db, QStringLiteral("UPDATE %1 SET %2 = :sNew WHERE TRIM(%2) = :sOld").arg(info.table, info.column));
+    q.bindText(QStringLiteral(":sNew"), newValue.trimmed()).bindText(QStringLiteral(":sOld"), oldValue);
+    return run(q, error);
+}
+
+bool remove(Database& db, ValueListKind kind, const QString& value, QString* error)
+{
+    const ValueListInfo& info = valueListInfo(kind);
+    SqlQuery q(db, QStringLiteral("DELETE FROM %1 WHERE TRIM(%2) = :sValue").arg(info.table, info.column));
+    q.bindText(QStringLiteral(":sValue"), value);
+    return run(q, error);
+}
+
+}
+
+}

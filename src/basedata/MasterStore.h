@@ -1,0 +1,88 @@
+#pragma once
+
+#include "basedata/MasterKinds.h"
+#include "db/Database.h"
+#include "framework/SqlCondition.h"
+
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+namespace nv {
+
+// The input mode of a master-data dialog or bill form (FOpt).
+enum class InputMode { Add = 0, Edit = 1, View = 2 };
+
+// A master row as the dialog hands it over: column name -> value. Texts are QString (trimmed
+// by the store), the class is the class id (int; missing or <= 0 is empty), dates QDate.
+using MasterRow = QVariantMap;
+
+// The outcome of CheckInput: the first failed step, or a question answered No.
+struct CheckOutcome
+{
+    enum Status { Passed, Refused, Declined, Error };
+    Status status = Passed;
+    QString column;         // the column whose control gets the focus
+    QString text;           // the warning (Refused) or the driver's text (Error)
+    bool openDropDown = false;
+    bool selectAll = false; // the duplicate tests select the control's text
+    bool passed() const { return status == Passed; }
+};
+
+// List, search, check, save and delete of one master-data kind, on the open account set.
+// A save writes only the columns the kind's dialog owns (and its stamps); balances kept by
+// the bills (BankMoney, YsMoney, YfMoney) and SpCount are never written by an edit.
+class MasterStore
+{
+public:
+    MasterStore(Database& db, MasterKind kind);
+    const MasterKindInfo& info() const { return m_info; }
+    Database& db() { return m_db; }
+
+    // "SELECT <every listed column> FROM <table>".
+    QString listStatement() const;
+    // " WHERE ClassID = :iClass" for a class node (only that class, not its sub-classes).
+    static SqlCondition classCondition(int classId);
+
+    // The row with the key; nullopt when missing (error empty) or on error.
+    std::optional<MasterRow> load(const QVariant& key, QString* error) const;
+
+    // CheckInput: runs the kind's steps in order on values (defaults are written into them).
+    // ask answers the state question; it is called only when a step needs it.
+    CheckOutcome checkInput(InputMode mode, MasterRow& values, const std::function<bool(const QString&)>& ask) const;
+
+    // Inserts a new row; *newKey receives its key (the generated number or the code).
+    bool insert(const MasterRow& values, QVariant* newKey, QString* error) const;
+    // Writes the dialog's columns into the row with the key; a row that no longer exists
+    // is an error, never a silent success.
+    bool update(const QVariant& key, const MasterRow& values, QString* error) const;
+
+    // The in-use test before a delete: *refusal receives the kind's message when a bill,
+    // a transfer, an opening balance or a stock row refers to the row.
+    bool inUse(const MasterRow& row, QString* refusal, QString* error) const;
+    bool remove(const QVariant& key, QString* error) const;
+
+    // HaveValue: true when a row of the table has the column equal to the value (trimmed).
+    static bool haveValue(Database& db, const QString& table, const QString& column, const QVariant& value,
+                          bool* found, QString* error);
+
+    // Whether the operator may open the list behind a main-menu item: "admin" always; an
+    // operator with a menu rights row of CanPop 0 not; no row at all keeps the default (yes).
+    static bool operatorMayOpen(Database& db, const QString& userCode, const QString& menuName);
+
+private:
+    void bindValue(SqlQuery& q, const QString& placeholder, const FieldDef& f, const QVariant& v) const;
+
+    Database& m_db;
+    const MasterKindInfo& m_info;
+};
+
+// The value lists (colours, brands, specifications, in/out types).
+namespace ValueListStore {
+bool values(Database& db, ValueListKind kind, QStringList* out, QString* error);
+bool add(Database& db, ValueListKind kind, const QString& value, QString* error);
+bool rename(Database& db, ValueListKind kind, const QString& oldValue, const QString& newValue, QString* error);
+bool remove(Database& db, ValueListKind kind, const QString& value, QString* error);
+}
+
+}

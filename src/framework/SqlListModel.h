@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/Money.h"
+#include "db/Database.h"
+#include "framework/Columns.h"
+#include "framework/SqlCondition.h"
+
+#include <QMap>
+#include <QSqlQueryModel>
+
+namespace nv {
+
+// The read-only model of a list or query grid: one SELECT over the account set, fetched
+// lazily (rows arrive in batches as the view scrolls), filtered by a bound condition and
+// sorted by re-querying with ORDER BY. Values are shown by their column's format kind;
+// footer sums come from one aggregate query over the same filter, never from fetching
+// every row.
+class SqlListModel : public QSqlQueryModel
+{
+    Q_OBJECT
+public:
+    explicit SqlListModel(Database& db, QObject* parent = nullptr);
+
+    // The statement without WHERE or ORDER BY, e.g. "SELECT SpCode, SpName FROM ZlSpInfo".
+    void setBaseStatement(const QString& sql) { m_base = sql; }
+    // Declared columns: titles, formats and hidden flags. Without them the grid shows every
+    // column of the result under its column name.
+    void setColumns(const QList<ColumnDef>& columns);
+    const QList<ColumnDef>& columns() const { return m_columns; }
+    // ORDER BY used while no title was clicked (code constants only).
+    void setDefaultOrder(const QString& orderBy) { m_defaultOrder = orderBy; }
+
+    // Runs the statement with the condition (replacing the previous one) and the current sort.
+    bool refresh(const SqlCondition& condition, QString* error = nullptr);
+    // Runs again with the same condition.
+    bool requery(QString* error = nullptr);
+    void close();
+    const SqlCondition& condition() const { return m_condition; }
+    QString errorText() const { return m_lastError; }
+    bool isOpen() const { return m_open; }
+    bool isEmpty() const { return !m_open || rowCount() == 0; }
+
+    // Title click: ascending by the column's field, or the field followed by " DESC".
+    void sort(int column, Qt::SortOrder order) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    int columnOf(const QString& field) const;   // -1 when not in the result
+    QVariant rawValue(int row, const QString& field) const;
+    FormatKind formatOf(int column) const;
+    bool isHiddenColumn(int column) const;
+    // Column indexes shown in the grid (not hidden), in model order.
+    QList<int> visibleColumns() const;
+
+    // Sums of the given fields over every row of the current filter, in one query.
+    bool sums(const QStringList& fields, QMap<QString, Money>* out, QString* error = nullptr) const;
+    // Number of rows of the current filter (one COUNT query).
+    qint64 totalRows(QString* error = nullptr) const;
+
+    // The formatted text of a value of the given kind, as the grid shows it.
+    static QString formatValue(const QVariant& v, FormatKind kind);
+
+private:
+    QString statement(bool withOrder) const;
+    const ColumnDef* declaredFor(int column) const;
+
+    Database& m_db;
+    QString m_base;
+    QString m_defaultOrder;
+    QList<ColumnDef> m_columns;
+    QList<int> m_declaredIndex;   // model column -> index in m_columns, -1 when undeclared
+    SqlCondition m_condition;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_open = false;
+    QString m_lastError;
+};
+
+}
