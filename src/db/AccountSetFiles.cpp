@@ -1,0 +1,506 @@
+#include "db/AccountSetFiles.h"
+
+#include "admin/PasswordHash.h"
+#include "app/AppState.h"
+#include "app/Clock.h"
+#include "app/Paths.h"
+#include "app/SysSet.h"
+#include "db/Connection.h"
+#include "db/Schema.h"
+#include "db/SchemaTables.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <functional>
+
+namespace nv::accountsets {
+
+namespace {
+
+const QString kExistsText = QStringLiteral("该账套文件已存在，请重新输入。");
+const QString kCreateFailedText = QStringLiteral("建立账套失败。");
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+Outcome failed(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return Outcome::Failed;
+}
+
+QString withDetail(const QString& what, const QString& detail)
+{
+    return detail.isEmpty() ? what : what + QStringLiteral("\r\n") + detail;
+}
+
+void removeSideFiles(const QString& file)
+{
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Table names of a database, lower case.
+bool tableNames(Database& db, QSet<QString>* names, QString* error)
+{
+    SqlQuery q(db, db.isSqlite()
+                       ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")
+                       : QStringLiteral("SELECT table_name AS name FROM information_schema.tables WHERE table_schema = current_schema()"));
+    if (!q.exec())
+        return fail(error, q.errorText());
+    while (q.next())
+        names->insert(q.text(QStringLiteral("name")).toLower());
+    return true;
+}
+
+bool holdsAccountSet(const QSet<QString>& names)
+{
+    for (const schema::Table& t : schema::accountSetTables())
+        if (!names.contains(t.name.toLower()))
+            return false;
+    return true;
+}
+
+bool holdsRegistry(const QSet<QString>& names) { return names.contains(schema::registryTable().name.toLower()); }
+
+// Builds a new SQLite file under a temporary name beside target, then renames it into
+// place. build gets the open temporary file; on any failure nothing but the temporary file
+// (removed again) was touched.
+bool buildFile(const QString& target, const std::function<bool(const QString& tmpPath, QString*)>& build, QString* error)
+{
+    const QFileInfo info(target);
+    if (!QDir().mkpath(info.absolutePath()))
+        return fail(error, QStringLiteral("不能建立文件夹：%1").arg(info.absolutePath()));
+    if (info.exists())
+        return fail(error, kExistsText);
+    QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() + QStringLiteral("-XXXXXX.tmp"));
+    if (!tmp.open())
+        return fail(error, tmp.errorString());
+    tmp.close();
+    const QString path = tmp.fileName();
+    QString why;
+    const bool built = build(path, &why);
+    removeSideFiles(path);
+    if (!built)
+        return fail(error, why);
+    QFile::setPermissions(path, kOwnerOnly);
+    if (QFileInfo::exists(target))
+        return fail(error, kExistsText);
+    // Renamed, the file must stay: it is no longer temporary.
+    tmp.setAutoRemove(false);
+    if (!tmp.rename(target)) {
+        const QString why = tmp.errorString();
+        QFile::remove(path);
+        return fail(error, why);
+    }
+    return true;
+}
+
+// Opens the temporary file, runs fill, and leaves the file self-contained (no WAL).
+bool fillNewFile(const QString& path, const std::function<bool(Database&, QString*)>& fill, QString* error)
+{
+    auto db = Database::openSqlite(path, error, true);
+    if (!db)
+        return false;
+    if (!fill(*db, error))
+        return false;
+    return db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"), error);
+}
+
+Outcome ensureFile(const QString& file, FileState wanted, const QString& label,
+                   const std::function<bool(Database&, QString*)>& fill, QString* error)
+{
+    QString detail;
+    const FileState state = inspectFile(file, &detail);
+    if (state == wanted)
+        return Outcome::AlreadyThere;
+    if (state != FileState::Missing)
+        return failed(error, withDetail(QStringLiteral("%1 已存在，但不是有效的%2文件，未作改动。").arg(file, label), detail));
+    QString why;
+    if (!buildFile(file, [&](const QString& tmpPath, QString* e) { return fillNewFile(tmpPath, fill, e); }, &why))
+        return failed(error, withDetail(QStringLiteral("建立%1文件失败：%2").arg(label, file), why));
+    return Outcome::Created;
+}
+
+PgParams maintenance(const PgParams& p)
+{
+    PgParams m = p;
+    m.database = QStringLiteral("postgres");
+    return m;
+}
+
+PgParams onDatabase(const PgParams& p, const QString& name)
+{
+    PgParams m = p;
+    m.database = name;
+    return m;
+}
+
+bool createServerDatabase(const PgParams& params, const QString& name, QString* error)
+{
+    QString why;
+    auto admin = Database::openPostgres(maintenance(params), &why);
+    if (!admin)
+        return fail(error, withDetail(kServerConnectFailedText, why));
+    if (!admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quotedIdentifier(name)), &why))
+        return fail(error, withDetail(QStringLiteral("建立数据库 %1 失败。").arg(name), why));
+    return true;
+}
+
+void dropServerDatabase(const PgParams& params, const QString& name)
+{
+    QString why;
+    if (auto admin = Database::openPostgres(maintenance(params), &why))
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedIdentifier(name)), &why);
+}
+
+// Creates database name and fills it; drops it again when filling fails.
+bool createAndFill(const PgParams& params, const QString& name, const std::function<bool(Database&, QString*)>& fill,
+                   QString* error)
+{
+    if (!createServerDatabase(params, name, error))
+        return false;
+    QString why;
+    bool ok = false;
+    {
+        auto db = Database::openPostgres(onDatabase(params, name), &why);
+        ok = db && fill(*db, &why);
+    }
+    if (!ok) {
+        dropServerDatabase(params, name);
+        return fail(error, withDetail(QStringLiteral("建立数据库 %1 失败。").arg(name), why));
+    }
+    return true;
+}
+
+Outcome ensureServerDatabase(const PgParams& params, const QString& name, bool registry,
+                             const std::function<bool(Database&, QString*)>& fill, QString* error)
+{
+    QString why;
+    if (!isValidServerDatabaseName(name, &why))
+        return failed(error, why);
+    bool exists = false;
+    if (!serverDatabaseExists(params, name, &exists, error))
+        return Outcome::Failed;
+    if (!exists)
+        return createAndFill(params, name, fill, error) ? Outcome::Created : Outcome::Failed;
+    auto db = Database::openPostgres(onDatabase(params, name), &why);
+    if (!db)
+        return failed(error, withDetail(kServerConnectFailedText, why));
+    QSet<QString> names;
+    if (!tableNames(*db, &names, &why))
+        return failed(error, why);
+    if (registry ? holdsRegistry(names) : holdsAccountSet(names))
+        return Outcome::AlreadyThere;
+    return failed(error, QStringLiteral("数据库 %1 已存在，但不是有效的%2，未作改动。").arg(name, registry ? QStringLiteral("账套管理库") : QStringLiteral("账套")));
+}
+
+}
+
+QString defaultAccountSetPassword()
+{
+    return SysSet::readString(QStringLiteral("SysSet"), QStringLiteral("DefaultDBPwd"), QStringLiteral("qr-w.x7z"));
+}
+
+FileState inspectFile(const QString& file, QString* detail)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return FileState::Missing;
+    if (!info.isFile())
+        return FileState::Foreign;
+    static QAtomicInt counter;
+    const QString conn = QStringLiteral("nv_inspect_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+    FileState state = FileState::Unreadable;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(file);
+        // Opened without pragmas and only read: nothing is written to a file that is not
+        // ours. (A read-only connection would leave -wal and -shm files behind.)
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+                QSet<QString> names;
+                while (q.next())
+                    names.insert(q.value(0).toString().toLower());
+                state = holdsAccountSet(names) ? FileState::AccountSet
+                      : holdsRegistry(names)   ? FileState::Registry
+                                               : FileState::Foreign;
+            } else if (detail) {
+                *detail = Database::errorText(q.lastError());
+            }
+            db.close();
+        } else if (detail) {
+            *detail = Database::errorText(db.lastError());
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return state;
+}
+
+Outcome ensureTemplate(const QString& programDir, QString* error)
+{
+    return ensureFile(dataFolder(programDir) + kTemplateFile, FileState::AccountSet, QStringLiteral("账套模板"),
+                      [](Database& db, QString* e) { return schema::createAccountSet(db, e); }, error);
+}
+
+Outcome ensureRegistry(const QString& programDir, QString* error)
+{
+    return ensureFile(dataFolder(programDir) + kRegistryFile, FileState::Registry, QStringLiteral("账套管理"),
+                      [](Database& db, QString* e) { return schema::createRegistry(db, e); }, error);
+}
+
+bool createLocalAccountSet(const QString& programDir, const QString& name, QString* error)
+{
+    QString why;
+    if (!isValidAccountSetName(name, &why))
+        return fail(error, why);
+    // The template and the registry live beside the account sets under reserved names.
+    for (const QString& reserved : {kTemplateFile, kRegistryFile})
+        if (QFileInfo(reserved).completeBaseName().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return fail(error, QStringLiteral("系统演示账套，不能建立，请重新输入。"));
+    const QString target = accountSetFile(programDir, name);
+    if (QFileInfo::exists(target))
+        return fail(error, kExistsText);
+    const QString tmpl = dataFolder(programDir) + kTemplateFile;
+    if (inspectFile(tmpl, &why) != FileState::AccountSet)
+        return fail(error, withDetail(kCreateFailedText, QStringLiteral("账套模板文件不存在或已损坏：%1 %2").arg(tmpl, why).trimmed()));
+    const bool ok = buildFile(
+        target,
+        [&](const QString& tmpPath, QString* e) {
+            // VACUUM INTO writes a consistent copy whatever the template's journal holds,
+            // without changing the template.
+            const QString conn = QStringLiteral("nv_copy_%1").arg(quintptr(&tmpPath));
+            bool copied = false;
+            {
+                QSqlDatabase src = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+                src.setDatabaseName(tmpl);
+                src.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+                if (!src.open()) {
+                    *e = Database::errorText(src.lastError());
+                } else {
+                    QSqlQuery q(src);
+                    copied = q.prepare(QStringLiteral("VACUUM INTO :target"));
+                    q.bindValue(QStringLiteral(":target"), tmpPath);
+                    copied = copied && q.exec();
+                    if (!copied)
+                        *e = Database::errorText(q.lastError());
+                    src.close();
+                }
+            }
+            QSqlDatabase::removeDatabase(conn);
+            if (copied && inspectFile(tmpPath, e) != FileState::AccountSet) {
+                copied = false;
+                if (e->isEmpty())
+                    *e = QStringLiteral("复制的账套不完整。");
+            }
+            return copied;
+        },
+        &why);
+    if (!ok)
+        return fail(error, why == kExistsText ? why : withDetail(kCreateFailedText, why));
+    return true;
+}
+
+bool addRegistryRow(Database& registry, const QString& name, const QString& note, const QString& password, QString* error)
+{
+    const QString secret = password.trimmed().isEmpty() ? defaultAccountSetPassword() : password.trimmed();
+    const QString hash = PasswordHash::hash(secret);
+    if (hash.isEmpty())
+        return fail(error, QStringLiteral("生成账套密码失败。"));
+    SqlQuery q(registry, QStringLiteral("INSERT INTO MultiDBTable (DBName, DBData, DBNote, DBPwd) VALUES (:name, :data, :note, :pwd)"));
+    q.bindText(QStringLiteral(":name"), name.trimmed())
+        .bindText(QStringLiteral(":data"), Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+        .bindText(QStringLiteral(":note"), note.trimmed())
+        .bindText(QStringLiteral(":pwd"), hash);
+    if (!q.exec())
+        return fail(error, withDetail(kCreateFailedText, q.errorText()));
+    return true;
+}
+
+bool registryHasRow(Database& registry, const QString& name, bool* has, QString* error)
+{
+    SqlQuery q(registry, QStringLiteral("SELECT DBName FROM MultiDBTable WHERE DBName = :name") + registry.dialect().firstRowOnly());
+    q.bindText(QStringLiteral(":name"), name.trimmed());
+    if (!q.exec())
+        return fail(error, withDetail(QStringLiteral("读取账套管理文件失败。"), q.errorText()));
+    *has = q.next();
+    return true;
+}
+
+bool listRegistry(Database& registry, QList<RegistryRow>* rows, QString* error)
+{
+    SqlQuery q(registry, QStringLiteral("SELECT DBName, DBData, DBNote FROM MultiDBTable"));
+    if (!q.exec())
+        return fail(error, withDetail(QStringLiteral("读取账套管理文件失败。"), q.errorText()));
+    while (q.next())
+        rows->append({q.text(QStringLiteral("DBName")), q.text(QStringLiteral("DBData")), q.text(QStringLiteral("DBNote"))});
+    return true;
+}
+
+bool isValidServerDatabaseName(const QString& name, QString* why)
+{
+    if (!isValidAccountSetName(name, why))
+        return false;
+    if (name.trimmed().toUtf8().size() > 63) {
+        if (why)
+            *why = QStringLiteral("账套名称过长：服务器上的数据库名称不能超过63个字节。");
+        return false;
+    }
+    return true;
+}
+
+QString quotedIdentifier(const QString& name)
+{
+    QString n = name.trimmed();
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+bool serverDatabaseExists(const PgParams& params, const QString& name, bool* exists, QString* error)
+{
+    QString why;
+    auto admin = Database::openPostgres(maintenance(params), &why);
+    if (!admin)
+        return fail(error, withDetail(kServerConnectFailedText, why));
+    SqlQuery q(*admin, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = :name"));
+    q.bindText(QStringLiteral(":name"), name.trimmed());
+    if (!q.exec())
+        return fail(error, q.errorText());
+    *exists = q.next();
+    return true;
+}
+
+bool createServerAccountSet(const PgParams& params, const QString& name, QString* error)
+{
+    QString why;
+    if (!isValidServerDatabaseName(name, &why))
+        return fail(error, why);
+    bool exists = false;
+    if (!serverDatabaseExists(params, name, &exists, error))
+        return false;
+    if (exists)
+        return fail(error, QStringLiteral("该账套已存在，请重新输入。"));
+    return createAndFill(params, name.trimmed(), [](Database& db, QString* e) { return schema::createAccountSet(db, e); }, error);
+}
+
+Outcome ensureServerRegistry(const PgParams& params, QString* error)
+{
+    return ensureServerDatabase(params, kRegistryDatabase, true,
+                                [](Database& db, QString* e) { return schema::createRegistry(db, e); }, error);
+}
+
+Outcome ensureServerAccountSet(const PgParams& params, const QString& name, QString* error)
+{
+    return ensureServerDatabase(params, name.trimmed(), false,
+                                [](Database& db, QString* e) { return schema::createAccountSet(db, e); }, error);
+}
+
+namespace {
+
+const QString kDefaultSetNote = QStringLiteral("系统默认账套");
+
+// Adds the registry row of name unless one is there.
+void ensureRegistryRow(Database& registry, const QString& name, const QString& where, InitReport& report)
+{
+    QString why;
+    bool has = false;
+    if (!registryHasRow(registry, name, &has, &why)) {
+        report.problems << why;
+        return;
+    }
+    if (has)
+        return;
+    if (!addRegistryRow(registry, name, kDefaultSetNote, QString(), &why))
+        report.problems << why;
+    else
+        report.created << QStringLiteral("%1 中账套“%2”的登记").arg(where, name);
+}
+
+void note(Outcome o, const QString& what, const QString& error, InitReport& report)
+{
+    if (o == Outcome::Created)
+        report.created << what;
+    else if (o == Outcome::Failed)
+        report.problems << error;
+}
+
+}
+
+InitReport initLocalHome(const QString& programDir)
+{
+    InitReport report;
+    QString why;
+    if (!SysSet::exists()) {   // SysSet.ini beside the program (ProgramDir)
+        if (SysSet::writeDefaults(&why))
+            report.created << QStringLiteral("SysSet.ini");
+        else
+            report.problems << withDetail(QStringLiteral("建立 SysSet.ini 失败。"), why);
+    }
+    const QString data = QStringLiteral("data/");
+    note(ensureTemplate(programDir, &why), data + kTemplateFile, why, report);
+    const Outcome registry = ensureRegistry(programDir, &why);
+    note(registry, data + kRegistryFile, why, report);
+
+    const QString name = kDefaultAccountSet;
+    const QString file = accountSetFile(programDir, name);
+    bool setReady = false;
+    switch (inspectFile(file, &why)) {
+    case FileState::AccountSet:
+        setReady = true;
+        break;
+    case FileState::Missing:
+        if (createLocalAccountSet(programDir, name, &why)) {
+            report.created << data + name + QStringLiteral(".db");
+            setReady = true;
+        } else {
+            report.problems << why;
+        }
+        break;
+    default:
+        report.problems << withDetail(QStringLiteral("%1 已存在，但不是有效的账套文件，未作改动。").arg(file), why);
+        break;
+    }
+    if (setReady && registry != Outcome::Failed) {
+        auto db = Database::openSqlite(dataFolder(programDir) + kRegistryFile, &why);
+        if (!db)
+            report.problems << withDetail(QStringLiteral("连接失败："), why);
+        else
+            ensureRegistryRow(*db, name, data + kRegistryFile, report);
+    }
+    return report;
+}
+
+InitReport initServer(const PgParams& params)
+{
+    InitReport report;
+    QString why;
+    const Outcome registry = ensureServerRegistry(params, &why);
+    note(registry, QStringLiteral("数据库 %1").arg(kRegistryDatabase), why, report);
+    const Outcome set = ensureServerAccountSet(params, kDefaultAccountSet, &why);
+    note(set, QStringLiteral("数据库 %1").arg(kDefaultAccountSet), why, report);
+    if (registry != Outcome::Failed && set != Outcome::Failed) {
+        auto db = Database::openPostgres(onDatabase(params, kRegistryDatabase), &why);
+        if (!db)
+            report.problems << withDetail(kServerConnectFailedText, why);
+        else
+            ensureRegistryRow(*db, kDefaultAccountSet, QStringLiteral("数据库 %1").arg(kRegistryDatabase), report);
+    }
+    return report;
+}
+
+}
