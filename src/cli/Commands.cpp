@@ -11,6 +11,9 @@ static int versionCommand(Context& ctx)
     return 0;
 }
 
+int billAuditCommand(Context& ctx);
+int billUnauditCommand(Context& ctx);
+int ledgerCheckCommand(Context& ctx);
 int initCommand(Context& ctx);
 int serverInitCommand(Context& ctx);
 int accountCreateCommand(Context& ctx);
@@ -25,6 +28,9 @@ const QList<Command>& commands()
         {{QStringLiteral("server"), QStringLiteral("init")}, serverInitCommand, "server init [--host 地址] [--port 端口] [--user 用户]  在服务器上建立 MutilDB 和默认账套"},
         {{QStringLiteral("account"), QStringLiteral("create")}, accountCreateCommand, "account create 账套名称 [--note 说明] [--password-stdin] [--network]  建立新的账套"},
         {{QStringLiteral("account"), QStringLiteral("list")}, accountListCommand, "account list [--network]  列出账套"},
+        {{QStringLiteral("bill"), QStringLiteral("audit")}, billAuditCommand, "bill audit 单据编号 [--as 操作员]    审核单据"},
+        {{QStringLiteral("bill"), QStringLiteral("unaudit")}, billUnauditCommand, "bill unaudit 单据编号 [--as 操作员]  去审单据"},
+        {{QStringLiteral("ledger"), QStringLiteral("check")}, ledgerCheckCommand, "ledger check            核对库存账"},
     };
     return table;
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/Money.h"
+#include "db/Database.h"
+
+#include <QList>
+#include <QString>
+
+namespace nv {
+
+// Recomputes the stock ledger from the audited stock bills and compares it with StockInfo.
+// A row that exists in only one of the two counts as all zeros on the other side, so a
+// ledger row whose movements cancel out is not a difference.
+struct LedgerValues
+{
+    Money count, money, cosQty;
+    bool operator==(const LedgerValues&) const = default;
+};
+
+struct LedgerDifference
+{
+    qint64 stockId = 0;
+    QString spCode;
+    LedgerValues expected;
+    LedgerValues stored;
+    bool storedRowExists = false;
+};
+
+struct LedgerCheckResult
+{
+    bool ok = false;                 // the check ran (false: *error of the query)
+    QString error;
+    qint64 rowsChecked = 0;
+    QList<LedgerDifference> differences;
+};
+
+LedgerCheckResult checkLedger(Database& db);
+
+// One line of text per difference, for the command line and the maintenance page.
+QString describeDifference(const LedgerDifference& d);
+
+}

@@ -1,0 +1,112 @@
+// Subcommands for bills and the stock ledger:
+//   norvale bill audit CODE [--as OPERATOR]     audit a bill as the list page does
+//   norvale bill unaudit CODE [--as OPERATOR]   un-audit it (same refusals)
+//   norvale ledger check                        recompute StockInfo from the audited bills
+// The account set is the one of SysSet.ini (edition) and --account (name), opened through
+// the data module like the desktop program does.
+#include "cli/Cli.h"
+
+#include "app/AppState.h"
+#include "app/DataModule.h"
+#include "app/Startup.h"
+#include "bills/Audit.h"
+#include "bills/BillKinds.h"
+#include "bills/LedgerCheck.h"
+
+namespace nv::cli {
+
+namespace {
+
+bool openAccountSet(Context& ctx, DataModule& dm)
+{
+    readStartupChoice();
+    AppState& s = appState();
+    if (!s.ProgramDir.endsWith(QLatin1Char('/')))
+        s.ProgramDir += QLatin1Char('/');
+    s.AccountSetName = ctx.account;
+    QString error;
+    if (!dm.reopen(&error)) {
+        ctx.err << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+// The operator named by --as (code or name; default admin), as its stored name.
+bool resolveOperator(Context& ctx, Database& db, QString who, QString* name)
+{
+    who = who.trimmed();
+    if (who.isEmpty())
+        who = QStringLiteral("admin");
+    SqlQuery q(db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo WHERE UserCode=:who OR UserName=:who2"));
+    q.bindText(QStringLiteral(":who"), who);
+    q.bindText(QStringLiteral(":who2"), who);
+    if (!q.exec()) {
+        ctx.err << QStringLiteral("读取操作员失败。") << q.errorText() << "\n";
+        return false;
+    }
+    if (!q.next()) {
+        ctx.err << QStringLiteral("操作员“%1”不存在。").arg(who) << "\n";
+        return false;
+    }
+    *name = q.text(QStringLiteral("UserName"));
+    if (name->isEmpty())
+        *name = q.text(QStringLiteral("UserCode"));
+    return true;
+}
+
+int auditCommand(Context& ctx, bool audit)
+{
+    const QString who = ctx.takeOption(QStringLiteral("--as"));
+    const QString code = ctx.args.isEmpty() ? QString() : ctx.args.takeFirst().trimmed();
+    if (code.isEmpty() || code.startsWith(QLatin1String("--"))) {
+        ctx.err << QStringLiteral("用法: norvale bill %1 单据编号 [--as 操作员]").arg(audit ? "audit" : "unaudit") << "\n";
+        return 2;
+    }
+    const auto kind = billKindOfNumber(code);
+    if (!kind) {
+        ctx.err << QStringLiteral("无法识别的单据编号：%1").arg(code) << "\n";
+        return 1;
+    }
+    DataModule dm;
+    if (!openAccountSet(ctx, dm))
+        return 1;
+    QString op;
+    if (!resolveOperator(ctx, DataModule::db(), who, &op))
+        return 1;
+    const AuditResult r = audit ? auditBill(DataModule::db(), *kind, code, op)
+                                : unauditBill(DataModule::db(), *kind, code, op);
+    if (r.ok()) {
+        ctx.out << r.text << "\n";
+        return 0;
+    }
+    ctx.err << r.text << "\n";
+    return 1;
+}
+
+}
+
+int billAuditCommand(Context& ctx) { return auditCommand(ctx, true); }
+int billUnauditCommand(Context& ctx) { return auditCommand(ctx, false); }
+
+int ledgerCheckCommand(Context& ctx)
+{
+    DataModule dm;
+    if (!openAccountSet(ctx, dm))
+        return 1;
+    const LedgerCheckResult r = checkLedger(DataModule::db());
+    if (!r.ok) {
+        ctx.err << QStringLiteral("核对库存账失败。") << r.error << "\n";
+        return 1;
+    }
+    for (const LedgerDifference& d : r.differences)
+        ctx.out << describeDifference(d) << "\n";
+    if (r.differences.isEmpty()) {
+        ctx.out << QStringLiteral("库存账核对无误（%1 行）。").arg(r.rowsChecked) << "\n";
+        return 0;
+    }
+    ctx.out << QStringLiteral("库存账有 %1 处差异。").arg(r.differences.size()) << "\n";
+    return 1;
+}
+
+}

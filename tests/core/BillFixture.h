@@ -1,0 +1,108 @@
+#pragma once
+
+#include "app/Clock.h"
+#include "app/Money.h"
+#include "bills/Audit.h"
+#include "bills/BillStore.h"
+#include "bills/StockLedger.h"
+#include "core/TestDb.h"
+
+#include <initializer_list>
+
+namespace nv::test {
+
+inline Money M(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+// A goods line: code, quantity, amount (trade and other in/out; price = amount / qty is not
+// needed by the ledger).
+struct GoodsLine
+{
+    const char* code;
+    const char* qty;
+    const char* amount = "0";
+};
+
+// Bills on a fresh account set of either engine, with the clock fixed on 2026-03-05.
+class BillTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0)));
+    }
+    void TearDown() override
+    {
+        Clock::setFixed(QDateTime());
+        EngineTest::TearDown();
+    }
+
+    static Bill goodsBill(BillKind kind, qint64 ck, std::initializer_list<GoodsLine> lines)
+    {
+        Bill b;
+        b.kind = kind;
+        b.header.date = QDate(2026, 3, 5);
+        b.header.handler = QStringLiteral("张三");
+        b.header.unitCode = QStringLiteral("C01");
+        b.header.theUnit = QStringLiteral("东方贸易");
+        b.header.ckId = ck;
+        for (const GoodsLine& g : lines) {
+            BillLine l;
+            l.spCode = QString::fromLatin1(g.code);
+            l.spName = QStringLiteral("商品") + l.spCode;
+            l.qty = M(g.qty);
+            l.amount = M(g.amount);
+            l.price = l.qty.isZero() ? Money() : l.amount.dividedBy(l.qty);
+            l.jk = Money::fromInt(1);
+            l.jkPrice = l.price;
+            b.lines << l;
+        }
+        return b;
+    }
+
+    QString save(Bill b)
+    {
+        const StoreResult r = BillStore(db()).saveNew(b, QStringLiteral("admin"));
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r.code;
+    }
+
+    // Saves and audits a goods bill; returns its number.
+    QString booked(BillKind kind, qint64 ck, std::initializer_list<GoodsLine> lines)
+    {
+        const QString code = save(goodsBill(kind, ck, lines));
+        const AuditResult a = auditBill(db(), kind, code, QStringLiteral("admin"));
+        EXPECT_TRUE(a.ok()) << a.text.toStdString();
+        return code;
+    }
+
+    LedgerRow ledger(qint64 ck, const char* code)
+    {
+        return StockLedger::row(db(), ck, QString::fromLatin1(code)).value_or(LedgerRow{});
+    }
+
+    bool exec(const QString& sql)
+    {
+        QString err;
+        const bool ok = db().exec(sql, &err);
+        EXPECT_TRUE(ok) << err.toStdString();
+        return ok;
+    }
+
+    bool isAudited(BillKind kind, const QString& code)
+    {
+        auto b = BillStore(db()).load(kind, code);
+        return b && b->header.isSH;
+    }
+};
+
+}
+
+// Compares the three moving values of a ledger row.
+#define EXPECT_LEDGER(row, cnt, mny, cq)                                   \
+    do {                                                                   \
+        const nv::LedgerRow r_ = (row);                                    \
+        EXPECT_EQ(r_.count.toDecimalText().toStdString(), cnt);            \
+        EXPECT_EQ(r_.money.toDecimalText().toStdString(), mny);            \
+        EXPECT_EQ(r_.cosQty.toDecimalText().toStdString(), cq);            \
+    } while (0)
