@@ -1,10 +1,17 @@
 #include "app/ui/DesktopSeams.h"
+#include "app/ui/MainWindow.h"
 
 namespace nv {
+
+void installAdminSeams();   // admin/ui/AdminSeams.cpp
+void installBasedataTargets();   // basedata/ui/BasedataSeams.cpp
 
 // Each part that owns a window of the start-up sequence installs it here.
 void installDesktopSeams()
 {
+    desktopSeams().mainWindow = createMainWindow;
+    installAdminSeams();
+    installBasedataTargets();
 }
 
 }

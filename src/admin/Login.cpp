@@ -1,0 +1,100 @@
+#include "admin/Login.h"
+
+#include "admin/PasswordHash.h"
+#include "app/AppState.h"
+#include "app/Prompt.h"
+#include "app/SysSet.h"
+
+namespace nv::Login {
+
+namespace {
+
+void refuse(const QString& text) { Prompt::instance().message(Prompt::Kind::LoginWarning, text, kCaptionLogin); }
+
+std::optional<OperatorKey> lookup(Database& db, const QString& column, const QString& value, QString* error)
+{
+    // column is one of two code constants.
+    SqlQuery q(db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo WHERE %1=:sValue ORDER BY UserCode").arg(column));
+    q.bindText(QStringLiteral(":sValue"), value.trimmed());
+    if (!q.exec()) {
+        if (error)
+            *error = q.errorText();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return OperatorKey{q.text(QStringLiteral("UserCode")), q.text(QStringLiteral("UserName"))};
+}
+
+}
+
+QStringList operatorNames(Database& db, QString* error)
+{
+    QStringList names;
+    SqlQuery q(db, QStringLiteral("SELECT UserName FROM ZlUserInfo ORDER BY UserCode"));
+    if (!q.exec()) {
+        if (error)
+            *error = q.errorText();
+        return names;
+    }
+    while (q.next())
+        names.append(q.text(QStringLiteral("UserName")));
+    return names;
+}
+
+std::optional<OperatorKey> lookupByCode(Database& db, const QString& code, QString* error)
+{
+    return lookup(db, QStringLiteral("UserCode"), code, error);
+}
+
+std::optional<OperatorKey> lookupByName(Database& db, const QString& name, QString* error)
+{
+    return lookup(db, QStringLiteral("UserName"), name, error);
+}
+
+LoginOutcome check(Database& db, const QString& code, const QString& name, const QString& password)
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty()) {
+        refuse(QStringLiteral("请键入用户编码。"));
+        return {false, LoginField::Code, {}, {}};
+    }
+    if (name.trimmed().isEmpty()) {
+        refuse(QStringLiteral("用户名称不能为空。"));
+        return {false, LoginField::Name, {}, {}};
+    }
+    SqlQuery q(db, QStringLiteral("SELECT UserCode, UserName, UserPassWord, UseState FROM ZlUserInfo WHERE UserCode=:sCode")
+                       + db.dialect().firstRowOnly());
+    q.bindText(QStringLiteral(":sCode"), c);
+    if (!q.exec()) {
+        ShowError(q.errorText());
+        return {false, LoginField::None, {}, {}};
+    }
+    if (!q.next()) {
+        refuse(QStringLiteral("此用户编码不存在。"));
+        return {false, LoginField::Code, {}, {}};
+    }
+    const qint64 state = q.intValue(QStringLiteral("UseState"));
+    if (state == 0) {
+        refuse(QStringLiteral("该用户已经被停用，请您联系管理员开通用户。"));
+        return {false, LoginField::None, {}, {}};
+    }
+    // The stored value is read raw: a hash is never trimmed, and null stays distinguishable.
+    const QString stored = q.value(QStringLiteral("UserPassWord")).toString();
+    if (state != 1 || !PasswordHash::verify(stored, password.trimmed())) {
+        refuse(QStringLiteral("登陆失败，验证用户和密码错误，请重新输入您的密码。"));
+        return {false, LoginField::Password, {}, {}};
+    }
+    return {true, LoginField::None, q.text(QStringLiteral("UserCode")), q.text(QStringLiteral("UserName"))};
+}
+
+bool apply(const LoginOutcome& outcome, QString* error)
+{
+    AppState& s = appState();
+    s.CurrentUserCode = outcome.userCode;
+    s.CurrentUserName = outcome.userName;
+    s.LastLoginUser = outcome.userCode;
+    return SysSet::writeString(QStringLiteral("SysSet"), QStringLiteral("LastLoginUser"), outcome.userCode, error);
+}
+
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace nv {
+
+// The login check: who may enter, against ZlUserInfo. The password typed is verified
+// against the stored hash and then forgotten; the application state keeps only the
+// operator's code and name. There is no limit on attempts.
+
+enum class LoginField { None, Code, Name, Password };
+
+struct LoginOutcome
+{
+    bool ok = false;
+    LoginField focus = LoginField::None;
+    QString userCode;   // of the row that passed the check
+    QString userName;
+};
+
+struct OperatorKey
+{
+    QString code;
+    QString name;
+};
+
+namespace Login {
+
+// Every operator name in the order the database returns them (disabled ones too).
+QStringList operatorNames(Database& db, QString* error = nullptr);
+// The operator with this code, or with this name (the first when several share it).
+std::optional<OperatorKey> lookupByCode(Database& db, const QString& code, QString* error = nullptr);
+std::optional<OperatorKey> lookupByName(Database& db, const QString& name, QString* error = nullptr);
+
+// "登陆(&L)": the checks in their fixed order; the first that fails shows its message
+// (caption "提示", warning icon) and says where the focus goes.
+LoginOutcome check(Database& db, const QString& code, const QString& name, const QString& password);
+
+// After a successful check: CurrentUserCode/CurrentUserName, and the code remembered as
+// LastLoginUser in SysSet.ini. False with the reason when the file could not be written
+// (the operator is logged in all the same).
+bool apply(const LoginOutcome& outcome, QString* error = nullptr);
+
+}
+
+}

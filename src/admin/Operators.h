@@ -1,0 +1,108 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace nv {
+
+// Operators are the people who log in: one ZlUserInfo row each (key UserCode), plus one
+// ZlUserModule row per module of the catalogue ZlFunModule saying whether it is allowed.
+// The built-in operator "admin" administers the others; it can be neither added, deleted,
+// disabled nor restricted.
+//
+// Passwords and hint answers are kept as PasswordHash values only; nothing here ever hands
+// a password or an answer back to the caller. Every action shows its own messages through
+// Prompt and returns where the input focus belongs when it stopped.
+
+inline const QString kAdminCode = QStringLiteral("admin");
+inline const QString kStateInUse = QStringLiteral("使用");
+inline const QString kStateDisabled = QStringLiteral("停用");
+
+// The ten hint questions offered wherever a question is typed or chosen.
+const QStringList& hintQuestions();
+
+// The selected operator is the administrator: its code upper-cased is "ADMIN".
+bool isAdminCode(const QString& code);
+// The logged-in operator is the administrator: CurrentUserCode trimmed is exactly "admin".
+bool currentIsAdmin();
+// The code names the logged-in operator (compared lower-cased).
+bool isCurrentOperator(const QString& code);
+
+// Text accepted in the code field: letters A-Z, a-z and digits only.
+bool isValidOperatorCode(const QString& code);
+// Text accepted in the password fields: letters, digits, "!", ".", "_" and "~".
+bool isValidPasswordText(const QString& password);
+bool isValidPasswordChar(QChar c);
+bool isValidCodeChar(QChar c);
+
+// A row of the operator list; the password and answer columns are never read into it.
+struct OperatorInfo
+{
+    QString code;
+    QString name;
+    int useState = 1;
+    QString question;
+    QString note;
+
+    QString stateText() const { return useState == 1 ? kStateInUse : kStateDisabled; }
+};
+
+// What the operator dialog hands over on "保存(&S)".
+struct OperatorInput
+{
+    QString code;
+    QString name;
+    QString password1;
+    QString password2;
+    QString question;
+    QString answer;
+    QString state;   // kStateInUse, kStateDisabled or empty (none chosen)
+    QString note;
+};
+
+enum class OperatorField { None, Code, Name, Question, Answer, Password1, Password2, State };
+
+struct OperatorOutcome
+{
+    bool ok = false;
+    OperatorField focus = OperatorField::None;
+};
+
+class Operators
+{
+public:
+    explicit Operators(Database& db) : m_db(db) {}
+
+    // Every operator in code order. False with the driver's text on failure.
+    bool list(QList<OperatorInfo>* out, QString* error) const;
+    // The operator with this code (trimmed, exact); nullopt when absent or on error.
+    std::optional<OperatorInfo> find(const QString& code, QString* error = nullptr) const;
+
+    // "保存(&S)" of the operator dialog: checks in their fixed order, then writes. Adding
+    // stores the operator with every catalogue module forbidden, in one transaction.
+    // Editing keeps the stored password when both password fields are empty, and the stored
+    // question or answer when the typed one is empty.
+    OperatorOutcome add(const OperatorInput& in);
+    OperatorOutcome edit(const OperatorInput& in);
+
+    // "修改": whether the dialog may open for the selected operator (empty = none selected);
+    // shows the refusal otherwise.
+    static bool mayEdit(const QString& selectedCode);
+
+    // "删除": the rules, the question, and the delete of the operator with his rights rows
+    // in one transaction. True when the operator was deleted.
+    bool remove(const std::optional<OperatorInfo>& selected);
+
+private:
+    OperatorOutcome validate(const OperatorInput& in, bool adding);
+    Database& m_db;
+};
+
+// A fixed message followed by the driver's text on its own line (when there is one).
+QString withErrorText(const QString& fixed, const QString& error);
+
+}

@@ -1,0 +1,47 @@
+#include "admin/ui/PasswordDialogs.h"
+#include "admin/ui/RightsApply.h"
+#include "admin/ui/TfrmLogin.h"
+#include "admin/ui/TfrmUserManager.h"
+#include "app/DataModule.h"
+#include "app/ui/DesktopSeams.h"
+#include "app/ui/MenuRegistry.h"
+
+namespace nv {
+
+// The login, the rights routines and the operator and password windows of the menus.
+void installAdminSeams()
+{
+    DesktopSeams& seams = desktopSeams();
+    seams.login = [] {
+        TfrmLogin dlg(DataModule::db());
+        dlg.exec();
+        return dlg.canLogin();
+    };
+    seams.applyMenuRights = [](QWidget* mainWindow) { MenuPop(mainWindow); };
+    seams.applyFormRights = [](const QString& parentModuleName, QWidget* form) { ModuleIfTrue(parentModuleName, form); };
+
+    MenuTarget operators;
+    operators.createPage = [](QWidget* host) {
+        auto* page = new TfrmUserManager(DataModule::db(), host);
+        page->setWindowState(page->windowState() | Qt::WindowMaximized);
+        return page;
+    };
+    operators.caption = QStringLiteral("操作员权限管理");
+    registerMenuTarget(QStringLiteral("mmOperMan"), operators);
+
+    MenuTarget hint;
+    hint.runDialog = [](QWidget* parent) {
+        TfrmModWenTi dlg(DataModule::db(), parent);
+        dlg.exec();
+    };
+    registerMenuTarget(QStringLiteral("mmModWen"), hint);
+
+    MenuTarget password;
+    password.runDialog = [](QWidget* parent) {
+        TfrmModPWD dlg(DataModule::db(), parent);
+        dlg.exec();
+    };
+    registerMenuTarget(QStringLiteral("mmModPas"), password);
+}
+
+}

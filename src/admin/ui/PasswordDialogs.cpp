@@ -1,0 +1,120 @@
+#include "admin/ui/PasswordDialogs.h"
+
+#include "admin/Operators.h"
+#include "admin/Passwords.h"
+#include "admin/ui/AdminUi.h"
+#include "app/AppState.h"
+#include "app/Prompt.h"
+#include "ui_TfrmGetPassWord.h"
+#include "ui_TfrmModPWD.h"
+#include "ui_TfrmModWenTi.h"
+
+namespace nv {
+
+TfrmModPWD::TfrmModPWD(Database& db, QWidget* parent) : FrmBase(parent), ui(std::make_unique<Ui::TfrmModPWD>()), m_db(db)
+{
+    ui->setupUi(this);
+    for (QLineEdit* e : {ui->edtOldPWD, ui->edtNewPWD, ui->edtNewPWD2})
+        showStars(e);
+    fixDialogFrame(this);
+    ui->edtCurUser->setText(appState().CurrentUserCode.trimmed());
+    ui->edtUserName->setText(appState().CurrentUserName.trimmed());
+    connect(ui->btnSave, &QPushButton::clicked, this, &TfrmModPWD::save);
+    connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    ui->edtOldPWD->setFocus();
+}
+
+TfrmModPWD::~TfrmModPWD() = default;
+
+void TfrmModPWD::save()
+{
+    const PasswordOutcome out = Passwords::changePassword(m_db, ui->edtCurUser->text(), ui->edtOldPWD->text(),
+                                                          ui->edtNewPWD->text(), ui->edtNewPWD2->text());
+    if (out.ok) {
+        accept();
+        return;
+    }
+    if (out.focus == PasswordField::OldPassword) {
+        ui->edtOldPWD->setFocus();
+    } else if (out.focus == PasswordField::NewPassword2) {
+        ui->edtNewPWD2->selectAll();
+        ui->edtNewPWD2->setFocus();
+    }
+}
+
+TfrmModWenTi::TfrmModWenTi(Database& db, QWidget* parent)
+    : FrmBase(parent), ui(std::make_unique<Ui::TfrmModWenTi>()), m_db(db)
+{
+    ui->setupUi(this);
+    showStars(ui->edtPassword);
+    for (QComboBox* c : {ui->cbbOldWenTi, ui->cbbNewWenTi}) {
+        c->addItems(hintQuestions());
+        c->setCurrentIndex(-1);
+        c->setEditText({});
+    }
+    fixDialogFrame(this);
+    const AppState& s = appState();
+    ui->edtCode->setText(s.CurrentUserCode + QLatin1Char(')') + s.CurrentUserName);
+    ui->cbbOldWenTi->setEditText(Passwords::storedQuestion(m_db, ui->edtCode->text().section(QLatin1Char(')'), 0, 0)));
+    connect(ui->btnYes, &QPushButton::clicked, this, &TfrmModWenTi::confirm);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui->edtPassword->setFocus();
+}
+
+TfrmModWenTi::~TfrmModWenTi() = default;
+
+void TfrmModWenTi::confirm()
+{
+    const PasswordOutcome out = Passwords::changeHint(m_db, ui->edtCode->text(), ui->edtPassword->text(),
+                                                      ui->cbbOldWenTi->currentText(), ui->edtOldDaan->text(),
+                                                      ui->cbbNewWenTi->currentText(), ui->edtNewDaan->text());
+    if (out.ok)
+        accept();
+}
+
+TfrmGetPassWord::TfrmGetPassWord(Database& db, QWidget* parent)
+    : FrmBase(parent), ui(std::make_unique<Ui::TfrmGetPassWord>()), m_db(db)
+{
+    ui->setupUi(this);
+    fixDialogFrame(this);
+    connect(ui->edtUserCode, &QLineEdit::editingFinished, this, &TfrmGetPassWord::lookUpQuestion);
+    connect(ui->edtUserCode, &QLineEdit::returnPressed, this, [this] { ui->edtTi->setFocus(); });
+    connect(ui->edtTi, &QLineEdit::returnPressed, this, &TfrmGetPassWord::submit);
+    connect(ui->btnYes, &QPushButton::clicked, this, &TfrmGetPassWord::submit);
+    connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    ui->edtUserCode->setFocus();
+}
+
+TfrmGetPassWord::~TfrmGetPassWord() = default;
+
+bool TfrmGetPassWord::keepsEnter(QObject* watched) const
+{
+    return watched == ui->edtUserCode || watched == ui->edtTi || FrmBase::keepsEnter(watched);
+}
+
+void TfrmGetPassWord::lookUpQuestion()
+{
+    if (ui->edtUserCode->text().trimmed().isEmpty())
+        return;
+    QString error;
+    const auto question = Passwords::recoveryQuestion(m_db, ui->edtUserCode->text(), &error);
+    if (!error.isEmpty())
+        ShowError(error);
+    else if (question)
+        ui->edtWen->setText(*question);
+}
+
+void TfrmGetPassWord::submit()
+{
+    const PasswordOutcome out = Passwords::recover(m_db, ui->edtUserCode->text(), ui->edtWen->text(), ui->edtTi->text());
+    switch (out.focus) {
+    case PasswordField::Code: ui->edtUserCode->setFocus(); break;
+    case PasswordField::Question: ui->edtWen->setFocus(); break;
+    case PasswordField::Answer: ui->edtTi->setFocus(); break;
+    default: break;
+    }
+    if (out.ok)
+        ui->edtTi->clear();   // the dialog stays open, as after a failed attempt
+}
+
+}

@@ -1,0 +1,258 @@
+#include "admin/ModuleRights.h"
+#include "admin/Operators.h"
+#include "core/OperatorFixture.h"
+
+namespace nv::test {
+namespace {
+
+class OperatorsTest : public OperatorTest
+{
+protected:
+    static OperatorInput newOperator()
+    {
+        return {QStringLiteral("u3"), QStringLiteral("王五"), QStringLiteral("abc"), QStringLiteral("abc"),
+                QStringLiteral("我的家乡在那里"), QStringLiteral(" Blue Sky "), kStateInUse, QStringLiteral("仓管")};
+    }
+    qint64 operatorCount() { return count(QStringLiteral("SELECT COUNT(*) FROM ZlUserInfo WHERE UserCode<>:c"), QStringLiteral("-")); }
+    qint64 rightsRows(const QString& code, const QString& extra = {})
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE UserCode=:c") + extra, code);
+    }
+};
+
+TEST_P(OperatorsTest, AddRefusesBadInputInOrderAndWritesNothing)
+{
+    struct Case { const char* label; std::function<void(OperatorInput&)> change; const char* message; OperatorField focus; };
+    const Case cases[] = {
+        {"blank code", [](OperatorInput& i) { i.code = QStringLiteral("  "); }, "用户编码不能为空。", OperatorField::Code},
+        {"pasted illegal code", [](OperatorInput& i) { i.code = QStringLiteral("a-b"); }, "非法的用户编号。", OperatorField::Code},
+        {"blank name", [](OperatorInput& i) { i.name = QString(); }, "用户名称不能为空。", OperatorField::Name},
+        {"no question", [](OperatorInput& i) { i.question = QStringLiteral(" "); }, "请输入密码提示问题，用于找回密码。", OperatorField::Question},
+        {"no answer", [](OperatorInput& i) { i.answer = QString(); }, "请输入密码提示问题的回答，用于找回客码。", OperatorField::Answer},
+        {"passwords differ", [](OperatorInput& i) { i.password2 = QStringLiteral("abd"); }, "两次输入的用户密码不一致，请重新输入。", OperatorField::Password2},
+        {"illegal password", [](OperatorInput& i) { i.password1 = i.password2 = QStringLiteral("a#b"); }, "非法的密码字符。", OperatorField::Password1},
+        {"no state", [](OperatorInput& i) { i.state = QString(); }, "请选择该用户的状态。", OperatorField::State},
+        {"admin disabled", [](OperatorInput& i) { i.code = QStringLiteral("admin"); i.state = kStateDisabled; }, "系统内置帐号，不能停用。", OperatorField::State},
+        {"existing code", [](OperatorInput& i) { i.code = QStringLiteral("u1"); }, "系统已存在相同的用户编码，请重新输入。", OperatorField::Code},
+        {"admin in other case", [](OperatorInput& i) { i.code = QStringLiteral("ADMIN"); }, "该用户为系统内置帐户，不能添加，请重新输入。", OperatorField::Code},
+        {"built-in name", [](OperatorInput& i) { i.name = QStringLiteral(" 超级管理员 "); }, "该用户为系统内置帐户，不能添加，请重新输入。", OperatorField::Code},
+    };
+    logInAs(QStringLiteral("admin"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        prompt().clear();
+        OperatorInput in = newOperator();
+        c.change(in);
+        const OperatorOutcome out = Operators(db()).add(in);
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.focus, c.focus);
+        EXPECT_EQ(prompt().lastText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(prompt().lastCaption(), kCaptionWarning);
+        EXPECT_EQ(operatorCount(), 3);
+    }
+}
+
+TEST_P(OperatorsTest, AddStoresHashesAndEveryModuleForbidden)
+{
+    const OperatorOutcome out = Operators(db()).add(newOperator());
+    ASSERT_TRUE(out.ok) << prompt().lastText().toStdString();
+    EXPECT_EQ(prompt().lastText(), QStringLiteral("添加用户成功，请返回用户帐户管理界面赋予该用户权限。"));
+    const QString pwd = stored(QStringLiteral("u3"), QStringLiteral("UserPassWord"));
+    const QString answer = stored(QStringLiteral("u3"), QStringLiteral("UserDaan"));
+    EXPECT_TRUE(PasswordHash::isHash(pwd));
+    EXPECT_TRUE(PasswordHash::verify(pwd, QStringLiteral("abc")));
+    EXPECT_TRUE(PasswordHash::verify(answer, QStringLiteral("blue sky")));
+    EXPECT_FALSE(answer.contains(QStringLiteral("Blue")));
+    EXPECT_EQ(stored(QStringLiteral("u3"), QStringLiteral("UseState")).toInt(), 1);
+    EXPECT_EQ(rightsRows(QStringLiteral("u3")), catalogue().size());
+    EXPECT_EQ(rightsRows(QStringLiteral("u3"), QStringLiteral(" AND CanPop<>0")), 0);
+    // The grid's rows carry neither password nor answer.
+    QList<OperatorInfo> list;
+    ASSERT_TRUE(Operators(db()).list(&list, nullptr));
+    EXPECT_EQ(list.size(), 4);
+}
+
+TEST_P(OperatorsTest, AddRollsBackTheOperatorWhenItsRightsCannotBeWritten)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE ZlUserModule")));
+    EXPECT_FALSE(Operators(db()).add(newOperator()).ok);
+    EXPECT_TRUE(prompt().lastText().startsWith(QStringLiteral("添加用户失败，请关闭该窗口重试。")));
+    EXPECT_EQ(prompt().lastCaption(), kCaptionError);
+    EXPECT_EQ(stored(QStringLiteral("u3"), QStringLiteral("UserName")), QStringLiteral("<none>"));
+}
+
+TEST_P(OperatorsTest, EditKeepsStoredSecretsForEmptyFields)
+{
+    const QString oldPwd = stored(QStringLiteral("u1"), QStringLiteral("UserPassWord"));
+    const QString oldAnswer = stored(QStringLiteral("u1"), QStringLiteral("UserDaan"));
+    OperatorInput in{QStringLiteral("u1"), QStringLiteral(" 张三丰 "), {}, {}, {}, {}, kStateDisabled, QStringLiteral("x")};
+    ASSERT_TRUE(Operators(db()).edit(in).ok);
+    EXPECT_EQ(prompt().lastText(), QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
+    EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UserPassWord")), oldPwd);
+    EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UserDaan")), oldAnswer);
+    EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UserWenTi")), QStringLiteral("我的生日是多少"));
+    EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UserName")), QStringLiteral("张三丰"));
+    EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UseState")).toInt(), 0);
+
+    in = {QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("new1"), QStringLiteral("new1"),
+          QStringLiteral("我的中学老师是谁"), QStringLiteral("Mr Li"), kStateInUse, {}};
+    ASSERT_TRUE(Operators(db()).edit(in).ok);
+    EXPECT_TRUE(PasswordHash::verify(stored(QStringLiteral("u1"), QStringLiteral("UserPassWord")), QStringLiteral("new1")));
+    EXPECT_TRUE(PasswordHash::verify(stored(QStringLiteral("u1"), QStringLiteral("UserDaan")), QStringLiteral("mr li")));
+    EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UserWenTi")), QStringLiteral("我的中学老师是谁"));
+}
+
+TEST_P(OperatorsTest, EditRefusesDisablingAdminAndReportsAVanishedOperator)
+{
+    OperatorInput in{QStringLiteral("admin"), QStringLiteral("超级管理员"), {}, {}, {}, {}, kStateDisabled, {}};
+    EXPECT_FALSE(Operators(db()).edit(in).ok);
+    EXPECT_EQ(prompt().lastText(), QStringLiteral("系统内置帐号，不能停用。"));
+    EXPECT_EQ(stored(QStringLiteral("admin"), QStringLiteral("UseState")).toInt(), 1);
+
+    in = {QStringLiteral("gone"), QStringLiteral("某人"), {}, {}, {}, {}, kStateInUse, {}};
+    EXPECT_FALSE(Operators(db()).edit(in).ok);
+    EXPECT_EQ(prompt().lastCaption(), kCaptionError);
+    EXPECT_TRUE(prompt().lastText().startsWith(QStringLiteral("修改用户失败，请关闭该窗口重试")));
+}
+
+TEST_P(OperatorsTest, EditAndDeleteRulesFollowWhoIsLoggedIn)
+{
+    struct Case { const char* current; const char* selected; const char* editRefusal; const char* deleteRefusal; };
+    const Case cases[] = {
+        {"u1", "", "请选中列表中的用户。", "请选择一个操作员。"},
+        {"u1", "u2", "您不是系统管理员，不能修改其它操作员信息。", "不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"},
+        {"u1", "U1", nullptr, "不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"},
+        {"admin", "admin", nullptr, "系统内置的管理员帐号不能删除。"},
+        {"admin", "Admin", nullptr, "系统内置的管理员帐号不能删除。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.current) + " -> " + c.selected);
+        logInAs(QString::fromLatin1(c.current));
+        prompt().clear();
+        const QString selected = QString::fromLatin1(c.selected);
+        EXPECT_EQ(Operators::mayEdit(selected), c.editRefusal == nullptr);
+        EXPECT_EQ(prompt().lastText(), c.editRefusal ? QString::fromUtf8(c.editRefusal) : QString());
+        prompt().clear();
+        std::optional<OperatorInfo> sel;
+        if (!selected.isEmpty())
+            sel = OperatorInfo{selected, QStringLiteral("某人")};
+        EXPECT_FALSE(Operators(db()).remove(sel));
+        EXPECT_EQ(prompt().lastText(), QString::fromUtf8(c.deleteRefusal));
+    }
+    EXPECT_EQ(operatorCount(), 3);
+}
+
+TEST_P(OperatorsTest, DeleteAsksThenRemovesTheOperatorWithHisRights)
+{
+    logInAs(QStringLiteral("admin"));
+    const auto u1 = Operators(db()).find(QStringLiteral("u1"));
+    ASSERT_TRUE(u1);
+
+    prompt().yesNoAnswers = {false};
+    EXPECT_FALSE(Operators(db()).remove(u1));
+    EXPECT_EQ(prompt().lastText(), QStringLiteral("确定要从系统中删除操作员：张三 吗？"));
+    EXPECT_EQ(operatorCount(), 3);
+
+    ASSERT_TRUE(db().begin());
+    prompt().yesNoAnswers = {true};
+    EXPECT_FALSE(Operators(db()).remove(u1));
+    EXPECT_EQ(prompt().lastText(), QStringLiteral("系统正忙。。。请稍后再试。"));
+    db().rollback();
+
+    prompt().yesNoAnswers = {true};
+    EXPECT_TRUE(Operators(db()).remove(u1));
+    EXPECT_EQ(prompt().lastText(), QStringLiteral("已成功删除该操作员。"));
+    EXPECT_FALSE(Operators(db()).find(QStringLiteral("u1")));
+    EXPECT_EQ(rightsRows(QStringLiteral("u1")), 0);
+    EXPECT_EQ(rightsRows(QStringLiteral("admin")), catalogue().size());
+}
+
+TEST_P(OperatorsTest, RightsRefusalsProtectAdminAndOtherOperators)
+{
+    struct Case { const char* current; const char* selected; RightsAction action; const char* message; };
+    const char* notAdminChange = "您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。";
+    const Case cases[] = {
+        {"admin", "admin", RightsAction::Save, "当前选中的为系统管理员，不能更改权限。"},
+        {"admin", "ADMIN", RightsAction::SelectAll, "当前选中的为系统操作员，已捅有全权，不需再执行此操作。"},
+        {"admin", "admin", RightsAction::ClearAll, "系经内置的管理员帐号，不能修改权限。"},
+        {"admin", "u1", RightsAction::Save, nullptr},
+        {"u1", "u2", RightsAction::SelectAll, notAdminChange},
+        {"u1", "u2", RightsAction::ClearAll, notAdminChange},
+        {"u1", "u2", RightsAction::Save, "您不是系统管理员，不能保存其它操作员信息，请联系管理员来操作。"},
+        {"u1", "admin", RightsAction::SelectAll, notAdminChange},
+        {"u1", "U1", RightsAction::Save, nullptr},
+        {"u1", "u1", RightsAction::SelectAll, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.current) + " -> " + c.selected);
+        logInAs(QString::fromLatin1(c.current));
+        EXPECT_EQ(ModuleRights::refusal(c.action, QString::fromLatin1(c.selected)),
+                  c.message ? QString::fromUtf8(c.message) : QString());
+    }
+}
+
+TEST_P(OperatorsTest, RightsTreePutsParentsFirstAndOrphansAtTheRoot)
+{
+    // A page row whose menu row comes later in UpKey order, and a row whose parent is gone.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlUserModule SET UpKey=7 WHERE UserCode='u1' AND MainKey=1")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlUserModule SET UpKey=99 WHERE UserCode='u1' AND MainKey=5")));
+    QList<RightNode> tree;
+    ASSERT_TRUE(ModuleRights::loadTree(db(), QStringLiteral("u1"), &tree, nullptr));
+    QStringList shape;
+    for (const RightNode& n : tree)
+        shape << QStringLiteral("%1%2").arg(QString(n.depth, QLatin1Char('-'))).arg(n.mainKey);
+    // 1 hangs under 7, which is missing: both 1 and 5 become roots, ordered by UpKey.
+    EXPECT_EQ(shape.join(QLatin1Char(' ')), QStringLiteral("1 -2 --3 --4 5 -6"));
+    for (int i = 0; i < tree.size(); ++i)
+        if (tree[i].parent >= 0)
+            EXPECT_LT(tree[i].parent, i);
+}
+
+TEST_P(OperatorsTest, SavingRightsIsAllOrNothing)
+{
+    logInAs(QStringLiteral("admin"));
+    QList<RightNode> tree;
+    ASSERT_TRUE(ModuleRights::loadTree(db(), QStringLiteral("u1"), &tree, nullptr));
+    for (RightNode& n : tree)
+        n.allowed = true;
+    RightNode gone = tree.first();
+    gone.mainKey = 999;
+    QList<RightNode> withGone = tree;
+    withGone.append(gone);
+
+    prompt().yesNoAnswers = {true};
+    EXPECT_FALSE(ModuleRights::saveWithPrompts(db(), QStringLiteral("u1"), QStringLiteral("张三"), withGone));
+    EXPECT_TRUE(prompt().lastText().startsWith(QStringLiteral("保存操作员权限失败，请重试。")));
+    EXPECT_EQ(rightsRows(QStringLiteral("u1"), QStringLiteral(" AND CanPop<>0")), 0);
+
+    prompt().yesNoAnswers = {true};
+    EXPECT_TRUE(ModuleRights::saveWithPrompts(db(), QStringLiteral("u1"), QStringLiteral("张三"), tree));
+    EXPECT_EQ(prompt().shown[prompt().shown.size() - 2].text, QStringLiteral("确定要更改用户：张三 的权限吗？"));
+    EXPECT_TRUE(prompt().lastText().startsWith(QStringLiteral("操作员权限已分配成功，")));
+    EXPECT_EQ(rightsRows(QStringLiteral("u1"), QStringLiteral(" AND CanPop=1")), catalogue().size());
+    EXPECT_EQ(rightsRows(QStringLiteral("u2"), QStringLiteral(" AND CanPop<>0")), 0);
+}
+
+TEST_P(OperatorsTest, MenuAndFormRightsMatchTheirRows)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=1 WHERE UserCode='u1' AND MainKey IN (2, 3)")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=2 WHERE UserCode='u1' AND MainKey=6")));
+    QHash<QString, bool> menu;
+    ASSERT_TRUE(ModuleRights::menuRights(db(), QStringLiteral("u1"), &menu, nullptr));
+    EXPECT_EQ(menu.size(), 3);
+    EXPECT_TRUE(menu.value(QStringLiteral("mmckjh")));
+    EXPECT_FALSE(menu.value(QStringLiteral("mmbase"), true));
+
+    QHash<QString, bool> form;
+    ASSERT_TRUE(ModuleRights::formRights(db(), QStringLiteral("u1"), QStringLiteral("mmCKJH"), &form, nullptr));
+    EXPECT_EQ(form, (QHash<QString, bool>{{QStringLiteral("btnAdd"), true}, {QStringLiteral("btnDel"), false}}));
+    ASSERT_TRUE(ModuleRights::formRights(db(), QStringLiteral("u1"), QStringLiteral("mmOperMan"), &form, nullptr));
+    EXPECT_EQ(form, (QHash<QString, bool>{{QStringLiteral("btnAdd"), true}}));   // CanPop 2 counts as allowed
+    ASSERT_TRUE(ModuleRights::formRights(db(), QStringLiteral("u2"), QStringLiteral("mmCKJH"), &form, nullptr));
+    EXPECT_EQ(form.value(QStringLiteral("btnAdd"), true), false);
+}
+
+NV_ON_BOTH_ENGINES(OperatorsTest);
+
+}
+}
