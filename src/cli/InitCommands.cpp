@@ -19,12 +19,12 @@ namespace nv::cli {
 
 namespace {
 
-int printReport(Context& ctx, const accountsets::InitReport& report)
+int printReport(Context& ctx, const accountsets::InitReport& report, const char* nothingToDo)
 {
     for (const QString& c : report.created)
         ctx.out << "已创建：" << c << "\n";
     if (report.created.isEmpty() && report.ok())
-        ctx.out << "无需创建：所有文件均已存在。\n";
+        ctx.out << nothingToDo << "\n";
     for (const QString& p : report.problems)
         ctx.err << p << "\n";
     ctx.out.flush();
@@ -67,7 +67,7 @@ int initCommand(Context& ctx)
         ctx.err << "用法: norvale init\n";
         return 2;
     }
-    return printReport(ctx, accountsets::initLocalHome(appState().ProgramDir));
+    return printReport(ctx, accountsets::initLocalHome(appState().ProgramDir), "无需创建：所有文件均已存在。");
 }
 
 int serverInitCommand(Context& ctx)
@@ -79,7 +79,7 @@ int serverInitCommand(Context& ctx)
         ctx.err << "用法: norvale server init [--host 地址] [--port 端口] [--user 用户]\n";
         return 2;
     }
-    return printReport(ctx, accountsets::initServer(params));
+    return printReport(ctx, accountsets::initServer(params), "无需创建：所有数据库均已存在。");
 }
 
 int accountCreateCommand(Context& ctx)

@@ -68,6 +68,19 @@ TEST_P(SchemaTest, CreatedTablesAndColumnsAreExactlyTheDescribedOnes)
         }
     }
     EXPECT_EQ(storedVersion(db()), currentVersion());
+
+    // Bill numbers are found by prefix (numbering): PostgreSQL needs the pattern operator
+    // class for LIKE 'JH.20260305-%' to use an index under a non-C collation.
+    if (!isSqlite()) {
+        SqlQuery q(db(), QStringLiteral("SELECT tablename FROM pg_indexes WHERE indexdef LIKE '%text_pattern_ops%'"));
+        ASSERT_TRUE(q.exec());
+        QSet<QString> prefixed;
+        while (q.next())
+            prefixed.insert(q.text(QStringLiteral("tablename")));
+        for (const Table& t : accountSetTables())
+            if (t.role == TableRole::BillHeader || t.name == QLatin1String("ZlInitMoney"))
+                EXPECT_TRUE(prefixed.contains(t.name.toLower())) << t.name.toStdString();
+    }
 }
 
 TEST_P(SchemaTest, ColumnsAreSpelledAsTheSystemUsesThem)
