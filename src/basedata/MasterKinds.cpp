@@ -256,7 +256,7 @@ MasterKindInfo warehouse()
     k.formName = QStringLiteral("TfrmZlCKInfo");
     k.dialogName = QStringLiteral("TfrmEditCKInfo");
     k.menuName = QStringLiteral("mmCkInfo");
-    k.moduleKey = QStringLiteral("mmCKInfo");
+    k.moduleKey = QStringLiteral("mmCkInfo");   // the menu item's name, as the rights rows spell it
     k.hasClassTree = false;
     k.showRefresh = true;
     k.hasImport = false;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "basedata/MasterStore.h"
+#include "framework/ui/FrmBaseBaseInfoManager.h"
+
+namespace nv {
+
+class SqlListModel;
+
+// The one list page of the six master-data kinds (TfrmZlSp, TfrmZlCustom, TfrmZlEmployee:
+// with search bar and class tree; TfrmZlCKInfo, TfrmZlBank, TfrmZlFeeClass: without),
+// driven by the kind's row. The grid reads the table lazily; sorting and filtering
+// re-query. Saves in the dialog show in the list at once.
+class MasterListPage : public TfrmBaseBaseInfoManager
+{
+    Q_OBJECT
+public:
+    MasterListPage(Database& db, MasterKind kind, QWidget* parent = nullptr);
+    const MasterKindInfo& info() const { return m_store.info(); }
+    SqlListModel* model() const { return m_model; }
+
+    void AddRecord() override;
+    void EditRecord() override;
+    void DelRecord() override;
+    void ViewRecord() override;
+    void RefreshRecord(const SqlCondition& where) override;
+    // The goods, partner and employee lists show "导入" here.
+    void PrintRecord() override;
+    QList<TFieldObj> FillSearchFields() override { return info().searchFields; }
+    void ReloadClassTree() override;
+
+    // The page's first show: rights, tree or list, grid layout (done once).
+    void showPage();
+    // Replaces the dialog's modal loop in tests: called with the dialog before it opens.
+    static void setDialogHook(std::function<void(class MasterDialog*)> hook);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    MasterRow currentValues() const;
+    QString currentKey() const;
+    void selectKey(const QVariant& key);
+    void importRows();
+    void runDialog(int mode, const QString& key);
+
+    MasterStore m_store;
+    SqlListModel* m_model;
+    bool m_shown = false;
+};
+
+}
