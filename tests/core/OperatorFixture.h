@@ -9,7 +9,8 @@
 
 namespace nv::test {
 
-// A small operator fixture on a fresh account set of either engine:
+// A small operator fixture on a fresh account set of either engine (the template's
+// operators and catalogue replaced by these):
 //   admin  "超级管理员"  no password stored (the template's state)
 //   u1     "张三"        password "pw1", question "我的生日是多少", answer "Answer One"
 //   u2     "李四"        disabled, password "pw2"
@@ -28,7 +29,6 @@ protected:
         m_prompt = prompt.get();
         m_oldPrompt = Prompt::install(std::move(prompt));
 
-        ensureTables();
         for (const char* sql : {"DELETE FROM ZlUserInfo", "DELETE FROM ZlUserModule", "DELETE FROM ZlFunModule"})
             ASSERT_TRUE(db().exec(QString::fromLatin1(sql)));
         for (const Module& m : catalogue()) {
@@ -113,23 +113,6 @@ protected:
     ScriptedPrompt& prompt() { return *m_prompt; }
 
 private:
-    // The account-set schema creates these; an account set without them gets them here.
-    void ensureTables()
-    {
-        const QString text = isSqlite() ? QStringLiteral("TEXT") : QStringLiteral("VARCHAR(255)");
-        for (const QString& sql : {
-                 QStringLiteral("CREATE TABLE IF NOT EXISTS ZlUserInfo(UserCode %1 NOT NULL PRIMARY KEY, UserName %1, "
-                                "UserPassWord TEXT, UseState INTEGER, UserWenTi %1, UserDaan TEXT, UserNote %1)").arg(text),
-                 QStringLiteral("CREATE TABLE IF NOT EXISTS ZlUserModule(UserCode %1 NOT NULL, MainKey INTEGER NOT NULL, "
-                                "UpKey INTEGER, ModuleEnName %1, ModuleChName %1, IfForm INTEGER, CanPop INTEGER, "
-                                "UNIQUE(UserCode, MainKey))").arg(text),
-                 QStringLiteral("CREATE TABLE IF NOT EXISTS ZlFunModule(MainKey INTEGER NOT NULL PRIMARY KEY, UpKey INTEGER, "
-                                "ModuleEnName %1, ModuleChName %1, IfForm INTEGER)").arg(text)}) {
-            QString err;
-            ASSERT_TRUE(db().exec(sql, &err)) << err.toStdString();
-        }
-    }
-
     ScriptedPrompt* m_prompt = nullptr;
     std::unique_ptr<Prompt> m_oldPrompt;
 };
