@@ -1,0 +1,60 @@
+#include "bills/print/ui/Print.h"
+
+#include "app/AppState.h"
+#include "app/DataModule.h"
+#include "app/Prompt.h"
+#include "bills/print/PrintData.h"
+#include "bills/print/ui/FrmReport.h"
+
+#include <QAbstractItemModel>
+
+namespace nv {
+
+bool PrintRecord(TBillType kind, const QString& billCode, QWidget* parent)
+{
+    if (billCode.trimmed().isEmpty() || !isBillPrintKind(kind)) {
+        ShowWarning(kNoDataToPrint);
+        return false;
+    }
+    FrmReport frm(parent);
+    return frm.ShowReport(kind, billCode);
+}
+
+bool PrintBill(TBillType kind, const QString& billCode, QWidget* parent)
+{
+    ReportData data;
+    QString error;
+    switch (loadBillReport(DataModule::db(), kind, billCode, &data, &error)) {
+    case PrintLoad::Ok:
+        break;
+    case PrintLoad::NotFound:
+        ShowWarning(kBillNotSaved);
+        return false;
+    case PrintLoad::ReadError:
+        ShowError(kReadFailed + error);
+        return false;
+    }
+    FrmReport frm(parent);
+    return frm.ShowReport(kind, data.master, data.detail);
+}
+
+bool PrintGrid(TBillType kind, const GridPrintRequest& request, QWidget* parent)
+{
+    FrmReport frm(parent);
+    return frm.ShowReport(kind, request);
+}
+
+bool PrintGrid(const GridPrintRequest& request, QWidget* parent)
+{
+    if (!request.model || request.model->rowCount() == 0) {
+        ShowWarning(kNoDataToPrint);
+        return false;
+    }
+    FrmReport frm(parent);
+    if (!frm.prepare(reportsFolder(appState().ProgramDir) + kGenericTemplateFile, gridReport(request.title, request)))
+        return false;
+    frm.exec();
+    return true;
+}
+
+}

@@ -1,0 +1,277 @@
+#include "app/AppState.h"
+#include "app/DataModule.h"
+#include "app/Prompt.h"
+#include "bills/print/PrintData.h"
+#include "bills/print/ui/FrmReport.h"
+#include "bills/print/ui/FrmReportDesign.h"
+#include "bills/print/ui/Print.h"
+#include "bills/print/ui/ReportOutput.h"
+#include "core/TestDb.h"
+#include "gui/GuiTest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringListModel>
+#include <QTimer>
+
+using namespace nv;
+
+namespace {
+
+const QString kCode = QStringLiteral("JH.20260305-00001");
+
+// Runs `act` on the first visible top-level window with this object name once it shows
+// (inside a modal loop started after this call), then closes it.
+void whenShown(const QString& objectName, std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, objectName, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->objectName() == objectName) {
+                timer->stop();
+                timer->deleteLater();
+                act(w);
+                w->close();
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+bool isPdf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-" && f.size() > 1000;
+}
+
+}
+
+class ReportWindowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::TestHome> m_home;
+    std::unique_ptr<test::TestAccountSet> m_set;
+    std::unique_ptr<DataModule> m_dm;
+    ScriptedPrompt* m_prompt = nullptr;
+    std::unique_ptr<Prompt> m_previous;
+
+    QString reports() const { return m_home->path() + QStringLiteral("Reports/"); }
+
+    void addBill()
+    {
+        SqlQuery h(DataModule::db(), "INSERT INTO CKJH (BillCode, dDate, TheUnit, BillMoney, IsSH) VALUES (:c, :d, :u, :m, :s)");
+        h.bindText(":c", kCode).bindDate(":d", QDate(2026, 3, 5)).bindText(":u", QStringLiteral("华东五金"))
+            .bindMoney(":m", Money::fromInt(30)).bindBool(":s", false);
+        QVERIFY2(h.exec(), qPrintable(h.errorText()));
+        SqlQuery l(DataModule::db(), "INSERT INTO CKJH_2 (BillCode, SH, SpName, SpQty, SpMoney) VALUES (:c, 1, :n, 3, 30)");
+        l.bindText(":c", kCode).bindText(":n", QStringLiteral("螺丝"));
+        QVERIFY2(l.exec(), qPrintable(l.errorText()));
+    }
+
+private slots:
+    void init()
+    {
+        resetAppState();
+        m_home = std::make_unique<test::TestHome>();
+        QVERIFY(QDir().mkpath(reports()));
+        const QDir shipped(QStringLiteral(NV_FIXTURES_DIR "/../../resources/Reports"));
+        for (const QString& f : shipped.entryList({"*.html"}, QDir::Files))
+            QVERIFY(QFile::copy(shipped.filePath(f), reports() + f));
+        m_set = std::make_unique<test::TestAccountSet>(Engine::Sqlite);
+        QVERIFY2(m_set->ok(), qPrintable(m_set->error()));
+        m_dm = std::make_unique<DataModule>();
+        m_dm->adopt(std::move(m_set->handle()));
+        auto p = std::make_unique<ScriptedPrompt>();
+        m_prompt = p.get();
+        m_previous = Prompt::install(std::move(p));
+        appState().CompanyName = QStringLiteral("诺瓦勒商贸有限公司");
+        addBill();
+    }
+
+    void cleanup()
+    {
+        Prompt::install(std::move(m_previous));
+        m_dm.reset();
+        m_set.reset();
+        m_home.reset();
+    }
+
+    void refusalsTellTheUserWhy_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<bool>("removeReports");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("list, no template") << 0 << true << kTemplateMissing << kCaptionError;
+        QTest::newRow("list, empty number") << 1 << false << kNoDataToPrint << kCaptionWarning;
+        QTest::newRow("entry form, bill not saved") << 2 << false << kBillNotSaved << kCaptionWarning;
+        QTest::newRow("entry form, no template") << 3 << true << kTemplateMissing << kCaptionError;
+        QTest::newRow("entry form, not a bill kind") << 4 << false << kTemplateMissing << kCaptionError;
+        QTest::newRow("grid, no rows") << 5 << false << kNoDataToPrint << kCaptionWarning;
+        QTest::newRow("grid, no template") << 6 << true << kTemplateMissing << kCaptionError;
+    }
+
+    void refusalsTellTheUserWhy()
+    {
+        QFETCH(int, call);
+        QFETCH(bool, removeReports);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        if (removeReports)
+            QVERIFY(QDir(reports()).removeRecursively());
+        QStringListModel empty, rows({"a", "b"});
+        GridPrintRequest grid;
+        grid.model = call == 5 ? &empty : &rows;
+        bool shown = true;
+        switch (call) {
+        case 0: shown = PrintRecord(TBillType::btCKJH, kCode); break;
+        case 1: shown = PrintRecord(TBillType::btCKJH, "  "); break;
+        case 2: shown = PrintBill(TBillType::btCKJH, "JH.20260305-00099"); break;
+        case 3: shown = PrintBill(TBillType::btCKJH, kCode); break;
+        case 4: {
+            FrmReport frm;
+            shown = frm.ShowReport(TBillType::btDayReport, ReportTable(), ReportTable());
+            break;
+        }
+        case 5: shown = PrintGrid(TBillType::btDayReport, grid); break;
+        case 6: shown = PrintGrid(TBillType::btDayReport, grid); break;
+        }
+        QVERIFY(!shown);
+        QCOMPARE(m_prompt->shown.size(), 1);
+        QCOMPARE(m_prompt->lastText(), text);
+        QCOMPARE(m_prompt->lastCaption(), caption);
+    }
+
+    void windowOffersTheTemplateAndThreeOutputs()
+    {
+        FrmReport frm;
+        QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
+        QCOMPARE(frm.objectName(), QStringLiteral("frmReport"));
+        QCOMPARE(frm.windowTitle(), QStringLiteral("报表输出"));
+        auto* list = frm.findChild<QListWidget*>("lbReport");
+        QVERIFY(list);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("报表模版"));
+        QVERIFY(frm.findChild<QRadioButton*>("rbPreview")->isChecked());
+        QCOMPARE(frm.findChild<QRadioButton*>("rbPrint")->text(), QStringLiteral("直接打印"));
+        QCOMPARE(frm.findChild<QRadioButton*>("rbDesign")->text(), QStringLiteral("设计报表"));
+        QCOMPARE(frm.findChild<QPushButton*>("btnOK")->text(), QStringLiteral("确定(&Y)"));
+        QCOMPARE(frm.findChild<QPushButton*>("btnClose")->text(), QStringLiteral("关闭(&C)"));
+        QCOMPARE(frm.templateFile(), reports() + QStringLiteral("采购进货.html"));
+
+        const QString html = frm.renderedHtml();
+        QVERIFY(html.contains(kCode));
+        QVERIFY(html.contains(QStringLiteral("诺瓦勒商贸有限公司")));
+        QVERIFY(html.contains(QStringLiteral("叁拾零元零角零分")));
+    }
+
+    void templateRemovedAfterOpeningKeepsTheWindowOpen()
+    {
+        FrmReport frm;
+        QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
+        QVERIFY(QFile::remove(frm.templateFile()));
+        frm.output();
+        QCOMPARE(m_prompt->lastText(), templateMissingOnOutputText());
+        QVERIFY(m_prompt->lastText().contains(kVendorWebsite));
+        QCOMPARE(frm.result(), int(QDialog::Rejected));
+    }
+
+    void directPrintWithoutPrinterSaysSo()
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this machine has a default printer");
+        FrmReport frm;
+        QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
+        frm.findChild<QRadioButton*>("rbPrint")->setChecked(true);
+        frm.output();
+        QCOMPARE(m_prompt->lastText(), kNoPrinter);
+        QCOMPARE(m_prompt->lastCaption(), kCaptionWarning);
+    }
+
+    void previewSavesPdfAndNeverMarksTheBillPrinted()
+    {
+        FrmReport frm;
+        QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
+        const QString pdf = m_home->path() + QStringLiteral("采购入库单");
+        m_prompt->fileAnswers = {pdf};
+        bool previewed = false;
+        whenShown("frmPrintPreview", [&](QWidget* w) {
+            previewed = true;
+            auto* save = w->findChild<QAction*>("actSavePdf");
+            QVERIFY(save);
+            save->trigger();
+        });
+        frm.output();
+        QVERIFY(previewed);
+        QCOMPARE(frm.result(), int(QDialog::Accepted));
+        QVERIFY2(isPdf(pdf + ".pdf"), qPrintable(m_prompt->lastText()));
+        QVERIFY(m_prompt->lastText().contains(QStringLiteral("报表已导出到PDF文件")));
+
+        SqlQuery q(DataModule::db(), "SELECT IsPrint FROM CKJH WHERE BillCode=:c");
+        q.bindText(":c", kCode);
+        QVERIFY(q.exec() && q.next());
+        QVERIFY(!q.flag("IsPrint"));
+    }
+
+    void designWarnsFirstThenEditsWithBackup()
+    {
+        FrmReport frm;
+        QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
+        frm.findChild<QRadioButton*>("rbDesign")->setChecked(true);
+        const QString file = frm.templateFile();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray original = f.readAll();
+        f.close();
+
+        int messagesBeforeDesigner = -1;
+        whenShown("frmReportDesign", [&](QWidget* w) {
+            messagesBeforeDesigner = int(m_prompt->shown.size());
+            auto* design = static_cast<FrmReportDesign*>(w);
+            QVERIFY(design->previewHtml().contains(kCode));
+            auto* edit = w->findChild<QPlainTextEdit*>("edtTemplate");
+            edit->setPlainText("<p>{{主表.BillCode}} {{主表.TheUnit}} {{主表.Nope}}</p>");
+            design->refreshPreview();
+            QCOMPARE(design->previewHtml(), QStringLiteral("<p>%1 华东五金 [?主表.Nope]</p>").arg(kCode));
+            QCOMPARE(design->problems(), QStringList{QStringLiteral("未知字段：主表.Nope")});
+            QVERIFY(design->saveTemplate());
+        });
+        frm.output();
+        QCOMPARE(messagesBeforeDesigner, 1);
+        QCOMPARE(m_prompt->shown.first().text, kDesignWarning);
+        QCOMPARE(m_prompt->shown.first().caption, kCaptionWarning);
+
+        QFile saved(file), backup(file + ".bak");
+        QVERIFY(saved.open(QIODevice::ReadOnly) && backup.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QStringLiteral("<p>{{主表.BillCode}} {{主表.TheUnit}} {{主表.Nope}}</p>").toUtf8());
+        QCOMPARE(backup.readAll(), original);
+    }
+
+    void purchaseReceiptRendersToPdf()
+    {
+        FrmReport frm;
+        QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
+        const QString pdf = m_home->path() + QStringLiteral("bill.pdf");
+        QString error;
+        QVERIFY2(saveReportPdf(frm.renderedHtml(), PageSpec{}, pdf, &error), qPrintable(error));
+        QVERIFY(isPdf(pdf));
+        if (const QString keep = qEnvironmentVariable("NV_KEEP_REPORT_PDF"); !keep.isEmpty()) {
+            QFile::remove(keep);
+            QFile::copy(pdf, keep);
+        }
+        QVERIFY(!saveReportPdf(frm.renderedHtml(), PageSpec{}, m_home->path() + "no/such/folder/x.pdf", &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+NV_GUI_TEST(ReportWindowTest)
+#include "ReportWindowTest.moc"
