@@ -1,0 +1,102 @@
+#include "app/AppState.h"
+#include "app/SysSet.h"
+#include "cli/Cli.h"
+#include "core/BillFixture.h"
+#include "db/Connection.h"
+#include "db/Schema.h"
+
+using namespace nv;
+using namespace nv::test;
+
+namespace {
+
+// The commands open the account set named by SysSet.ini and --account, as the desktop does:
+// data/<name>.db for the single-user edition, the server of [Servercfg] for the network one.
+class BillCommandsTest : public BillTest
+{
+protected:
+    void SetUp() override
+    {
+        BillTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_home = std::make_unique<TestHome>();
+        if (isSqlite()) {
+            m_account = QStringLiteral("命令测试");
+            QString err;
+            m_local = Database::openSqlite(m_home->path() + QStringLiteral("data/命令测试.db"), &err, true);
+            ASSERT_TRUE(m_local && schema::createAccountSet(*m_local, &err)) << err.toStdString();
+            ASSERT_TRUE(SysSet::writeInt("SysSet", "DBType", kEditionSingle));
+        } else {
+            m_account = accountSet().name();
+            const PgParams p = postgresAdminParams();
+            ASSERT_TRUE(SysSet::writeInt("SysSet", "DBType", kEditionNetwork));
+            ASSERT_TRUE(SysSet::writeString("Servercfg", "ServerIP", p.host));
+            ASSERT_TRUE(SysSet::writeString("Servercfg", "ServerPort", QString::number(p.port)));
+            ASSERT_TRUE(SysSet::writeString("Servercfg", "LoginNetName", p.user));
+            setSessionServerPassword(p.password);
+        }
+    }
+    void TearDown() override
+    {
+        m_local.reset();
+        m_home.reset();
+        BillTest::TearDown();
+    }
+    Database& target() { return m_local ? *m_local : db(); }
+
+    int run(QStringList words)
+    {
+        words << QStringLiteral("--account") << m_account;
+        return cli::run(words);
+    }
+
+    QString saved(BillKind kind, std::initializer_list<GoodsLine> lines)
+    {
+        Bill b = goodsBill(kind, 1, lines);
+        const StoreResult r = BillStore(target()).saveNew(b, QStringLiteral("admin"));
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r.code;
+    }
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<Database> m_local;
+    QString m_account;
+};
+
+TEST_P(BillCommandsTest, AuditAndUnauditAsTheListDoes)
+{
+    const QString receipt = saved(BillKind::CKJH, {{"A01", "10", "100"}});
+    const QString delivery = saved(BillKind::SXCH, {{"A01", "4", "80"}});
+
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), receipt, QStringLiteral("--as"), QStringLiteral("admin")}), 0);
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), delivery}), 0);
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), delivery}), 1);         // already audited
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("unaudit"), receipt, QStringLiteral("--as"), QStringLiteral("nobody")}), 1);
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), QStringLiteral("XX.1")}), 1);
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit")}), 2);
+
+    auto row = StockLedger::row(target(), 1, QStringLiteral("A01"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->count.toDecimalText(), QStringLiteral("6.0000"));
+    auto bill = BillStore(target()).load(BillKind::CKJH, receipt);
+    ASSERT_TRUE(bill);
+    EXPECT_TRUE(bill->header.isSH);
+    {
+        SqlQuery admin(target(), QStringLiteral("SELECT UserName FROM ZlUserInfo WHERE UserCode='admin'"));
+        ASSERT_TRUE(admin.exec() && admin.next());
+        EXPECT_EQ(bill->header.shMan, admin.text(QStringLiteral("UserName")));   // the operator's name, not code
+    }
+
+    EXPECT_EQ(run({QStringLiteral("ledger"), QStringLiteral("check")}), 0);
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("unaudit"), delivery}), 0);
+    EXPECT_EQ(run({QStringLiteral("ledger"), QStringLiteral("check")}), 0);
+
+    QString err;
+    ASSERT_TRUE(target().exec(QStringLiteral("UPDATE StockInfo SET SpCount = SpCount - 1"), &err)) << err.toStdString();
+    EXPECT_EQ(run({QStringLiteral("ledger"), QStringLiteral("check")}), 1);
+}
+
+NV_ON_BOTH_ENGINES(BillCommandsTest);
+
+}
