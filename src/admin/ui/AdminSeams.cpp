@@ -21,11 +21,7 @@ void installAdminSeams()
     seams.applyFormRights = [](const QString& parentModuleName, QWidget* form) { ModuleIfTrue(parentModuleName, form); };
 
     MenuTarget operators;
-    operators.createPage = [](QWidget* host) {
-        auto* page = new TfrmUserManager(DataModule::db(), host);
-        page->setWindowState(page->windowState() | Qt::WindowMaximized);
-        return page;
-    };
+    operators.createPage = [](QWidget* host) -> QWidget* { return new TfrmUserManager(DataModule::db(), host); };
     operators.caption = QStringLiteral("操作员权限管理");
     registerMenuTarget(QStringLiteral("mmOperMan"), operators);
 

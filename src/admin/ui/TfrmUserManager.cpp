@@ -93,10 +93,8 @@ TfrmUserManager::TfrmUserManager(Database& db, QWidget* parent) : QWidget(parent
     connect(findChild<QToolButton*>(QStringLiteral("btnSave")), &QToolButton::clicked, this, &TfrmUserManager::saveRights);
     connect(findChild<QToolButton*>(QStringLiteral("btnSelectAll")), &QToolButton::clicked, this, &TfrmUserManager::selectAll);
     connect(findChild<QToolButton*>(QStringLiteral("btnClean")), &QToolButton::clicked, this, &TfrmUserManager::clearAll);
-    connect(findChild<QToolButton*>(QStringLiteral("btnClose")), &QToolButton::clicked, this, [this] {
-        close();
-        deleteLater();
-    });
+    setAttribute(Qt::WA_DeleteOnClose);   // closing the page frees it and its tab
+    connect(findChild<QToolButton*>(QStringLiteral("btnClose")), &QToolButton::clicked, this, &QWidget::close);
 
     if (desktopSeams().applyFormRights)
         desktopSeams().applyFormRights(QStringLiteral("mmOperMan"), this);

@@ -1,0 +1,231 @@
+#include "admin/Operators.h"
+#include "admin/PasswordHash.h"
+#include "admin/ui/RightsApply.h"
+#include "admin/ui/TfrmEditUser.h"
+#include "admin/ui/TfrmLogin.h"
+#include "admin/ui/TfrmUserManager.h"
+#include "app/AppState.h"
+#include "app/Prompt.h"
+#include "app/SysSet.h"
+#include "core/TestDb.h"
+#include "gui/GuiTest.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace nv;
+
+// Login dialog, operator page and the two rights routines on a fresh template account set
+// with one more operator, u1 "张三" (password "pw1", every module forbidden).
+class AdminGuiTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::TestHome> m_home;
+    std::unique_ptr<test::TestAccountSet> m_set;
+    ScriptedPrompt* m_prompt = nullptr;
+    std::unique_ptr<Prompt> m_previous;
+
+    Database& db() { return m_set->db(); }
+
+    template <typename T>
+    static T* child(QWidget* w, const char* name)
+    {
+        T* c = w->findChild<T*>(QString::fromLatin1(name));
+        if (!c)
+            qFatal("no child %s", name);
+        return c;
+    }
+
+    void setCanPop(const QString& code, const QString& parentMenu, const QString& name, int canPop)
+    {
+        // The menu row itself when name is empty, else the control row under that menu.
+        SqlQuery q(db(), name.isEmpty()
+                             ? QStringLiteral("UPDATE ZlUserModule SET CanPop=:p WHERE UserCode=:c AND ModuleEnName=:m")
+                             : QStringLiteral("UPDATE ZlUserModule SET CanPop=:p WHERE UserCode=:c AND ModuleEnName=:n AND UpKey IN "
+                                              "(SELECT MainKey FROM ZlUserModule WHERE UserCode=:c2 AND ModuleEnName=:m)"));
+        q.bindInt(QStringLiteral(":p"), canPop).bindText(QStringLiteral(":c"), code).bindText(QStringLiteral(":m"), parentMenu);
+        if (!name.isEmpty())
+            q.bindText(QStringLiteral(":n"), name).bindText(QStringLiteral(":c2"), code);
+        QVERIFY2(q.exec(), qPrintable(q.errorText()));
+        QCOMPARE(q.rowsAffected(), 1);
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<test::TestHome>();
+        m_set = std::make_unique<test::TestAccountSet>(Engine::Sqlite);
+        QVERIFY2(m_set->ok(), qPrintable(m_set->error()));
+        auto p = std::make_unique<ScriptedPrompt>();
+        m_prompt = p.get();
+        m_previous = Prompt::install(std::move(p));
+        appState().CurrentUserCode = kAdminCode;
+        OperatorInput u1{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("pw1"), QStringLiteral("pw1"),
+                         hintQuestions().first(), QStringLiteral("x"), kStateInUse, {}};
+        QVERIFY2(Operators(db()).add(u1).ok, qPrintable(m_prompt->lastText()));
+        m_prompt->clear();
+        resetAppState();
+        appState().ProgramDir = m_home->path();
+    }
+
+    void cleanup()
+    {
+        Prompt::install(std::move(m_previous));
+        m_set.reset();
+        m_home.reset();
+    }
+
+    void loginStartsWithAdminAndChecksThePassword()
+    {
+        TfrmLogin dlg(db());
+        dlg.show();
+        auto* code = child<QLineEdit>(&dlg, "edtCode");
+        auto* name = child<QComboBox>(&dlg, "cbbName");
+        auto* password = child<QLineEdit>(&dlg, "edtPassWord");
+        QCOMPARE(code->text(), QStringLiteral("admin"));
+        QCOMPARE(name->currentText(), QStringLiteral("超级管理员"));
+        QCOMPARE(name->count(), 2);   // filled at show
+        QCOMPARE(child<QLabel>(&dlg, "Label3")->text(), QStringLiteral("找回密码 "));
+
+        // Choosing a name fills the code.
+        emit name->textActivated(QStringLiteral("张三"));
+        QCOMPARE(code->text(), QStringLiteral("u1"));
+
+        QTest::keyClicks(password, QStringLiteral("pw2"));
+        QTest::mouseClick(child<QPushButton>(&dlg, "btnLogin"), Qt::LeftButton);
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("登陆失败，验证用户和密码错误，请重新输入您的密码。"));
+        QCOMPARE(m_prompt->lastCaption(), QStringLiteral("提示"));
+        QVERIFY(!dlg.canLogin());
+        QVERIFY(dlg.isVisible());
+
+        password->clear();
+        QTest::keyClicks(password, QStringLiteral(" pw1"));
+        QTest::keyClick(password, Qt::Key_Return);   // Enter in the password logs in
+        QVERIFY(dlg.canLogin());
+        QVERIFY(password->text().isEmpty());
+        QCOMPARE(appState().CurrentUserCode, QStringLiteral("u1"));
+        QCOMPARE(appState().CurrentUserName, QStringLiteral("张三"));
+        QCOMPARE(SysSet::readString("SysSet", "LastLoginUser", {}), QStringLiteral("u1"));
+    }
+
+    void rememberedOperatorThatIsGoneLeavesTheNameEmpty()
+    {
+        appState().IfLogin = 1;
+        appState().LastLoginUser = QStringLiteral(" gone ");
+        TfrmLogin dlg(db());
+        dlg.show();
+        QCOMPARE(child<QLineEdit>(&dlg, "edtCode")->text(), QStringLiteral("gone"));
+        QCOMPARE(child<QComboBox>(&dlg, "cbbName")->currentText(), QString());
+        QTest::mouseClick(child<QPushButton>(&dlg, "btnLogin"), Qt::LeftButton);
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("用户名称不能为空。"));
+        QVERIFY(!dlg.canLogin());
+    }
+
+    void menuPopGreysForbiddenItemsOnly()
+    {
+        QMainWindow win;
+        QMenu* menu = win.menuBar()->addMenu(QStringLiteral("【业务管理】"));
+        QAction* forbidden = menu->addAction(QStringLiteral("采购入库单管理"));
+        forbidden->setObjectName(QStringLiteral("MMckjh"));   // names compare without regard to case
+        QAction* allowed = menu->addAction(QStringLiteral("销售出库单管理"));
+        allowed->setObjectName(QStringLiteral("mmSXCH"));
+        allowed->setEnabled(false);
+        QAction* unlisted = menu->addAction(QStringLiteral("其它"));
+        unlisted->setObjectName(QStringLiteral("mmNoSuchItem"));
+        setCanPop(QStringLiteral("u1"), QStringLiteral("mmSXCH"), {}, 1);
+
+        appState().CurrentUserCode = kAdminCode;   // admin keeps everything
+        MenuPop(db(), &win);
+        QVERIFY(forbidden->isEnabled());
+
+        appState().CurrentUserCode = QStringLiteral("u1");
+        MenuPop(db(), &win);
+        QVERIFY(!forbidden->isEnabled());
+        QVERIFY(forbidden->isVisible());
+        QVERIFY(allowed->isEnabled());
+        QVERIFY(unlisted->isEnabled());
+    }
+
+    void moduleIfTrueSetsThePageButtonsByName()
+    {
+        QWidget page;
+        auto* add = new QPushButton(QStringLiteral("新建"), &page);
+        add->setObjectName(QStringLiteral("btnAdd"));
+        auto* audit = new QPushButton(QStringLiteral("审核"), &page);
+        audit->setObjectName(QStringLiteral("btnSh"));
+        audit->setEnabled(false);
+        auto* other = new QPushButton(QStringLiteral("刷新"), &page);
+        other->setObjectName(QStringLiteral("btnRefresh"));
+        setCanPop(QStringLiteral("u1"), QStringLiteral("mmCKJH"), QStringLiteral("btnSh"), 2);   // 2 counts as allowed
+
+        appState().CurrentUserCode = QStringLiteral("u1");
+        ModuleIfTrue(db(), QStringLiteral("mmCKJH"), &page);
+        QVERIFY(!add->isEnabled());
+        QVERIFY(audit->isEnabled());
+        QVERIFY(other->isEnabled());
+    }
+
+    void operatorPageGuardsRightsAndHidesSecrets()
+    {
+        appState().CurrentUserCode = QStringLiteral("u1");
+        TfrmUserManager page(db());
+        auto* grid = child<QTableView>(&page, "dbgUser");
+        QStringList titles;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, QStringList({"用户编码", "用户名称", "使用状态", "提示问题", "用户描述"}));
+
+        // u1 may not touch admin's rights (admin is the first row).
+        QCOMPARE(page.selectedOperator()->code, QStringLiteral("admin"));
+        child<QToolButton>(&page, "btnClean")->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"));
+        QTreeWidgetItemIterator first(page.rightsTree());
+        QCOMPARE((*first)->checkState(0), Qt::Checked);
+
+        // admin ticks everything for u1 and saves.
+        appState().CurrentUserCode = kAdminCode;
+        page.reloadOperators(QStringLiteral("u1"));
+        child<QToolButton>(&page, "btnSelectAll")->click();
+        m_prompt->yesNoAnswers = {true};
+        child<QToolButton>(&page, "btnSave")->click();
+        QVERIFY2(m_prompt->lastText().startsWith(QStringLiteral("操作员权限已分配成功，")), qPrintable(m_prompt->lastText()));
+        SqlQuery q(db(), QStringLiteral("SELECT COUNT(*) AS n FROM ZlUserModule WHERE UserCode='u1' AND CanPop=0"));
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.intValue(QStringLiteral("n")), 0);
+    }
+
+    void editDialogFiltersKeysAndStartsWithEmptyPasswords()
+    {
+        TfrmEditUser add(db());
+        add.show();
+        auto* code = child<QLineEdit>(&add, "edtCode");
+        QTest::keyClicks(code, QStringLiteral("a#b"));
+        QCOMPARE(code->text(), QStringLiteral("ab"));
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("非法的用户编号。"));
+        QTest::keyClicks(child<QLineEdit>(&add, "edtPwd1"), QStringLiteral("p w~"));
+        QCOMPARE(child<QLineEdit>(&add, "edtPwd1")->text(), QStringLiteral("pw~"));
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("非法的密码字符。"));
+
+        const auto u1 = Operators(db()).find(QStringLiteral("u1"));
+        QVERIFY(u1);
+        TfrmEditUser edit(db());
+        edit.loadForEdit(*u1);
+        QCOMPARE(edit.windowTitle(), QStringLiteral("修改用户"));
+        QVERIFY(!child<QLineEdit>(&edit, "edtCode")->isEnabled());
+        QVERIFY(child<QLineEdit>(&edit, "edtPwd1")->text().isEmpty());
+        QVERIFY(child<QLineEdit>(&edit, "edtPwd2")->text().isEmpty());
+        QCOMPARE(child<QComboBox>(&edit, "cbbState")->currentText(), kStateInUse);
+    }
+};
+
+NV_GUI_TEST(AdminGuiTest)
+#include "AdminGuiTest.moc"
