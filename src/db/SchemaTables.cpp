@@ -229,7 +229,8 @@ Table stockInfo()
 {
     return {"StockInfo",
             TableRole::Ledger,
-            {integerKey("StockID"), key("SpCode", 50), text("SpName", 50), text("SpKg", 50), text("SpDw", 50),
+            // SpDw as wide as the goods unit it copies, so a long unit cannot fail an audit.
+            {integerKey("StockID"), key("SpCode", 50), text("SpName", 50), text("SpKg", 50), text("SpDw", 255),
              text("SpColor", 50), text("SpClass", 50), integer("ClassID"), text("SpPinPai", 50), text("SpSN", 50),
              real("SpLow"), real("SpHI"), moneyZero("SpCount"), moneyZero("SpCosQty"), moneyZero("SpMoney"),
              money("SpAgvPrice")},
