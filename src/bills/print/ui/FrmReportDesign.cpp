@@ -24,6 +24,9 @@ FrmReportDesign::FrmReportDesign(const QString& templateFile, const ReportData& 
     ui->edtTemplate->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     ui->lblFile->setText(QDir::toNativeSeparators(templateFile));
     ui->splitter->setSizes({560, 640});
+    // The editor and the preview take the height; the problem line stays one or two lines.
+    ui->lblProblems->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    ui->layMain->setStretch(0, 1);
 
     QFile f(templateFile);
     if (f.open(QIODevice::ReadOnly))
