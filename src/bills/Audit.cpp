@@ -8,6 +8,14 @@ namespace nv {
 
 namespace {
 
+// Statements of the audit are prepared once per connection (Database::prepared); each use
+// releases its result at the end of the scope so no read snapshot stays open.
+struct Finished
+{
+    SqlQuery& q;
+    ~Finished() { q.raw().finish(); }
+};
+
 bool isBusy(const SqlQuery& q) { return q.isBusyError(); }
 
 // The per-family effects on the stored bill. Each returns false with *error on failure.
@@ -43,7 +51,8 @@ bool readHeader(EffectContext& c, SqlQuery& h, QString* error)
 bool applyStock(EffectContext& c, QString* error)
 {
     const BillKindInfo& k = c.k;
-    SqlQuery h(c.db, QStringLiteral("SELECT * FROM %1 WHERE BillCode=:code").arg(k.headerTable));
+    SqlQuery& h = c.db.prepared(QStringLiteral("SELECT * FROM %1 WHERE BillCode=:code").arg(k.headerTable));
+    const Finished hDone{h};
     if (!readHeader(c, h, error))
         return false;
     const bool transfer = k.ledger == LedgerEffect::Transfer;
@@ -53,7 +62,8 @@ bool applyStock(EffectContext& c, QString* error)
     QString cols = QStringLiteral("SpCode, SpName, SpKg, SpDw, SpColor, SpQty");
     if (k.costBearing)
         cols += QStringLiteral(", SpMoney");
-    SqlQuery lines(c.db, QStringLiteral("SELECT %1 FROM %2 WHERE BillCode=:code ORDER BY SH").arg(cols, k.lineTable));
+    SqlQuery& lines = c.db.prepared(QStringLiteral("SELECT %1 FROM %2 WHERE BillCode=:code ORDER BY SH").arg(cols, k.lineTable));
+    const Finished linesDone{lines};
     lines.bindText(QStringLiteral(":code"), c.code);
     if (!lines.exec())
         return fail(c, lines, error);
@@ -97,7 +107,8 @@ bool applyStock(EffectContext& c, QString* error)
 
 bool moveBank(EffectContext& c, qint64 bankId, Money amount, QString* error)
 {
-    SqlQuery q(c.db, QStringLiteral("UPDATE ZlBank SET BankMoney=ROUND(COALESCE(BankMoney, 0) + :d, 4) WHERE iID=:id"));
+    SqlQuery& q = c.db.prepared(QStringLiteral("UPDATE ZlBank SET BankMoney=ROUND(COALESCE(BankMoney, 0) + :d, 4) WHERE iID=:id"));
+    const Finished qDone{q};
     q.bindMoney(QStringLiteral(":d"), amount);
     q.bindInt(QStringLiteral(":id"), bankId);
     if (!q.exec())
@@ -114,13 +125,15 @@ bool moveBank(EffectContext& c, qint64 bankId, Money amount, QString* error)
 bool applySettlement(EffectContext& c, QString* error)
 {
     const BillKindInfo& k = c.k;
-    SqlQuery h(c.db, QStringLiteral("SELECT BankID, GetedMoney FROM %1 WHERE BillCode=:code").arg(k.headerTable));
+    SqlQuery& h = c.db.prepared(QStringLiteral("SELECT BankID, GetedMoney FROM %1 WHERE BillCode=:code").arg(k.headerTable));
+    const Finished hDone{h};
     if (!readHeader(c, h, error))
         return false;
     const qint64 bankId = h.intValue(QStringLiteral("BankID"));
     const Money total = h.money(QStringLiteral("GetedMoney"));
 
-    SqlQuery lines(c.db, QStringLiteral("SELECT BusBillCode, BillType, ThisGet FROM %1 WHERE BillCode=:code ORDER BY SH").arg(k.lineTable));
+    SqlQuery& lines = c.db.prepared(QStringLiteral("SELECT BusBillCode, BillType, ThisGet FROM %1 WHERE BillCode=:code ORDER BY SH").arg(k.lineTable));
+    const Finished linesDone{lines};
     lines.bindText(QStringLiteral(":code"), c.code);
     if (!lines.exec())
         return fail(c, lines, error);
@@ -137,7 +150,8 @@ bool applySettlement(EffectContext& c, QString* error)
         }
     }
     for (const Move& m : moves) {
-        SqlQuery up(c.db, QStringLiteral("UPDATE %1 SET GetedMoney=ROUND(COALESCE(GetedMoney, 0) + :d, 4) WHERE BillCode=:item").arg(m.table));
+        SqlQuery& up = c.db.prepared(QStringLiteral("UPDATE %1 SET GetedMoney=ROUND(COALESCE(GetedMoney, 0) + :d, 4) WHERE BillCode=:item").arg(m.table));
+        const Finished upDone{up};
         up.bindMoney(QStringLiteral(":d"), m.amount);
         up.bindText(QStringLiteral(":item"), m.item);
         if (!up.exec())
@@ -153,7 +167,8 @@ bool applySettlement(EffectContext& c, QString* error)
 bool applyVoucher(EffectContext& c, QString* error)
 {
     const BillKindInfo& k = c.k;
-    SqlQuery h(c.db, QStringLiteral("SELECT BankID, BillMoney FROM %1 WHERE BillCode=:code").arg(k.headerTable));
+    SqlQuery& h = c.db.prepared(QStringLiteral("SELECT BankID, BillMoney FROM %1 WHERE BillCode=:code").arg(k.headerTable));
+    const Finished hDone{h};
     if (!readHeader(c, h, error))
         return false;
     const Money total = h.money(QStringLiteral("BillMoney"));
@@ -173,7 +188,8 @@ Effect effectOf(const BillKindInfo& k)
 
 bool namedByLine(Database& db, const QString& lineTable, const QString& billCode, QString* error)
 {
-    SqlQuery q(db, QStringLiteral("SELECT BillCode FROM %1 WHERE BusBillCode=:sCode%2").arg(lineTable, db.dialect().firstRowOnly()));
+    SqlQuery& q = db.prepared(QStringLiteral("SELECT BillCode FROM %1 WHERE BusBillCode=:sCode%2").arg(lineTable, db.dialect().firstRowOnly()));
+    const Finished qDone{q};
     q.bindText(QStringLiteral(":sCode"), billCode.trimmed());
     if (!q.exec()) {
         if (error)
@@ -185,7 +201,8 @@ bool namedByLine(Database& db, const QString& lineTable, const QString& billCode
 
 bool haveBill(Database& db, const BillKindInfo& k, const QString& code, QString* error)
 {
-    SqlQuery q(db, QStringLiteral("SELECT BillCode FROM %1 WHERE BillCode=:code").arg(k.headerTable));
+    SqlQuery& q = db.prepared(QStringLiteral("SELECT BillCode FROM %1 WHERE BillCode=:code").arg(k.headerTable));
+    const Finished qDone{q};
     q.bindText(QStringLiteral(":code"), code);
     if (!q.exec()) {
         if (error)
@@ -229,7 +246,8 @@ AuditResult run(Database& db, BillKind kind, const QString& billCode, const QStr
     if (!tx.begin(&err))
         return failed(err, err == kBusyText || err.contains(QLatin1String("locked"), Qt::CaseInsensitive));
 
-    SqlQuery flip(db, QStringLiteral("UPDATE %1 SET IsSH=:t, SHMan=:m WHERE BillCode=:code AND IsSH=:f").arg(k.headerTable));
+    SqlQuery& flip = db.prepared(QStringLiteral("UPDATE %1 SET IsSH=:t, SHMan=:m WHERE BillCode=:code AND IsSH=:f").arg(k.headerTable));
+    const Finished flipDone{flip};
     flip.bindBool(QStringLiteral(":t"), audit);
     flip.bindText(QStringLiteral(":m"), operatorName.trimmed());
     flip.bindText(QStringLiteral(":code"), code);

@@ -31,9 +31,7 @@ StockLedger::~StockLedger() = default;
 
 bool StockLedger::apply(const Movement& m, QString* error)
 {
-    std::unique_ptr<SqlQuery>& q = m.costBearing ? m_withCost : m_quantityOnly;
-    if (!q)
-        q = std::make_unique<SqlQuery>(m_db, m.costBearing ? kUpsertWithCost : kUpsertQuantity);
+    SqlQuery* q = &m_db.prepared(m.costBearing ? kUpsertWithCost : kUpsertQuantity);
     q->bindInt(QStringLiteral(":id"), m.stockId);
     q->bindText(QStringLiteral(":code"), m.spCode.trimmed());
     q->bindText(QStringLiteral(":name"), m.spName.trimmed());

@@ -54,8 +54,6 @@ public:
 
 private:
     Database& m_db;
-    std::unique_ptr<SqlQuery> m_withCost;
-    std::unique_ptr<SqlQuery> m_quantityOnly;
 };
 
 }

@@ -34,6 +34,7 @@ Database::Database(const QString& name, Engine engine, const QString& location)
 
 Database::~Database()
 {
+    m_prepared.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen()) {
@@ -43,6 +44,14 @@ Database::~Database()
         }
     }
     QSqlDatabase::removeDatabase(m_name);
+}
+
+SqlQuery& Database::prepared(const QString& sql)
+{
+    std::unique_ptr<SqlQuery>& q = m_prepared[sql];
+    if (!q || !q->isPrepared())
+        q = std::make_unique<SqlQuery>(*this, sql);
+    return *q;
 }
 
 QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_name, false); }

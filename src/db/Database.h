@@ -6,11 +6,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <map>
 #include <memory>
 
 namespace nv {
 
 class Money;
+class SqlQuery;
 
 // Where a PostgreSQL database is reached. An empty password lets libpq take it from the
 // user's password file (~/.pgpass) or the environment.
@@ -62,12 +64,18 @@ public:
     // The text shown after a fixed message: the database's own text, else the driver's.
     static QString errorText(const QSqlError& e);
 
+    // A statement prepared once and kept for the life of the connection, for paths run
+    // many times (audit, ledger movements). Not re-entrant: one user of a text at a time;
+    // call finish() on its raw() query after reading so it holds no read snapshot.
+    SqlQuery& prepared(const QString& sql);
+
 private:
     Database(const QString& name, Engine engine, const QString& location);
     QString m_name;
     QString m_location;
     SqlDialect m_dialect;
     bool m_inTransaction = false;
+    std::map<QString, std::unique_ptr<SqlQuery>> m_prepared;
 };
 
 // A prepared statement on a Database, reusable in loops (bind, exec, read; bind, exec, ...).
