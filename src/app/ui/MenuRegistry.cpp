@@ -21,4 +21,6 @@ const MenuTarget* menuTarget(const QString& menuObjectName)
     return it == targets().constEnd() ? nullptr : &it.value();
 }
 
+void unregisterMenuTarget(const QString& menuObjectName) { targets().remove(menuObjectName.toLower()); }
+
 }

@@ -21,7 +21,18 @@ struct MenuTarget
 
 void registerMenuTarget(const QString& menuObjectName, MenuTarget target);
 const MenuTarget* menuTarget(const QString& menuObjectName);
+// Removes an entry again (tests that register stand-in pages).
+void unregisterMenuTarget(const QString& menuObjectName);
 
 inline const QString kNotInThisVersionText = QStringLiteral("此功能在当前版本中尚未提供，敬请期待。");
+
+}
+
+namespace nv {
+
+// Not a menu item: the stock warning list (TfrmShowStockWarning) that the main window shows
+// modally at start when goods are out of their limits. The stock view registers it as a
+// dialog under this name; until then the start-up test shows nothing.
+inline const QString kStockWarningTarget = QStringLiteral("frmShowStockWarning");
 
 }

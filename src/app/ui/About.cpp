@@ -1,0 +1,29 @@
+#include "app/ui/About.h"
+
+#include "app/AppState.h"
+#include "app/VersionInfo.h"
+#include "app/ui/HelpTip.h"
+#include "ui_About.h"
+
+namespace nv {
+
+TfrmAbout::TfrmAbout(QWidget* parent) : FrmBase(parent), ui(std::make_unique<Ui::TfrmAbout>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmAbout"));
+    ui->lblProduct->setText(QStringLiteral("Norvale进销存普及版 ") + GetVersionMajorMinor());
+    QFont big = ui->lblProduct->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    ui->lblProduct->setFont(big);
+    ui->lblVersion->setText(QStringLiteral("详细版本号：") + GetFileVersionText());
+    ui->lblEdition->setText(appState().DBType == kEditionNetwork ? QStringLiteral("网络版（PostgreSQL 数据库服务器）")
+                                                                 : QStringLiteral("单机版（本机 SQLite 账套文件）"));
+    ui->imgLogo->setPixmap(productPicture(88));
+    connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    setFixedSize(sizeHint().expandedTo(QSize(440, 240)));
+}
+
+TfrmAbout::~TfrmAbout() = default;
+
+}

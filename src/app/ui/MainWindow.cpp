@@ -1,0 +1,386 @@
+#include "app/ui/MainWindow.h"
+
+#include "app/AppState.h"
+#include "app/DataModule.h"
+#include "app/Prompt.h"
+#include "app/SysSet.h"
+#include "app/VersionInfo.h"
+#include "app/ui/About.h"
+#include "app/ui/DesktopSeams.h"
+#include "app/ui/HelpTip.h"
+#include "app/ui/MenuRegistry.h"
+#include "app/ui/MenuTable.h"
+#include "app/ui/StartPage.h"
+#include "app/ui/SysSetDialog.h"
+#include "db/DataServices.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace nv {
+
+std::function<bool(const QUrl&)>& desktopOpener()
+{
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+bool openWithDesktop(const QUrl& url) { return desktopOpener() ? desktopOpener()(url) : false; }
+
+TfrmMain::Hooks& TfrmMain::hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+namespace {
+
+void defaultHelpTip(QWidget* parent)
+{
+    TfrmHelpTip tip(parent);
+    tip.exec();
+}
+
+bool defaultStockWarningTest()
+{
+    DataModule* dm = DataModule::instance();
+    return dm && dm->connection() && IfShowStockWarning(*dm->connection());
+}
+
+void defaultStockWarning(QWidget* parent)
+{
+    if (const MenuTarget* t = menuTarget(kStockWarningTarget); t && t->runDialog)
+        t->runDialog(parent);
+}
+
+quintptr keyOf(const QObject* page) { return reinterpret_cast<quintptr>(page); }
+
+}
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(kApplicationTitle + GetVersionMajorMinor());
+    resize(1024, 700);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 2, 0, 0);
+    layout->setSpacing(0);
+    m_tabs = new QTabBar(central);
+    m_tabs->setObjectName(QStringLiteral("MainPage"));
+    m_tabs->setExpanding(false);
+    m_tabs->setDocumentMode(true);
+    m_tabs->setSelectionBehaviorOnRemove(QTabBar::SelectLeftTab);
+    m_tabs->installEventFilter(this);
+    m_stack = new QStackedWidget(central);
+    m_stack->setObjectName(QStringLiteral("pageHost"));
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_stack, 1);
+    setCentralWidget(central);
+
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_removingTab && index >= 0)
+            activateTab(index, true);
+    });
+
+    buildStatusBar();
+    buildMenu();
+    if (desktopSeams().applyMenuRights)
+        desktopSeams().applyMenuRights(this);
+}
+
+TfrmMain::~TfrmMain()
+{
+    // The pages go with the window; their tabs need no more care.
+    for (int i = 0; i < m_stack->count(); ++i)
+        disconnect(m_stack->widget(i), nullptr, this, nullptr);
+}
+
+void TfrmMain::buildStatusBar()
+{
+    const AppState& s = appState();
+    struct Panel { const char* name; QString text; int width; };
+    const Panel panels[] = {
+        {"pnlAccountSet", QStringLiteral("当前帐套：") + s.AccountSetName, 200},
+        {"pnlOperator", QStringLiteral("操作员：[") + s.CurrentUserCode + QStringLiteral("]") + s.CurrentUserName, 200},
+        {"pnlVersion", QStringLiteral("程序版本号：") + GetFileVersionText(), 200},
+        {"pnlEdition", s.DBType == kEditionSingle ? QStringLiteral("单机版") : QStringLiteral("网络版"), 100},
+    };
+    for (const Panel& p : panels) {
+        auto* label = new QLabel(p.text, statusBar());
+        label->setObjectName(QLatin1String(p.name));
+        label->setMinimumWidth(p.width);
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+        statusBar()->addWidget(label);
+    }
+}
+
+void TfrmMain::buildMenu()
+{
+    QHash<QString, QMenu*> menus;
+    for (const MenuRow& row : mainMenuRows()) {
+        const QString name = QLatin1String(row.name);
+        if (!*row.parent) {
+            QMenu* menu = menuBar()->addMenu(row.caption);
+            menu->setObjectName(name);
+            menus.insert(name, menu);
+            continue;
+        }
+        QMenu* menu = menus.value(QLatin1String(row.parent));
+        Q_ASSERT(menu);
+        QAction* item = menu->addAction(row.caption);
+        item->setObjectName(name);
+        if (*row.shortcut)
+            item->setShortcut(QKeySequence(QLatin1String(row.shortcut)));
+        connect(item, &QAction::triggered, this, [this, name] { runMenuItem(name); });
+        m_items.insert(name.toLower(), item);
+        if (row.separatorAfter)
+            menu->addSeparator();
+    }
+}
+
+QAction* TfrmMain::menuItem(const QString& name) const { return m_items.value(name.toLower()); }
+
+void TfrmMain::runMenuItem(const QString& name)
+{
+    const QString key = name.toLower();
+    if (key == QLatin1String("mmclose"))
+        return closeAllPages();
+    if (key == QLatin1String("mmout")) {
+        close();
+        return;
+    }
+    if (key == QLatin1String("mmsysset"))
+        return openSystemParameters();
+    if (key == QLatin1String("n40"))
+        return openHelpManual();
+    if (key == QLatin1String("n65")) {
+        TfrmAbout about(this);
+        about.exec();
+        return;
+    }
+    const MenuTarget* target = menuTarget(name);
+    if (target && target->createPage) {
+        ShowMPIForm(name, target->createPage, target->caption);
+    } else if (target && target->runDialog) {
+        target->runDialog(this);
+    } else {
+        ShowInfo(kNotInThisVersionText);
+    }
+}
+
+void TfrmMain::openSystemParameters()
+{
+    DataModule* dm = DataModule::instance();
+    if (!dm || !dm->connection()) {
+        ShowError(kOpenFailedText);
+        return;
+    }
+    TfrmSysSet dialog(*dm->connection(), this);
+    dialog.exec();
+}
+
+void TfrmMain::openHelpManual() { showHelpManual(this); }
+
+QWidget* TfrmMain::ShowMPIForm(const QString& slot, const std::function<QWidget*(QWidget*)>& create,
+                               const QString& caption)
+{
+    QPointer<QWidget>& open = m_slots[slot.toLower()];
+    if (!open) {
+        QWidget* page = create ? create(this) : nullptr;
+        if (!page) {
+            m_slots.remove(slot.toLower());
+            return nullptr;
+        }
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        m_stack->addWidget(page);
+        const QString title = (caption.isEmpty() ? page->windowTitle() : caption).trimmed();
+        m_removingTab = true;   // the new tab is activated below, once it knows its page
+        const int index = m_tabs->addTab(title);
+        m_tabs->setTabData(index, QVariant::fromValue(keyOf(page)));
+        m_removingTab = false;
+        connect(page, &QObject::destroyed, this, &TfrmMain::pageDestroyed);
+        open = page;
+        if (desktopSeams().applyFormRights)
+            desktopSeams().applyFormRights(slot, page);
+    }
+    activateTab(tabOfPage(open), true);
+    return open;
+}
+
+int TfrmMain::tabOfPage(const QWidget* page) const
+{
+    for (int i = m_tabs->count() - 1; i >= 0; --i) {
+        if (m_tabs->tabData(i).value<quintptr>() == keyOf(page))
+            return i;
+    }
+    return -1;
+}
+
+int TfrmMain::pageCount() const { return m_tabs->count(); }
+
+QWidget* TfrmMain::pageAt(int tabIndex) const
+{
+    if (tabIndex < 0 || tabIndex >= m_tabs->count())
+        return nullptr;
+    const quintptr key = m_tabs->tabData(tabIndex).value<quintptr>();
+    for (int i = 0; i < m_stack->count(); ++i) {
+        if (keyOf(m_stack->widget(i)) == key)
+            return m_stack->widget(i);
+    }
+    return nullptr;
+}
+
+QWidget* TfrmMain::currentPage() const { return pageAt(m_tabs->currentIndex()); }
+
+QWidget* TfrmMain::openPage(const QString& slot) const { return m_slots.value(slot.toLower()); }
+
+void TfrmMain::activateTab(int index, bool giveFocus)
+{
+    QWidget* page = pageAt(index);
+    if (!page)
+        return;   // errors while re-activating a tab are ignored
+    if (m_tabs->currentIndex() != index) {
+        m_removingTab = true;
+        m_tabs->setCurrentIndex(index);
+        m_removingTab = false;
+    }
+    m_stack->setCurrentWidget(page);
+    page->show();
+    page->raise();
+    if (giveFocus)
+        page->setFocus();
+}
+
+void TfrmMain::CloseMPISheet(QWidget* page)
+{
+    for (auto it = m_slots.begin(); it != m_slots.end();) {
+        if (it.value() == page)
+            it = m_slots.erase(it);
+        else
+            ++it;
+    }
+    const int index = tabOfPage(page);
+    if (index < 0)
+        return;
+    m_removingTab = true;
+    m_tabs->removeTab(index);
+    m_removingTab = false;
+    if (index > 0)
+        activateTab(index - 1, true);
+    else if (QWidget* left = pageAt(m_tabs->currentIndex()))
+        m_stack->setCurrentWidget(left);   // the first tab went: nothing is activated
+}
+
+void TfrmMain::pageDestroyed(QObject* page)
+{
+    // A page that closed itself: its tab goes too. The stack has already let it go.
+    const int index = tabOfPage(static_cast<QWidget*>(page));
+    if (index < 0)
+        return;
+    m_removingTab = true;
+    m_tabs->removeTab(index);
+    m_removingTab = false;
+    if (index > 0)
+        activateTab(index - 1, true);
+}
+
+bool TfrmMain::requestPageClose(QWidget* page)
+{
+    if (!page || !page->close())
+        return false;
+    m_stack->removeWidget(page);
+    CloseMPISheet(page);
+    return true;
+}
+
+void TfrmMain::closeAllPages()
+{
+    for (int i = m_tabs->count() - 1; i >= 0; --i)
+        requestPageClose(pageAt(i));
+}
+
+void TfrmMain::showStartPage()
+{
+    ShowMPIForm(kStartPageSlot, [](QWidget* host) -> QWidget* { return new TfrmUI(static_cast<TfrmMain*>(host)); });
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tabs && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        requestPageClose(currentPage());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_isShow)
+        QTimer::singleShot(0, this, &TfrmMain::runFirstShowPrompts);
+}
+
+void TfrmMain::runFirstShowPrompts()
+{
+    if (!m_isShow)
+        return;
+    m_isShow = false;
+    AppState& s = appState();
+    const Hooks& h = hooks();
+    if (s.FirstRun == 0) {
+        // The first start of an installation: the tip and the stock warning follow, and the
+        // installation is marked as started so that "不再提示" holds from now on.
+        SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("FirstRun"), 1);
+        s.FirstRun = 1;
+        s.HelpTip = 0;
+        s.StartWarning = 1;
+    }
+    if (s.HelpTip == 0) {
+        s.HelpTip = 1;
+        s.StartWarning = 0;
+        h.showHelpTip ? h.showHelpTip(this) : defaultHelpTip(this);
+        s.StartWarning = 1;
+    }
+    // The stock test runs once, after the window is on the screen; nothing more follows
+    // when it finds every item within its limits.
+    if (s.StartWarning == 1) {
+        const bool due = h.stockWarningTest ? h.stockWarningTest() : defaultStockWarningTest();
+        if (due) {
+            s.StartWarning = 0;
+            h.showStockWarning ? h.showStockWarning(this) : defaultStockWarning(this);
+        }
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (appState().OutIfTip == 0 && !AskYesNo(kExitQuestion)) {
+        event->ignore();
+        return;
+    }
+    if (desktopSeams().beforeExit)
+        desktopSeams().beforeExit();
+    event->accept();
+}
+
+QWidget* createMainWindow()
+{
+    auto* w = new TfrmMain;
+    w->showStartPage();
+    w->showMaximized();
+    return w;
+}
+
+}

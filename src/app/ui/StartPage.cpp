@@ -1,0 +1,218 @@
+#include "app/ui/StartPage.h"
+
+#include "app/AppState.h"
+#include "app/Paths.h"
+#include "app/Prompt.h"
+#include "app/ui/MainWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace nv {
+
+const QList<StartLinkToken>& startLinkTokens()
+{
+    static const QList<StartLinkToken> tokens = {
+        {"$ckdb$", "mmCKDB"},
+        {"$ysmoney$", "mmYsMoney"},
+        {"$yfmoney$", "mmYfMoney"},
+        {"$zlbank$", "mmBank"},
+        {"$zlpinpai$", "mmPinPai"},
+        {"$zlkg$", "mmkg"},
+        {"$zlcolor$", "mmColor"},
+        {"$zlemployeeclass$", "mmEmpClass"},
+        {"$zlcustomclass$", "mmCustomClass"},
+        {"$zlspclass$", "mmSpClass"},
+        {"$zlfeeclass$", "mmFeeClass"},
+        {"$zlckinfo$", "mmCkInfo"},
+        {"$zlemployee$", "mmEmp"},
+        {"$zlcustom$", "mmCustom"},
+        {"$zlspinfo$", "mmSpInfo"},
+        {"$ckjh$", "mmCKJH"},
+        {"$ckth$", "mmCKTH"},
+        {"$sxch$", "mmSXCH"},
+        {"$sxth$", "mmSXTH"},
+        {"$sprk$", "mmRKDJ"},
+        {"$spck$", "mmCKDJ"},
+        {"$kcpd$", "mmKCPD"},
+        {"$viewstock$", "mmViewStock"},
+        {"$srdj$", "mmSRDJ"},
+        {"$zcdj$", "mmZCDJ"},
+        {"$jhfk$", "mmCKFK"},
+        {"$sxsk$", "mmSXSK"},
+        {"$operMan$", "mmOperMan"},
+        {"$sysset$", "mmSysSet"},
+        {"$redb$", "mmRest"},
+        {"$bakdb$", "mmBackup"},
+        {"$ckjhdetail$", "mmCKJHDetail"},
+        {"$ckthdetail$", "mmCKTHDetail"},
+        {"$sxchdetail$", "mmSXCHDetail"},
+        {"$sxthdetail$", "mmSXTHDetail"},
+        {"$skdetail$", "mmSKDetail"},
+        {"$fkdetail$", "mmFKDetail"},
+        {"$sprkdetail$", "mmSPRKDetail"},
+        {"$spckdetail$", "mmSPCKDetail"},
+        {"$kcpddetail$", "mmKCPDDetail"},
+        {"$daysale$", "mmDaySaleReport"},
+        {"$monthsale$", "mmMonthSaleReport"},
+        {"$yearsale$", "mmYearSaleReport"},
+        {"$customsale$", "mmCustomSaleReport"},
+        {"$splr$", "mmSpSaleLR"},
+        {"$customlr$", "mmCusSaleLR"},
+        {"$emplr$", "mmEmpSaleLR"},
+        {"$spinout$", "mmInOutDetail"},
+        {"sub7.html", "mmOut"},
+    };
+    return tokens;
+}
+
+namespace {
+
+const QString kNavIndex = QStringLiteral("nav/index.html");
+
+// The address below navFolder ("sub/page.html#x"), or a null string when it lies elsewhere.
+QString insideNavFolder(const QUrl& address, const QString& navFolder)
+{
+    if (!address.isLocalFile() || navFolder.isEmpty())
+        return {};
+    const QString root = QDir::cleanPath(QDir(navFolder).absolutePath()) + QLatin1Char('/');
+    const QString file = QDir::cleanPath(QFileInfo(address.toLocalFile()).absoluteFilePath());
+    if (!file.startsWith(root))
+        return {};
+    QString rest = file.mid(root.size());
+    if (address.hasQuery())
+        rest += QLatin1Char('?') + address.query(QUrl::FullyDecoded);
+    if (address.hasFragment())
+        rest += QLatin1Char('#') + address.fragment(QUrl::FullyDecoded);
+    return rest;
+}
+
+}
+
+StartLink classifyStartLink(const QUrl& address, const QString& navFolder)
+{
+    StartLink link;
+    const QString local = insideNavFolder(address, navFolder);
+    if (local.isNull())
+        return link;   // External
+    for (const StartLinkToken& t : startLinkTokens()) {
+        if (local.contains(QLatin1String(t.token))) {
+            link.kind = StartLink::Kind::MenuItem;
+            link.menuItem = QLatin1String(t.menuItem);
+            link.deniedText = qstrcmp(t.token, "$zlcustomclass$") == 0 ? QStringLiteral("没有分配此权限") : kNoRightText;
+            return link;
+        }
+    }
+    if (local.contains(QLatin1String("$notedpad$")))
+        link.kind = StartLink::Kind::TextEditor;
+    else if (local.contains(QLatin1String("$cale$")))
+        link.kind = StartLink::Kind::Calculator;
+    else
+        link.kind = StartLink::Kind::Navigate;
+    return link;
+}
+
+std::function<bool(const QString&)>& TfrmUI::programStarter()
+{
+    static std::function<bool(const QString&)> starter = [](const QString& program) {
+        return QProcess::startDetached(program, {});
+    };
+    return starter;
+}
+
+TfrmUI::TfrmUI(TfrmMain* host) : m_host(host)
+{
+    setObjectName(QStringLiteral("frmUI"));
+    setWindowTitle(QStringLiteral("软件首页"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("WebBrowser"));
+    m_browser->setOpenLinks(false);
+    m_browser->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(m_browser);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &TfrmUI::followLink);
+    showHome();
+}
+
+void TfrmUI::showHome()
+{
+    const QString dir = appState().ProgramDir.isEmpty() ? executableFolder() : appState().ProgramDir;
+    navigate(QUrl::fromLocalFile(withTrailingSeparator(dir) + kNavIndex));
+}
+
+void TfrmUI::navigate(const QUrl& address)
+{
+    const QString file = address.toLocalFile();
+    if (!QFileInfo(file).isFile()) {
+        m_browser->setHtml(QStringLiteral("<h3>无法显示此页</h3><p>找不到文件：%1</p>").arg(file.toHtmlEscaped()));
+        return;
+    }
+    m_browser->setSource(address);
+}
+
+void TfrmUI::followLink(const QUrl& link)
+{
+    if (link.isRelative() && link.path().isEmpty() && link.hasFragment()) {
+        m_browser->scrollToAnchor(link.fragment());
+        return;
+    }
+    const QUrl address = m_browser->source().resolved(link);
+    const QString dir = appState().ProgramDir.isEmpty() ? executableFolder() : appState().ProgramDir;
+    const StartLink what = classifyStartLink(address, withTrailingSeparator(dir) + QStringLiteral("nav"));
+    switch (what.kind) {
+    case StartLink::Kind::MenuItem:
+        runMenuItem(what);
+        break;
+    case StartLink::Kind::TextEditor:
+        startFirstFound({QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"), QStringLiteral("mousepad"),
+                         QStringLiteral("kate"), QStringLiteral("kwrite"), QStringLiteral("xed"), QStringLiteral("pluma"),
+                         QStringLiteral("featherpad"), QStringLiteral("leafpad")},
+                        QStringLiteral("系统中没有找到可用的文本编辑器（如gedit、mousepad、kate）。"));
+        break;
+    case StartLink::Kind::Calculator:
+        startFirstFound({QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
+                         QStringLiteral("qalculate-gtk"), QStringLiteral("qalculate-qt"), QStringLiteral("mate-calc"),
+                         QStringLiteral("xcalc")},
+                        QStringLiteral("系统中没有找到可用的计算器（如gnome-calculator、kcalc、galculator）。"));
+        break;
+    case StartLink::Kind::Navigate:
+        navigate(address);
+        break;
+    case StartLink::Kind::External:
+        openWithDesktop(address);
+        break;
+    }
+}
+
+void TfrmUI::runMenuItem(const StartLink& link)
+{
+    QAction* item = m_host ? m_host->menuItem(link.menuItem) : nullptr;
+    if (item && item->isEnabled() && item->isVisible())
+        item->trigger();
+    else
+        ShowWarning(link.deniedText);
+}
+
+void TfrmUI::startFirstFound(const QStringList& candidates, const QString& noneText)
+{
+    for (const QString& name : candidates) {
+        const QString program = QStandardPaths::findExecutable(name);
+        if (!program.isEmpty() && programStarter()(program))
+            return;
+    }
+    ShowInfo(noneText);
+}
+
+void TfrmUI::closeEvent(QCloseEvent* event)
+{
+    event->ignore();   // the start page stays whatever closes the pages
+}
+
+}

@@ -1,0 +1,562 @@
+#include "app/AppState.h"
+#include "app/IniFile.h"
+#include "app/Prompt.h"
+#include "app/SysSet.h"
+#include "app/SystemParameters.h"
+#include "app/VersionInfo.h"
+#include "app/ui/DesktopSeams.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/MenuRegistry.h"
+#include "app/ui/MenuTable.h"
+#include "app/ui/StartPage.h"
+#include "app/ui/SysSetDialog.h"
+#include "core/TestDb.h"
+#include "db/RightsCatalogue.h"
+#include "gui/GuiTest.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+
+using namespace nv;
+
+namespace {
+
+// Registers a stand-in for a menu item for the length of a test and restores what was there.
+class ScopedTarget
+{
+public:
+    ScopedTarget(const QString& name, MenuTarget target) : m_name(name)
+    {
+        if (const MenuTarget* old = menuTarget(name))
+            m_old = *old;
+        registerMenuTarget(name, std::move(target));
+    }
+    ~ScopedTarget()
+    {
+        if (m_old)
+            registerMenuTarget(m_name, *m_old);
+        else
+            unregisterMenuTarget(m_name);
+    }
+
+private:
+    QString m_name;
+    std::optional<MenuTarget> m_old;
+};
+
+// A work page that counts how it is asked to close and may refuse.
+class StandInPage : public QWidget
+{
+public:
+    explicit StandInPage(const QString& title, bool refuse = false) : m_refuse(refuse) { setWindowTitle(title); }
+    int closeRequests = 0;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        ++closeRequests;
+        if (m_refuse)
+            e->ignore();
+        else
+            e->accept();
+    }
+
+private:
+    bool m_refuse;
+};
+
+MenuTarget pageTarget(const QString& title, int* created = nullptr)
+{
+    MenuTarget t;
+    t.createPage = [title, created](QWidget*) -> QWidget* {
+        if (created)
+            ++*created;
+        return new StandInPage(title);
+    };
+    return t;
+}
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+}
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+    ScriptedPrompt* m_prompt = nullptr;
+    std::unique_ptr<Prompt> m_previous;
+    DesktopSeams m_savedSeams;
+    TfrmMain::Hooks m_savedHooks;
+    std::function<bool(const QUrl&)> m_savedOpener;
+    std::unique_ptr<test::TestHome> m_home;
+
+    // Start-up switches that show nothing at the first show.
+    static void quietStart()
+    {
+        appState().FirstRun = 1;
+        appState().HelpTip = 1;
+        appState().StartWarning = 0;
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<test::TestHome>();
+        auto p = std::make_unique<ScriptedPrompt>();
+        m_prompt = p.get();
+        m_previous = Prompt::install(std::move(p));
+        m_savedSeams = desktopSeams();
+        m_savedHooks = TfrmMain::hooks();
+        m_savedOpener = desktopOpener();
+        desktopSeams() = DesktopSeams{};
+        quietStart();
+    }
+
+    void cleanup()
+    {
+        Prompt::install(std::move(m_previous));
+        desktopSeams() = m_savedSeams;
+        TfrmMain::hooks() = m_savedHooks;
+        desktopOpener() = m_savedOpener;
+        m_home.reset();
+    }
+
+    void menuTreeHasEveryItemOnceWithItsCaption()
+    {
+        TfrmMain w;
+        QSet<QString> names;
+        int rows = 0;
+        for (const MenuRow& row : mainMenuRows()) {
+            ++rows;
+            const QString name = QLatin1String(row.name);
+            QVERIFY2(!names.contains(name.toLower()), qPrintable("duplicate name " + name));
+            names.insert(name.toLower());
+            if (!*row.parent) {
+                auto* menu = w.menuBar()->findChild<QMenu*>(name);
+                QVERIFY2(menu, qPrintable(name));
+                QCOMPARE(menu->title(), row.caption);
+                continue;
+            }
+            QAction* item = w.menuItem(name);
+            QVERIFY2(item, qPrintable(name));
+            QCOMPARE(item->text(), row.caption);
+            QCOMPARE(item->parent()->objectName(), QLatin1String(row.parent));
+            // Module rights find governed items in the catalogue by the same name and caption.
+            const RightsModule* right = rightsMenuItem(name);
+            QVERIFY2(right, qPrintable("not in the rights catalogue: " + name));
+            QCOMPARE(right->moduleChName, row.caption);
+        }
+        QVERIFY(rows > 70);
+
+        const QStringList required = {
+            "mmSysSet", "mmNetConn", "mmOperMan", "mmModWen", "mmModPas", "mmBackup", "mmRest", "mmReBuildData",
+            "mmClean", "mmClose", "mmOut", "mmEmpClass", "mmSpClass", "mmCustomClass", "mmCkInfo", "mmPinPai", "mmkg",
+            "mmColor", "mmFeeClass", "mmBank", "mmEmp", "mmCustom", "mmSpInfo", "mmCKJH", "mmCKTH", "mmSXCH", "mmSXTH",
+            "mmInOutType", "mmRKDJ", "mmCKDJ", "mmCKDB", "mmKCPD", "mmViewStock", "mmYsMoney", "mmYfMoney", "mmSRDJ",
+            "mmZCDJ", "mmSXSK", "mmCKFK", "mmYSCount", "mmYfCount", "mmBankDetail", "mmBankView", "mmDaySaleReport",
+            "mmMonthSaleReport", "mmYearSaleReport", "mmCustomSaleReport", "mmSpSaleLR", "mmCusSaleLR", "mmEmpSaleLR",
+            "mmCKJHDetail", "mmCKTHDetail", "mmSXCHDetail", "mmSXTHDetail", "mmSPRKDetail", "mmSPCKDetail",
+            "mmKCPDDetail", "mmSRDJDetail", "mmZCDJDetail", "mmSKDetail", "mmFKDetail", "mmSKDJCount", "mmFKDJCount",
+            "mmInOutDetail", "N40", "N3", "N4", "N65"};
+        for (const QString& name : required)
+            QVERIFY2(w.menuItem(name) && w.menuItem(name)->objectName() == name, qPrintable(name));
+
+        // Separators divide the groups of each menu.
+        const QList<QPair<QString, int>> separators = {{"mnuSystem", 4}, {"mnuBaseData", 3}, {"mnuTrade", 1}, {"mnuStock", 2},
+                                                      {"mnuFinance", 4}, {"mnuReport", 5}, {"mnuHelp", 2}};
+        for (const auto& [menuName, count] : separators) {
+            const QList<QAction*> actions = w.menuBar()->findChild<QMenu*>(menuName)->actions();
+            QCOMPARE(std::count_if(actions.begin(), actions.end(), [](QAction* a) { return a->isSeparator(); }), count);
+            QVERIFY(!actions.last()->isSeparator());
+        }
+    }
+
+    void captionStatusBarAndRightsSeam()
+    {
+        appState().AccountSetName = QStringLiteral("测试账套");
+        appState().CurrentUserCode = "admin";
+        appState().CurrentUserName = QStringLiteral("系统管理员");
+        appState().DBType = kEditionNetwork;
+        QWidget* governed = nullptr;
+        desktopSeams().applyMenuRights = [&](QWidget* main) {
+            governed = main;
+            qobject_cast<TfrmMain*>(main)->menuItem("mmCKJH")->setEnabled(false);
+        };
+        TfrmMain w;
+        QCOMPARE(governed, &w);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Norvale进销存普及版") + GetVersionMajorMinor());
+        QCOMPARE(w.findChild<QLabel*>("pnlAccountSet")->text(), QStringLiteral("当前帐套：测试账套"));
+        QCOMPARE(w.findChild<QLabel*>("pnlOperator")->text(), QStringLiteral("操作员：[admin]系统管理员"));
+        QCOMPARE(w.findChild<QLabel*>("pnlVersion")->text(), QStringLiteral("程序版本号：") + GetFileVersionText());
+        QCOMPARE(w.findChild<QLabel*>("pnlEdition")->text(), QStringLiteral("网络版"));
+        QVERIFY(!w.menuItem("mmCKJH")->isEnabled());
+        QVERIFY(w.menuItem("mmCKTH")->isEnabled());
+    }
+
+    void onePagePerFunctionAndTabsFollowPages()
+    {
+        int created = 0;
+        ScopedTarget a("mmCKJH", pageTarget(QStringLiteral("  采购入库单管理 "), &created));
+        ScopedTarget b("mmSXCH", pageTarget(QStringLiteral("销售出库单管理")));
+        ScopedTarget c("mmViewStock", pageTarget(QStringLiteral("查看商品库存")));
+        QStringList rightsApplied;
+        desktopSeams().applyFormRights = [&](const QString& module, QWidget*) { rightsApplied << module; };
+
+        TfrmMain w;
+        w.showStartPage();
+        w.show();
+        QCOMPARE(w.pageCount(), 1);
+        QCOMPARE(w.tabStrip()->tabText(0), QStringLiteral("软件首页"));
+
+        w.menuItem("mmCKJH")->trigger();
+        w.menuItem("mmSXCH")->trigger();
+        w.menuItem("mmCKJH")->trigger();   // again: re-activates, no second page
+        QCOMPARE(created, 1);
+        QCOMPARE(w.pageCount(), 3);
+        QCOMPARE(w.tabStrip()->tabText(1), QStringLiteral("采购入库单管理"));
+        QCOMPARE(w.tabStrip()->currentIndex(), 1);
+        QCOMPARE(w.currentPage(), w.openPage("mmCKJH"));
+        QCOMPARE(rightsApplied, QStringList({TfrmMain::kStartPageSlot, "mmCKJH", "mmSXCH"}));
+        for (int i = 0; i < w.pageCount(); ++i)
+            QVERIFY(w.pageAt(i));
+
+        // Closing a later tab activates the one to its left, whichever was active.
+        w.menuItem("mmViewStock")->trigger();
+        w.ShowMPIForm("mmCKJH", nullptr);
+        QVERIFY(w.requestPageClose(w.openPage("mmViewStock")));
+        QCOMPARE(w.pageCount(), 3);
+        QCOMPARE(w.tabStrip()->currentIndex(), 2);
+        QCOMPARE(w.currentPage(), w.openPage("mmSXCH"));
+        QVERIFY(!w.openPage("mmViewStock"));
+
+        // Double-click on the strip closes the active page.
+        w.ShowMPIForm("mmSXCH", nullptr);
+        QTest::mouseDClick(w.tabStrip(), Qt::LeftButton, {}, w.tabStrip()->tabRect(0).center());
+        QCOMPARE(w.pageCount(), 2);
+        QVERIFY(!w.openPage("mmSXCH"));
+        QCOMPARE(w.currentPage(), w.openPage("mmCKJH"));
+
+        // A page that closes itself loses its tab once it is gone; the next choice makes a new one.
+        QWidget* self = w.openPage("mmCKJH");
+        self->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.pageCount(), 1);
+        QVERIFY(!w.openPage("mmCKJH"));
+        w.menuItem("mmCKJH")->trigger();
+        QCOMPARE(created, 2);
+        QCOMPARE(w.pageCount(), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void closeAllLeavesTheStartPageAndRefusingPages()
+    {
+        ScopedTarget a("mmCKJH", pageTarget("A"));
+        ScopedTarget b("mmCKTH", pageTarget("B"));
+        StandInPage* stubborn = nullptr;
+        MenuTarget refusing;
+        refusing.createPage = [&](QWidget*) { return stubborn = new StandInPage("C", true); };
+        ScopedTarget c("mmSXTH", refusing);
+
+        TfrmMain w;
+        w.showStartPage();
+        for (const char* item : {"mmCKJH", "mmSXTH", "mmCKTH"})
+            w.menuItem(item)->trigger();
+        QCOMPARE(w.pageCount(), 4);
+        w.menuItem("mmClose")->trigger();
+        QCOMPARE(w.pageCount(), 2);
+        QCOMPARE(w.tabStrip()->tabText(0), QStringLiteral("软件首页"));
+        QCOMPARE(w.pageAt(1), stubborn);
+        QCOMPARE(stubborn->closeRequests, 1);
+        QVERIFY(qobject_cast<TfrmUI*>(w.pageAt(0)));
+
+        // The start page alone refuses as well.
+        QVERIFY(!w.requestPageClose(w.pageAt(0)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.pageCount(), 2);
+    }
+
+    void menuItemsWithoutTargetSayNotYetAndDialogsRun()
+    {
+        ScopedTarget nothing("mmCKTH", MenuTarget{});
+        int dialogs = 0;
+        MenuTarget dialog;
+        dialog.runDialog = [&](QWidget* parent) {
+            QVERIFY(qobject_cast<TfrmMain*>(parent));
+            ++dialogs;
+        };
+        ScopedTarget d("mmModPas", dialog);
+        int failedPages = 0;
+        MenuTarget failing;
+        failing.createPage = [&](QWidget*) -> QWidget* { ++failedPages; return nullptr; };
+        ScopedTarget f("mmSXSK", failing);
+
+        TfrmMain w;
+        w.menuItem("mmCKTH")->trigger();
+        QCOMPARE(m_prompt->lastText(), kNotInThisVersionText);
+        QCOMPARE(m_prompt->lastCaption(), kCaptionInfo);
+        w.menuItem("mmModPas")->trigger();
+        QCOMPARE(dialogs, 1);
+        w.menuItem("mmSXSK")->trigger();
+        w.menuItem("mmSXSK")->trigger();
+        QCOMPARE(failedPages, 2);   // the slot stayed empty
+        QCOMPARE(w.pageCount(), 0);
+
+        // No open account set: the parameters dialog cannot open.
+        m_prompt->clear();
+        w.menuItem("mmSysSet")->trigger();
+        QCOMPARE(m_prompt->lastText(), TfrmMain::kOpenFailedText);
+    }
+
+    void firstShowPrompts_data()
+    {
+        QTest::addColumn<int>("firstRun");
+        QTest::addColumn<int>("helpTip");
+        QTest::addColumn<int>("startWarning");
+        QTest::addColumn<bool>("outOfLimits");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("nothing due") << 1 << 1 << 0 << true << QStringList{};
+        QTest::newRow("tip, stock fine") << 1 << 0 << 0 << false << QStringList{"tip", "test"};
+        QTest::newRow("tip, then warning") << 1 << 0 << 0 << true << QStringList{"tip", "test", "list"};
+        QTest::newRow("warning only") << 1 << 1 << 1 << true << QStringList{"test", "list"};
+        QTest::newRow("warning due, stock fine") << 1 << 1 << 1 << false << QStringList{"test"};
+        QTest::newRow("first run") << 0 << 1 << 0 << true << QStringList{"tip", "test", "list"};
+    }
+
+    void firstShowPrompts()
+    {
+        QFETCH(int, firstRun);
+        QFETCH(int, helpTip);
+        QFETCH(int, startWarning);
+        QFETCH(bool, outOfLimits);
+        QFETCH(QStringList, steps);
+        QVERIFY(SysSet::writeDefaults());
+        appState().FirstRun = firstRun;
+        appState().HelpTip = helpTip;
+        appState().StartWarning = startWarning;
+        QStringList seen;
+        TfrmMain::hooks().showHelpTip = [&](QWidget*) { seen << "tip"; };
+        TfrmMain::hooks().stockWarningTest = [&] { seen << "test"; return outOfLimits; };
+        TfrmMain::hooks().showStockWarning = [&](QWidget*) { seen << "list"; };
+
+        TfrmMain w;
+        QVERIFY(w.firstShowPending());
+        w.show();
+        QTRY_VERIFY(!w.firstShowPending());
+        QCOMPARE(seen, steps);
+        // Later paints and calls run nothing again: the stock test runs once per start.
+        w.repaint();
+        w.runFirstShowPrompts();
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, steps);
+        QCOMPARE(SysSet::readInt("SysSet", "FirstRun", -1), firstRun == 0 ? 1 : 0);
+    }
+
+    void exitQuestion_data()
+    {
+        QTest::addColumn<int>("outIfTip");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("asked, stays") << 0 << false << true << false;
+        QTest::newRow("asked, leaves") << 0 << true << true << true;
+        QTest::newRow("no question") << 1 << false << false << true;
+    }
+
+    void exitQuestion()
+    {
+        QFETCH(int, outIfTip);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closes);
+        appState().OutIfTip = outIfTip;
+        m_prompt->yesNoAnswers = {answer};
+        int backups = 0;
+        desktopSeams().beforeExit = [&] { ++backups; };
+        TfrmMain w;
+        w.show();
+        w.menuItem("mmOut")->trigger();
+        QCOMPARE(w.isVisible(), !closes);
+        QCOMPARE(backups, closes ? 1 : 0);
+        QCOMPARE(!m_prompt->shown.isEmpty(), asked);
+        if (asked) {
+            QCOMPARE(m_prompt->lastText(), QStringLiteral("是否真的要退出Norvale进销存管理系统？"));
+            QCOMPARE(m_prompt->lastCaption(), kCaptionQuestion);
+        }
+    }
+
+    void startLinkClassification_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("item");
+        using K = StartLink::Kind;
+        QTest::newRow("detail before list") << "nav/$sxchdetail$" << int(K::MenuItem) << "mmSXCHDetail";
+        QTest::newRow("list") << "nav/$sxch$" << int(K::MenuItem) << "mmSXCH";
+        QTest::newRow("token in the query") << "nav/index.html?go=$zlspclass$" << int(K::MenuItem) << "mmSpClass";
+        QTest::newRow("operators") << "nav/sub/$operMan$" << int(K::MenuItem) << "mmOperMan";
+        QTest::newRow("exit page") << "nav/sub7.html" << int(K::MenuItem) << "mmOut";
+        QTest::newRow("editor") << "nav/$notedpad$" << int(K::TextEditor) << "";
+        QTest::newRow("calculator") << "nav/$cale$" << int(K::Calculator) << "";
+        QTest::newRow("another local page") << "nav/page2.html" << int(K::Navigate) << "";
+        QTest::newRow("token outside nav") << "other/$ckjh$" << int(K::External) << "";
+        QTest::newRow("climbing out of nav") << "nav/../$ckjh$" << int(K::External) << "";
+        QTest::newRow("web address") << "https://example.com/nav/$ckjh$" << int(K::External) << "";
+    }
+
+    void startLinkClassification()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, kind);
+        QFETCH(QString, item);
+        const QString root = m_home->path();
+        const QUrl url = address.startsWith("https:") ? QUrl(address) : QUrl(QUrl::fromLocalFile(root).toString() + address);
+        const StartLink link = classifyStartLink(url, root + "nav");
+        QCOMPARE(int(link.kind), kind);
+        QCOMPARE(link.menuItem, item);
+        if (link.kind == StartLink::Kind::MenuItem)
+            QCOMPARE(link.deniedText, kNoRightText);
+        QCOMPARE(classifyStartLink(QUrl::fromLocalFile(root + "nav/$zlcustomclass$"), root + "nav").deniedText,
+                 QStringLiteral("没有分配此权限"));
+    }
+
+    void startPageRunsLinksWithRights()
+    {
+        writeText(m_home->path() + "nav/index.html", "<html><body><a href=\"$ckjh$\">in</a></body></html>");
+        writeText(m_home->path() + "nav/page2.html", "<html><body>second page</body></html>");
+        ScopedTarget a("mmCKJH", pageTarget(QStringLiteral("采购入库单管理")));
+        QList<QUrl> opened;
+        desktopOpener() = [&](const QUrl& u) { opened << u; return true; };
+
+        TfrmMain w;
+        w.showStartPage();
+        auto* start = qobject_cast<TfrmUI*>(w.pageAt(0));
+        QVERIFY(start);
+        QVERIFY(start->browser()->toPlainText().contains("in"));
+
+        start->followLink(QUrl("$ckjh$"));
+        QVERIFY(w.openPage("mmCKJH"));
+        QVERIFY(m_prompt->shown.isEmpty());
+
+        w.menuItem("mmCKTH")->setEnabled(false);
+        start->followLink(QUrl("$ckth$"));
+        QCOMPARE(m_prompt->lastText(), kNoRightText);
+        QCOMPARE(m_prompt->lastCaption(), kCaptionWarning);
+        QVERIFY(!w.openPage("mmCKTH"));
+
+        start->followLink(QUrl("https://example.com/$ckth$"));
+        QCOMPARE(opened, QList<QUrl>{QUrl("https://example.com/$ckth$")});
+
+        start->followLink(QUrl("page2.html"));
+        QVERIFY(start->browser()->toPlainText().contains("second page"));
+        QCOMPARE(w.pageCount(), 2);
+    }
+
+    void startPageStartsToolsFoundOnThePath()
+    {
+        writeText(m_home->path() + "nav/index.html", "<html><body>home</body></html>");
+        const QByteArray oldPath = qgetenv("PATH");
+        const QString bin = m_home->path() + "bin";
+        QDir().mkpath(bin);
+        writeText(bin + "/mousepad", "#!/bin/sh\n");
+        QFile::setPermissions(bin + "/mousepad", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", bin.toLocal8Bit());
+        QStringList started;
+        auto savedStarter = TfrmUI::programStarter();
+        TfrmUI::programStarter() = [&](const QString& program) { started << program; return true; };
+
+        TfrmMain w;
+        w.showStartPage();
+        auto* start = qobject_cast<TfrmUI*>(w.pageAt(0));
+        start->followLink(QUrl("$notedpad$"));
+        start->followLink(QUrl("$cale$"));
+        TfrmUI::programStarter() = savedStarter;
+        qputenv("PATH", oldPath);
+
+        QCOMPARE(started, QStringList{bin + "/mousepad"});
+        QCOMPARE(m_prompt->shown.size(), 1);
+        QVERIFY(m_prompt->lastText().contains(QStringLiteral("计算器")));
+    }
+
+    void missingStartPageFileLeavesThePageOpen()
+    {
+        TfrmMain w;
+        w.showStartPage();
+        auto* start = qobject_cast<TfrmUI*>(w.pageAt(0));
+        QVERIFY(start->browser()->toPlainText().contains(QStringLiteral("无法显示此页")));
+        w.closeAllPages();
+        QCOMPARE(w.pageCount(), 1);
+    }
+
+    void systemParametersDialogLoadsPerTabAndSaves()
+    {
+        test::TestAccountSet set(Engine::Sqlite);
+        QVERIFY2(set.ok(), qPrintable(set.error()));
+        QVERIFY(SysSet::writeDefaults());
+        TfrmSysSet dialog(set.db());
+        QVERIFY2(dialog.opened(), qPrintable(dialog.openError()));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("系统设置"));
+        auto* tabs = dialog.findChild<QTabWidget*>("PageControl1");
+        auto* name = dialog.findChild<QLineEdit*>("edtName");
+        auto* save = dialog.findChild<QPushButton*>("btnSave");
+        for (const SystemParameters::FlagRow& row : SystemParameters::flagRows()) {
+            auto* box = dialog.findChild<QCheckBox*>(row.objectName);
+            QVERIFY2(box && box->text() == row.caption, row.objectName);
+        }
+
+        name->setText("   ");
+        save->click();
+        QCOMPARE(m_prompt->lastText(), SystemParameters::kCompanyNameMissingText);
+        QCOMPARE(m_prompt->lastCaption(), kCaptionWarning);
+        name->setText(QStringLiteral(" 诺瓦商贸 "));
+        dialog.findChild<QLineEdit*>("edtPhone")->setText("0571-1234");
+        save->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("保存成功。"));
+        SystemParameters::CompanyInfo stored;
+        QVERIFY(SystemParameters::loadCompany(set.db(), &stored, nullptr));
+        QCOMPARE(stored.name, QStringLiteral("诺瓦商贸"));
+        QCOMPARE(stored.phone, QStringLiteral("0571-1234"));
+
+        // Switching tabs reloads the tab shown, dropping unsaved edits.
+        name->setText(QStringLiteral("未保存"));
+        tabs->setCurrentIndex(1);
+        auto* count = dialog.findChild<QComboBox*>("cbbCnt");
+        auto* price = dialog.findChild<QComboBox*>("cbbPrice");
+        QCOMPARE(count->currentIndex(), 0);
+        QCOMPARE(price->currentIndex(), 2);
+        price->setCurrentIndex(3);
+        save->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("保存成功"));
+        QCOMPARE(SysSet::readString("FloatSet", "PriceSet", ""), QStringLiteral("0.000"));
+        QCOMPARE(SysSet::readString("FloatSet", "CountSet", ""), QStringLiteral("0."));
+        tabs->setCurrentIndex(0);
+        QCOMPARE(name->text(), QStringLiteral("诺瓦商贸"));
+
+        tabs->setCurrentIndex(2);
+        dialog.findChild<QCheckBox*>("btnWarning")->setChecked(true);
+        save->click();
+        QCOMPARE(SysSet::readInt("SysSet", "StartWarning", 0), 1);
+        QCOMPARE(SysSet::readInt("SysSet", "OutIfTip", -1), 0);
+        QCOMPARE(appState().StartWarning, 0);   // the running program keeps its start-up values
+    }
+};
+
+NV_GUI_TEST(MainWindowTest)
+#include "MainWindowTest.moc"
