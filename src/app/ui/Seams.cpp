@@ -5,6 +5,7 @@ namespace nv {
 
 void installAdminSeams();   // admin/ui/AdminSeams.cpp
 void installBasedataTargets();   // basedata/ui/BasedataSeams.cpp
+void installBillTargets();   // bills/ui/BillsSeams.cpp
 
 // Each part that owns a window of the start-up sequence installs it here.
 void installDesktopSeams()
@@ -12,6 +13,7 @@ void installDesktopSeams()
     desktopSeams().mainWindow = createMainWindow;
     installAdminSeams();
     installBasedataTargets();
+    installBillTargets();
 }
 
 }

@@ -1,0 +1,32 @@
+#include "bills/ui/BillPrint.h"
+
+#include "bills/print/PrintKind.h"
+#include "bills/print/ui/Print.h"
+
+#include <optional>
+
+namespace nv {
+
+namespace {
+std::optional<TBillType> printKindByName(const QString& name)
+{
+    for (const PrintKindInfo& p : printKinds())
+        if (p.name == name)
+            return p.kind;
+    return std::nullopt;
+}
+}
+
+bool printStoredBill(const QString& printKindName, const QString& billCode, QWidget* parent)
+{
+    const auto kind = printKindByName(printKindName);
+    return kind && PrintRecord(*kind, billCode, parent);
+}
+
+bool printFormBill(const QString& printKindName, const QString& billCode, QWidget* parent)
+{
+    const auto kind = printKindByName(printKindName);
+    return kind && PrintBill(*kind, billCode, parent);
+}
+
+}
