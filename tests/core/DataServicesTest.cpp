@@ -10,25 +10,6 @@ using namespace nv::test;
 
 namespace {
 
-// The few tables these services read, for account sets whose schema does not make them yet.
-void ensureTables(Database& db)
-{
-    const QStringList ddl = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS CKJH (BillCode VARCHAR(50) NOT NULL, TheUnit VARCHAR(50))"),
-        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS CKJH_BillCode ON CKJH (BillCode)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS CKJH_2 (BillCode VARCHAR(50) NOT NULL, SH INTEGER)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS ZlCKInfo (ID INTEGER PRIMARY KEY, CKName VARCHAR(50))"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS ZlSpClass (MainID INTEGER PRIMARY KEY, ParentID INTEGER, ClassName VARCHAR(50))"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS ZlSpInfo (SpCode VARCHAR(50), SpName VARCHAR(50), SpKg VARCHAR(50), "
-                       "SpDw VARCHAR(255), SpColor VARCHAR(50), SpPinPai VARCHAR(50), SpLow REAL, SpHi REAL)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS StockInfo (StockID INTEGER, SpCode VARCHAR(50), SpCount NUMERIC(19,4))"),
-    };
-    for (const QString& s : ddl) {
-        QString err;
-        ASSERT_TRUE(db.exec(s, &err)) << err.toStdString();
-    }
-}
-
 bool run(Database& db, const QString& sql, const QVariantList& values = {})
 {
     SqlQuery q(db, sql);
@@ -58,7 +39,6 @@ protected:
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ensureTables(db());
         Clock::setFixed(QDateTime(QDate(2012, 3, 5), QTime(10, 0)));
     }
     void TearDown() override

@@ -105,6 +105,9 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), m_view(new QTableView(thi
 
     m_footer->setFixedHeight(m_view->verticalHeader()->defaultSectionSize() + 2 * m_footer->frameWidth());
     m_footer->verticalHeader()->setDefaultSectionSize(m_view->verticalHeader()->defaultSectionSize());
+    QFont bold = m_footer->font();
+    bold.setBold(true);
+    m_footer->setFont(bold);
     m_footer->hide();
 
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
