@@ -1,0 +1,367 @@
+#include "gui/GuiTest.h"
+
+#include "app/AppState.h"
+#include "app/Clock.h"
+#include "app/Prompt.h"
+#include "app/ui/DataGrid.h"
+#include "bills/BillStore.h"
+#include "bills/StockLedger.h"
+#include "bills/ui/BillEntryForm.h"
+#include "bills/ui/BillListPage.h"
+#include "core/TestDb.h"
+#include "framework/SqlListModel.h"
+#include "framework/ui/PickList.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace nv {
+
+class BillPagesTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::TestHome> m_home;
+    std::unique_ptr<test::TestAccountSet> m_set;
+    std::unique_ptr<Prompt> m_previous;
+    ScriptedPrompt* m_prompt = nullptr;
+    QList<PickerResult> m_picks;   // what the pickers give, in order
+    qint64 m_ck = 0;
+
+    Database& db() { return m_set->db(); }
+
+    void exec(const QString& sql)
+    {
+        QString err;
+        QVERIFY2(db().exec(sql, &err), qPrintable(sql + QStringLiteral(": ") + err));
+    }
+
+    qint64 scalar(const QString& sql)
+    {
+        SqlQuery q(db(), sql);
+        return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+    }
+
+    void willPick(const QString& text) { m_picks << PickerResult{text, QString(), text, {}}; }
+
+    QString ledger(const char* code)
+    {
+        const auto r = StockLedger::row(db(), m_ck, QString::fromLatin1(code));
+        return r ? r->count.toDecimalText() + QLatin1Char('/') + r->money.toDecimalText() : QStringLiteral("none");
+    }
+
+    // Fills the header of a fresh form: handler, partner (rate 0.9) and the warehouse.
+    void fillHeader(BillEntryForm& f)
+    {
+        willPick(QStringLiteral("张三"));
+        f.pickHandler();
+        willPick(QStringLiteral("C01)东方贸易"));
+        f.pickPartner();
+        f.cbbCK()->setCurrentIndex(0);
+    }
+
+    // Picks a goods item into a grid row and types the quantity and, when given, the discount.
+    void enterLine(BillEntryForm& f, int row, const char* code, const char* qty, const char* jk = nullptr)
+    {
+        f.strGrid()->setCurrentCell(row, 1);
+        willPick(QString::fromLatin1(code));
+        f.pickGoods();
+        f.setCell(row, 6, QString::fromLatin1(qty));
+        if (jk)
+            f.setCell(row, 8, QString::fromLatin1(jk));
+    }
+
+    QList<int> storedLineNumbers(const QString& code)
+    {
+        QList<int> r;
+        SqlQuery q(db(), QStringLiteral("SELECT SH FROM CKJH_2 WHERE BillCode=:c ORDER BY SH"));
+        q.bindText(QStringLiteral(":c"), code);
+        if (q.exec())
+            while (q.next())
+                r << int(q.intValue(QStringLiteral("SH")));
+        return r;
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<test::TestHome>();
+        m_set = std::make_unique<test::TestAccountSet>(Engine::Sqlite);
+        QVERIFY2(m_set->ok(), qPrintable(m_set->error()));
+        auto p = std::make_unique<ScriptedPrompt>();
+        m_prompt = p.get();
+        m_previous = Prompt::install(std::move(p));
+        appState().CurrentUserCode = QStringLiteral("admin");
+        appState().CurrentUserName = QStringLiteral("超级管理员");
+        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0)));
+        exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES ('主仓库')"));
+        m_ck = scalar(QStringLiteral("SELECT MAX(ID) FROM ZlCKInfo"));
+        exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusAddr, CusPrice) VALUES ('C01', '东方贸易', '东街1号', 0.9)"));
+        exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpPrice, SpOutPrice) VALUES ('G1', '扳手', '把', 10, 15)"));
+        exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpPrice, SpOutPrice) VALUES ('G2', '螺丝', '个', 2.5, 4)"));
+        exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpPrice, SpOutPrice) VALUES ('G3', '钳子', '把', 8, 12)"));
+        m_picks.clear();
+        BillEntryForm::setPickerHook([this](PickerKind) { return m_picks.isEmpty() ? PickerResult{} : m_picks.takeFirst(); });
+    }
+
+    void cleanup()
+    {
+        BillEntryForm::setPickerHook({});
+        BillListPage::setFormHook({});
+        Clock::setFixed(QDateTime());
+        Prompt::install(std::move(m_previous));
+        m_set.reset();
+        m_home.reset();
+    }
+
+    // The road of a purchase receipt: entered with two lines in the form, saved and audited
+    // from the question, found in the list by month and state, un-audited from the list
+    // (the ledger moves and comes back), then deleted with its lines.
+    void receiptFromEntryToListAndBack()
+    {
+        BillListPage page(db(), BillKind::CKJH);
+        page.showPage();
+        QCOMPARE(page.objectName(), QStringLiteral("TfrmCKJH"));
+        QCOMPARE(page.windowTitle(), QStringLiteral("采购入库单管理"));
+        QVERIFY(page.model()->isEmpty());
+
+        QString stored;
+        BillListPage::setFormHook([&](BillEntryForm* f) {
+            QCOMPARE(f->windowTitle(), QStringLiteral("新建采购入库单"));
+            QVERIFY(f->edtCode()->text().startsWith(QStringLiteral("JH.20260305-")));
+            fillHeader(*f);
+            QCOMPARE(f->FJK().toDecimalText(), QStringLiteral("0.9000"));
+            enterLine(*f, 0, "G1", "3");
+            QCOMPARE(f->cell(0, 7), QStringLiteral("10.00"));
+            QCOMPARE(f->cell(0, 8), QStringLiteral("0.9"));
+            QCOMPARE(f->cell(0, 9), QStringLiteral("9.00"));
+            QCOMPARE(f->cell(0, 10), QStringLiteral("27.00"));
+            enterLine(*f, 1, "G2", "2", "0.95");   // 2.375 shows as 2.38; the amount uses 2.38
+            QCOMPARE(f->cell(1, 9), QStringLiteral("2.38"));
+            QCOMPARE(f->cell(1, 10), QStringLiteral("4.76"));
+            QCOMPARE(f->edtMoney()->text(), QStringLiteral("31.76"));
+
+            // The same goods item twice is refused and the row stays empty.
+            enterLine(*f, 2, "G1", "");
+            QCOMPARE(m_prompt->lastText(), kSameGoodsText);
+            QVERIFY(f->cell(2, 1).isEmpty());
+
+            m_prompt->yesNoAnswers = {true};
+            f->save();
+            QCOMPARE(m_prompt->lastText(), kFormAuditDoneText);
+            QVERIFY(m_prompt->anyTextContains(kAuditQuestion));
+            QVERIFY(!f->btnSave()->isEnabled());
+            QVERIFY(!f->btnSh()->isEnabled());
+            QVERIFY(f->btnAdd()->isEnabled());
+            stored = f->edtCode()->text();
+        });
+        page.AddRecord();
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CKJH_2")), 2);
+        QCOMPARE(ledger("G1"), QStringLiteral("3.0000/27.0000"));
+        QCOMPARE(ledger("G2"), QStringLiteral("2.0000/4.7600"));
+
+        // The list shows it in March, not in February; by state only among the audited.
+        QCOMPARE(page.model()->rowCount(), 1);
+        QCOMPARE(page.currentCode(), stored);
+        QCOMPARE(page.grid()->footerText(page.model()->columnOf(QStringLiteral("BillMoney"))), QStringLiteral("31.76"));
+        page.monthChosen(QStringLiteral("2月份"));
+        QCOMPARE(page.model()->rowCount(), 0);
+        page.monthChosen(QStringLiteral("3月份"));
+        QCOMPARE(page.model()->rowCount(), 1);
+        page.stateChosen(TBillState::bsCancel);
+        QCOMPARE(page.model()->rowCount(), 0);
+        page.stateChosen(TBillState::bsComfir);
+        QCOMPARE(page.model()->rowCount(), 1);
+
+        // An audited bill is neither edited nor deleted; un-audit restores the ledger.
+        page.EditRecord();
+        QCOMPARE(m_prompt->lastText(), billKind(BillKind::CKJH).texts.editAudited);
+        page.ConfirRecord();
+        QCOMPARE(m_prompt->lastText(), billKind(BillKind::CKJH).texts.auditAlready);
+        page.stateChosen(TBillState::bsAll);
+        page.CancelRecord();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("单据去审成功。"));
+        QCOMPARE(ledger("G1"), QStringLiteral("0.0000/0.0000"));
+        QCOMPARE(ledger("G2"), QStringLiteral("0.0000/0.0000"));
+        QCOMPARE(page.currentCode(), stored);
+        QVERIFY(!page.currentAudited());
+
+        // Delete asks, then removes the header and its lines.
+        m_prompt->yesNoAnswers = {true};
+        page.DelRecord();
+        QCOMPARE(m_prompt->lastText(), kDeleteDoneText);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CKJH")), 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CKJH_2")), 0);
+        QVERIFY(page.model()->isEmpty());
+        page.EditRecord();
+        QCOMPARE(m_prompt->lastText(), billKind(BillKind::CKJH).texts.editNoRow);
+    }
+
+    // Each failed check shows the kind's warning and writes nothing.
+    void checkInputRefusesIncompleteBills()
+    {
+        struct Case { const char* name; std::function<void(BillEntryForm&)> spoil; QString text; };
+        const BillTexts& t = billKind(BillKind::CKJH).texts;
+        const QList<Case> cases = {
+            {"no partner", [](BillEntryForm& f) { f.edtCus()->clear(); }, t.checkParty},
+            {"no warehouse", [](BillEntryForm& f) { f.cbbCK()->setCurrentIndex(-1); }, t.checkWarehouse},
+            {"empty grid", [](BillEntryForm& f) { f.clearGrid(); }, t.checkGrid},
+            {"unreadable number", [](BillEntryForm& f) { f.setCell(0, 6, QStringLiteral("3x")); }, t.checkGrid},
+            {"no price", [](BillEntryForm& f) { f.setCell(0, 7, QString()); }, t.checkGrid},
+        };
+        for (const Case& c : cases) {
+            BillEntryForm f(db(), BillKind::CKJH);
+            QVERIFY(f.prepareAdd());
+            fillHeader(f);
+            enterLine(f, 0, "G1", "3");
+            c.spoil(f);
+            m_prompt->clear();
+            f.save();
+            QVERIFY2(!m_prompt->shown.isEmpty(), c.name);
+            QCOMPARE(m_prompt->shown.first().text, c.text);
+            QCOMPARE(m_prompt->shown.first().caption, kCaptionWarning);
+            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CKJH")), 0);
+        }
+    }
+
+    // A reopened bill: the partner's rate for new lines (1 once the partner is gone), a
+    // deleted line leaves only at save, new rows number after the highest stored line, and
+    // "审核(&Y)" saves pending changes before it audits.
+    void editedBillKeepsLineNumbersAndAuditsWhatItShows()
+    {
+        QString code;
+        {
+            BillEntryForm f(db(), BillKind::CKJH);
+            QVERIFY(f.prepareAdd());
+            fillHeader(f);
+            enterLine(f, 0, "G1", "1");
+            enterLine(f, 1, "G2", "1");
+            enterLine(f, 2, "G3", "1");
+            m_prompt->yesNoAnswers = {false};
+            f.save();
+            QCOMPARE(m_prompt->lastText(), kDraftSavedText);
+            code = f.edtCode()->text();
+        }
+        QCOMPARE(storedLineNumbers(code), (QList<int>{1, 2, 3}));
+
+        BillEntryForm f(db(), BillKind::CKJH);
+        QVERIFY(f.prepareEdit(code));
+        QCOMPARE(f.windowTitle(), QStringLiteral("编辑采购入库单"));
+        QCOMPARE(f.FJK().toDecimalText(), QStringLiteral("0.9000"));
+        QCOMPARE(f.edtCus()->text(), QStringLiteral("C01)东方贸易"));
+        QCOMPARE(f.cbbCK()->currentData().toLongLong(), m_ck);
+        QCOMPARE(f.lineNumber(3), 4);
+
+        f.strGrid()->setCurrentCell(1, 1);
+        f.deleteSelectedLine();
+        QCOMPARE(f.lineNumber(1), 3);
+        QCOMPARE(storedLineNumbers(code), (QList<int>{1, 2, 3}));   // not before the save
+        f.addGridRow();
+        QCOMPARE(f.lineNumber(f.strGrid()->rowCount() - 1), 51);
+        enterLine(f, 2, "G2", "5");
+        QCOMPARE(f.lineNumber(2), 4);
+        f.setCell(0, 6, QStringLiteral("7"));
+        QVERIFY(f.isDirty());
+
+        f.audit();
+        QCOMPARE(m_prompt->lastText(), kFormAuditDoneText);
+        QCOMPARE(storedLineNumbers(code), (QList<int>{1, 3, 4}));
+        QCOMPARE(ledger("G1"), QStringLiteral("7.0000/63.0000"));   // 10 x 0.9 = 9.00
+        QCOMPARE(ledger("G2"), QStringLiteral("5.0000/11.2500"));   // 2.5 x 0.9 = 2.25
+        QVERIFY(!f.btnSh()->isEnabled());
+        QVERIFY(!f.btnSave()->isEnabled());
+
+        exec(QStringLiteral("DELETE FROM ZlCustom"));
+        BillEntryForm again(db(), BillKind::CKJH);
+        QVERIFY(again.prepareView(code));
+        QVERIFY(again.btnSave()->isHidden());
+        QCOMPARE(again.cell(0, 10), QStringLiteral("63.0000"));
+        BillEntryForm edit(db(), BillKind::CKJH);
+        QVERIFY(edit.prepareEdit(code));
+        QCOMPARE(edit.FJK().toDecimalText(), QStringLiteral("1.0000"));
+    }
+
+    // The ranges of the year and month lists, and the bound list condition.
+    void listRangesAndCondition()
+    {
+        struct Case { QString item; bool month; int shown; QString begin, end; };
+        const QList<Case> cases = {
+            {"今年", false, 2012, "2026-01-01", "2026-12-31"},
+            {"去年", false, 2012, "2025-01-01", "2025-12-31"},
+            {"前年", false, 2012, "2024-01-01", "2024-12-31"},
+            {"上一年", false, 2012, "2011-01-01", "2011-12-31"},
+            {"下一年", false, 2012, "2013-01-01", "2013-12-31"},
+            {"2月份", true, 2024, "2024-02-01", "2024-02-29"},
+            {"2月份", true, 2025, "2025-02-01", "2025-02-28"},
+            {"11月份", true, 2025, "2025-11-01", "2025-11-30"},
+            {"上半年", true, 2025, "2025-01-01", "2025-06-30"},
+            {"下半年", true, 2025, "2025-07-01", "2025-12-31"},
+        };
+        for (const Case& c : cases) {
+            QDate b, e;
+            QVERIFY(c.month ? monthRange(c.item, c.shown, &b, &e) : yearRange(c.item, c.shown, 2026, &b, &e));
+            QCOMPARE(b.toString(Qt::ISODate), c.begin);
+            QCOMPARE(e.toString(Qt::ISODate), c.end);
+        }
+
+        // A quote in the search text is a bound value; a field outside the kind's list adds nothing.
+        exec(QStringLiteral("INSERT INTO CKJH (BillCode, dDate, TheUnit, IsSH) VALUES ('JH.20260305-00001', '2026-03-05', 'O''Neil', 0)"));
+        exec(QStringLiteral("INSERT INTO CKJH (BillCode, dDate, TheUnit, IsSH) VALUES ('JH.20260305-00002', '2026-03-05', 'Other', 1)"));
+        BillListPage page(db(), BillKind::CKJH);
+        QCOMPARE(page.model()->rowCount(), 2);
+        TSearchObj s = page.searchState();
+        s.FFieldName = QStringLiteral("TheUnit");
+        s.FFieldValue = QStringLiteral("o'n");
+        s.FLike = true;
+        page.SearchRecord(s);
+        QCOMPARE(page.model()->rowCount(), 1);
+        s.FLike = false;
+        page.SearchRecord(s);
+        QCOMPARE(page.model()->rowCount(), 0);
+        s.FFieldValue = QStringLiteral("O'Neil");
+        page.SearchRecord(s);
+        QCOMPARE(page.model()->rowCount(), 1);
+        s.FFieldName = QStringLiteral("1=1 OR TheUnit");
+        page.SearchRecord(s);
+        QCOMPARE(page.model()->rowCount(), 2);
+
+        // "上一年" twice walks back from the year shown; "5月份" then applies to that year.
+        page.yearChosen(QStringLiteral("上一年"));
+        page.yearChosen(QStringLiteral("上一年"));
+        page.monthChosen(QStringLiteral("5月份"));
+        QCOMPARE(page.searchState().FBeginDate, QDate(2024, 5, 1));
+        QCOMPARE(page.searchState().FEndDate, QDate(2024, 5, 31));
+        page.RefreshRecord();
+        QCOMPARE(page.searchState().FBeginDate, QDate(2026, 3, 1));
+        QCOMPARE(page.searchState().FFieldName, QString());
+        QCOMPARE(page.model()->rowCount(), 2);
+    }
+
+    // Menu items and shortcuts act only while their button is usable.
+    void menuFollowsButtonRights()
+    {
+        exec(QStringLiteral("INSERT INTO CKJH (BillCode, dDate, IsSH) VALUES ('JH.20260305-00001', '2026-03-05', 0)"));
+        BillListPage page(db(), BillKind::CKJH);
+        page.button(QStringLiteral("btnDel"))->setEnabled(false);
+        page.button(QStringLiteral("btnView"))->setEnabled(false);
+        page.menuAction(QStringLiteral("btnDel"))->trigger();
+        emit page.grid()->view()->doubleClicked(page.model()->index(0, 0));
+        QVERIFY(m_prompt->shown.isEmpty());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CKJH")), 1);
+        m_prompt->yesNoAnswers = {false};
+        page.button(QStringLiteral("btnDel"))->setEnabled(true);
+        page.menuAction(QStringLiteral("btnDel"))->trigger();
+        QCOMPARE(m_prompt->lastText(), billKind(BillKind::CKJH).texts.deleteQuestion);
+    }
+};
+
+NV_GUI_TEST(BillPagesTest)
+
+}
+
+#include "BillPagesTest.moc"
