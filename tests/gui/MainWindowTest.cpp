@@ -4,7 +4,9 @@
 #include "app/SysSet.h"
 #include "app/SystemParameters.h"
 #include "app/VersionInfo.h"
+#include "app/ui/About.h"
 #include "app/ui/DesktopSeams.h"
+#include "app/ui/HelpTip.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/MenuRegistry.h"
 #include "app/ui/MenuTable.h"
@@ -503,6 +505,28 @@ private slots:
         QVERIFY(start->browser()->toPlainText().contains(QStringLiteral("无法显示此页")));
         w.closeAllPages();
         QCOMPARE(w.pageCount(), 1);
+    }
+
+    void helpTipStoresItsChoiceAndAboutShowsTheVersion()
+    {
+        QVERIFY(SysSet::writeDefaults());
+        struct Case { const char* button; bool ticked; int stored; };
+        for (const Case& c : {Case{"btnClose", true, 1}, Case{"btnClose", false, 0}, Case{"btnLearn", false, 1}}) {
+            QVERIFY(SysSet::writeInt("SysSet", "HelpTip", 7));
+            TfrmHelpTip tip;
+            QCOMPARE(tip.windowTitle(), QStringLiteral("如何使用"));
+            tip.findChild<QCheckBox*>("cbxNoTip")->setChecked(c.ticked);
+            tip.findChild<QPushButton*>(c.button)->click();
+            QCOMPARE(tip.result(), int(QDialog::Accepted));
+            QCOMPARE(SysSet::readInt("SysSet", "HelpTip", -1), c.stored);
+        }
+        // "现在就去学习" opened the manual, which this home does not have.
+        QVERIFY(m_prompt->lastText().startsWith(QStringLiteral("找不到系统帮助手册")));
+
+        TfrmAbout about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("关于"));
+        QCOMPARE(about.findChild<QLabel*>("lblProduct")->text(), QStringLiteral("Norvale进销存普及版 ") + GetVersionMajorMinor());
+        QCOMPARE(about.findChild<QLabel*>("lblVersion")->text(), QStringLiteral("详细版本号：") + GetFileVersionText());
     }
 
     void systemParametersDialogLoadsPerTabAndSaves()

@@ -50,7 +50,9 @@ TfrmHelpTip::TfrmHelpTip(QWidget* parent) : FrmBase(parent), ui(std::make_unique
     head.setBold(true);
     ui->lblHead->setFont(head);
     ui->imgTip->setPixmap(productPicture(112));
-    setFixedSize(sizeHint().expandedTo(QSize(500, 250)));
+    setFixedSize(sizeHint().expandedTo(QSize(500, 200)));
+    ui->btnClose->setDefault(true);
+    ui->btnClose->setFocus();
 
     connect(ui->btnClose, &QPushButton::clicked, this, [this] {
         storeHelpTip(ui->cbxNoTip->isChecked() ? 1 : 0);
