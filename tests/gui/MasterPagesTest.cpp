@@ -1,0 +1,356 @@
+#include "gui/GuiTest.h"
+
+#include "app/AppState.h"
+#include "app/Clock.h"
+#include "app/Prompt.h"
+#include "app/ui/DataGrid.h"
+#include "app/ui/MenuRegistry.h"
+#include "basedata/ui/MasterDialog.h"
+#include "basedata/ui/MasterListPage.h"
+#include "bills/ui/Pickers.h"
+#include "core/TestDb.h"
+#include "framework/SqlListModel.h"
+#include "framework/ui/ClassTree.h"
+#include "framework/ui/FrmBaseQueryManager.h"
+#include "framework/ui/PickList.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace nv {
+
+class MasterPagesTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::TestHome> m_home;
+    std::unique_ptr<test::TestAccountSet> m_set;
+    std::unique_ptr<Prompt> m_previous;
+    ScriptedPrompt* m_prompt = nullptr;
+    int m_tools = 0, m_parts = 0;
+
+    Database& db() { return m_set->db(); }
+
+    void exec(const QString& sql, const QVariantList& values = {})
+    {
+        SqlQuery q(db(), sql);
+        for (int i = 0; i < values.size(); ++i)
+            q.bind(QStringLiteral(":p%1").arg(i), values[i]);
+        QVERIFY2(q.exec(), qPrintable(sql + QStringLiteral(": ") + q.errorText()));
+    }
+
+    int lastId(const QString& table, const QString& column)
+    {
+        SqlQuery q(db(), QStringLiteral("SELECT MAX(%1) AS m FROM %2").arg(column, table));
+        return q.exec() && q.next() ? int(q.intValue(QStringLiteral("m"))) : 0;
+    }
+
+    QStringList codes(SqlListModel* m, const QString& field)
+    {
+        QStringList r;
+        for (int i = 0; i < m->rowCount(); ++i)
+            r << m->rawValue(i, field).toString().trimmed();
+        return r;
+    }
+
+    void addGoods(const QString& code, const QString& name, int cls, const QString& state = QStringLiteral("启用"))
+    {
+        exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, ClassID, SpState) VALUES (:p0, :p1, 'M6', :p2, :p3)"),
+             {code, name, cls, state});
+    }
+
+    template <typename T> T* child(QWidget* w, const QString& name)
+    {
+        T* c = w->findChild<T*>(name);
+        if (!c)
+            qWarning("missing %s", qPrintable(name));
+        return c;
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<test::TestHome>();
+        m_set = std::make_unique<test::TestAccountSet>(Engine::Sqlite);
+        QVERIFY2(m_set->ok(), qPrintable(m_set->error()));
+        auto p = std::make_unique<ScriptedPrompt>();
+        m_prompt = p.get();
+        m_previous = Prompt::install(std::move(p));
+        appState().CurrentUserCode = QStringLiteral("admin");
+        appState().CurrentUserName = QStringLiteral("超级管理员");
+        exec(QStringLiteral("INSERT INTO ZlSpClass (ParentID, ClassName) VALUES (0, '工具')"));
+        m_tools = lastId(QStringLiteral("ZlSpClass"), QStringLiteral("MainID"));
+        exec(QStringLiteral("INSERT INTO ZlSpClass (ParentID, ClassName) VALUES (:p0, '配件')"), {m_tools});
+        m_parts = lastId(QStringLiteral("ZlSpClass"), QStringLiteral("MainID"));
+        addGoods(QStringLiteral("A1"), QStringLiteral("50%折扣"), m_tools);
+        addGoods(QStringLiteral("XA12"), QStringLiteral("扳手"), m_parts);
+        addGoods(QStringLiteral("OLD"), QStringLiteral("旧扳手"), m_parts, QStringLiteral("停用"));
+    }
+
+    void cleanup()
+    {
+        MasterListPage::setDialogHook({});
+        TfrmSelectPicker::setAddHook({});
+        TfrmBaseManager::setFileOpener({});
+        Prompt::install(std::move(m_previous));
+        m_set.reset();
+        m_home.reset();
+    }
+
+    // The tree shows everything at the root and one class exactly; a search replaces it;
+    // containment is literal and exact finds only the whole code.
+    void goodsListFiltersByTreeAndSearch()
+    {
+        MasterListPage page(db(), MasterKind::Goods);
+        page.showPage();
+        QCOMPARE(page.objectName(), QStringLiteral("TfrmZlSp"));
+        QCOMPARE(page.tvClass()->currentItem()->text(0), QStringLiteral("所有类别"));
+        QCOMPARE(codes(page.model(), "SpCode"), (QStringList{"A1", "OLD", "XA12"}));
+        QVERIFY(page.grid()->view()->isColumnHidden(page.model()->columnOf("ClassID")));
+        page.tvClass()->setCurrentItem(page.tvClass()->topLevelItem(0)->child(0));   // 工具, not its sub-class
+        QCOMPARE(codes(page.model(), "SpCode"), QStringList{"A1"});
+
+        page.runSearch();
+        QCOMPARE(m_prompt->lastText(), kChooseSearchFieldText);
+        page.cbbField()->showPopup();
+        page.cbbField()->hidePopup();
+        struct Case { QString field; QString key; bool exact; QStringList expected; };
+        const QList<Case> cases = {{"商品名称", "50%", false, {"A1"}},
+                                   {"编码", "A1", true, {"A1"}},
+                                   {"编码", "A1", false, {"A1", "XA12"}},
+                                   {"编码", "", true, {"A1", "OLD", "XA12"}}};
+        for (const Case& c : cases) {
+            page.cbbField()->setCurrentIndex(page.cbbField()->findText(c.field));
+            page.edtKey()->setText(c.key);
+            page.cbxLike()->setChecked(c.exact);
+            page.runSearch();
+            QCOMPARE(codes(page.model(), "SpCode"), c.expected);
+        }
+    }
+
+    void invalidDateSearchWarnsAndKeepsTheList()
+    {
+        exec(QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpInDate) VALUES ('E1', '王五', '2011-01-01')"));
+        MasterListPage page(db(), MasterKind::Employee);
+        page.showPage();
+        page.cbbField()->showPopup();
+        page.cbbField()->hidePopup();
+        page.cbbField()->setCurrentIndex(page.cbbField()->findText(QStringLiteral("入职日期")));
+        page.edtKey()->setText(QStringLiteral("2011-13-01"));
+        page.runSearch();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("日期非法，请重新输入。格式如：2011-01-01"));
+        QCOMPARE(page.model()->rowCount(), 1);
+        page.edtKey()->setText(QStringLiteral("2011-01-02"));
+        page.runSearch();
+        QCOMPARE(page.model()->rowCount(), 0);
+    }
+
+    // Menu items and shortcuts act only while their button is enabled and shown; the
+    // empty-list guards name the table.
+    void buttonsGuardTheirMenuItems()
+    {
+        MasterListPage page(db(), MasterKind::FeeItem);
+        page.showPage();
+        QVERIFY(TfrmBaseManager::isButtonShown(page.button("btnRefresh")));
+        QVERIFY(!TfrmBaseManager::isButtonShown(page.button("btnPrint")));
+        page.menuAction("btnMod")->trigger();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("当前没有费用项目记录。"));
+        page.menuAction("btnDel")->trigger();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("当前没有费用项目类别记录。"));
+        m_prompt->clear();
+        page.button("btnMod")->setEnabled(false);   // as operator rights do
+        page.menuAction("btnMod")->trigger();
+        QVERIFY(m_prompt->shown.isEmpty());
+
+        MasterListPage goods(db(), MasterKind::Goods);
+        QCOMPARE(goods.button("btnPrint")->text(), QStringLiteral("导入"));
+        goods.menuAction("btnPrint")->trigger();   // its menu item stays hidden
+        goods.button("btnPrint")->click();
+        QCOMPARE(m_prompt->lastText(), kNotInThisVersionText);
+    }
+
+    // Add keeps the dialog open and ready for the next record; edit closes; view locks all
+    // but "关闭(&C)"; failed checks focus their control.
+    void dialogModesAndSaveFlow()
+    {
+        MasterDialog dlg(db(), MasterKind::Goods);
+        dlg.prepareAdd();
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("新增记录"));
+        auto* code = child<QLineEdit>(&dlg, "edtCode");
+        code->setText(QStringLiteral("N'1"));
+        child<QLineEdit>(&dlg, "edtName")->setText(QStringLiteral("新品"));
+        child<PickList>(&dlg, "edtKg")->setCurrentValue(QStringLiteral("M8"));
+        dlg.btnSave()->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("该商品所属分类不能为空，请检查是否添加了商品分类信息。"));
+        QCOMPARE(dlg.focusWidget(), child<QLineEdit>(&dlg, "edtClass"));
+        dlg.setClass(m_tools, QString::number(m_tools) + QStringLiteral(")工具"));
+        dlg.btnSave()->click();
+        QCOMPARE(m_prompt->lastText(), kSavedContinueText);
+        QVERIFY(code->text().isEmpty());
+        QVERIFY(!dlg.btnAdd()->isEnabled());
+        QCOMPARE(child<QLineEdit>(&dlg, "edtPrices")->text(), QString());
+        QCOMPARE(child<PickList>(&dlg, "cbbState")->currentText(), QStringLiteral("启用"));
+
+        MasterDialog edit(db(), MasterKind::Goods);
+        QVERIFY(edit.prepareEdit(QStringLiteral("N'1")));
+        QVERIFY(!child<QLineEdit>(&edit, "edtCode")->isEnabled());
+        QVERIFY(!edit.btnAdd()->isEnabled());
+        QCOMPARE(child<QLineEdit>(&edit, "edtClass")->text(), QString::number(m_tools) + QStringLiteral(")工具"));
+        QCOMPARE(child<QLineEdit>(&edit, "edtPrices")->text(), QStringLiteral("0"));
+        child<PickList>(&edit, "cbbState")->setCurrentValue(QStringLiteral("停用"));
+        m_prompt->yesNoAnswers = {false};
+        edit.btnSave()->click();
+        QVERIFY(!edit.isHidden() || edit.result() == 0);
+        QCOMPARE(m_prompt->lastCaption(), kCaptionQuestion);
+        m_prompt->yesNoAnswers = {true};
+        edit.btnSave()->click();
+        QCOMPARE(m_prompt->lastText(), kSavedClosingText);
+        SqlQuery q(db(), QStringLiteral("SELECT SpState FROM ZlSpInfo WHERE SpCode = 'N''1'"));
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.text("SpState"), QStringLiteral("停用"));
+
+        MasterDialog view(db(), MasterKind::Goods);
+        QVERIFY(view.prepareView(QStringLiteral("A1")));
+        QVERIFY(!view.btnSave()->isEnabled());
+        QVERIFY(!child<QLineEdit>(&view, "edtName")->isEnabled());
+        QVERIFY(view.btnClose()->isEnabled());
+
+        // Warehouses may be renamed in edit mode; the bank dialog starts on the account name.
+        MasterDialog bank(db(), MasterKind::Bank);
+        bank.prepareAdd();
+        bank.show();
+        QCOMPARE(bank.focusWidget(), child<QLineEdit>(&bank, "edtName"));
+    }
+
+    // Delete: the in-use refusal, the question, and the row gone from the list.
+    void deleteAsksAndRefusesRowsInUse()
+    {
+        exec(QStringLiteral("INSERT INTO KCPD_2 (BillCode, SH, SpCode) VALUES ('PD.1', 1, 'A1')"));
+        MasterListPage page(db(), MasterKind::Goods);
+        page.showPage();
+        page.setCurrentRow(0);   // A1
+        page.button("btnDel")->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("该商品已经开始使用，不能删除，如不使用请修改为停用状态。"));
+        page.setCurrentRow(2);   // XA12
+        m_prompt->yesNoAnswers = {true};
+        page.button("btnDel")->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("删除成功。"));
+        QCOMPARE(codes(page.model(), "SpCode"), (QStringList{"A1", "OLD"}));
+    }
+
+    // Adding through the list shows the new row at once, selected.
+    void addFromListShowsTheNewRow()
+    {
+        MasterListPage page(db(), MasterKind::Warehouse);
+        page.showPage();
+        MasterListPage::setDialogHook([](MasterDialog* d) {
+            d->findChild<QLineEdit*>("edtCode")->setText(QStringLiteral("主仓"));
+            d->findChild<QLineEdit*>("edtCKMan")->setText(QStringLiteral("李四"));
+            d->findChild<QLineEdit*>("edtLinkMan")->setText(QStringLiteral("王五"));
+            d->btnSave()->click();
+        });
+        page.button("btnAdd")->click();
+        QCOMPARE(codes(page.model(), "CKName"), QStringList{"主仓"});
+        QCOMPARE(page.currentRow(), 0);
+    }
+
+    // Export: the exists test is on the final name; the file is a readable workbook.
+    void exportWritesXlsxAndNeverOverwrites()
+    {
+        MasterListPage page(db(), MasterKind::Goods);
+        page.showPage();
+        QString opened;
+        TfrmBaseManager::setFileOpener([&](const QString& f) { opened = f; });
+        const QString base = m_home->path() + QStringLiteral("report");
+        m_prompt->fileAnswers = {base};
+        m_prompt->yesNoAnswers = {true};
+        page.button("btnExcel")->click();
+        QCOMPARE(m_prompt->lastText(), kExportOpenQuestion);
+        QCOMPARE(opened, base + QStringLiteral(".xlsx"));
+        QFile f(opened);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(2), QByteArray("PK"));
+        const qint64 size = f.size();
+        f.close();
+        m_prompt->fileAnswers = {base};
+        page.button("btnExcel")->click();
+        QCOMPARE(m_prompt->lastText(), kExportExistsText);
+        QCOMPARE(QFile(opened).size(), size);
+
+        TfrmBaseQueryNotLeftManager query;
+        query.button("btnExcel")->click();
+        QCOMPARE(m_prompt->lastText(), kExportNoDataText);
+        query.button("btnPrint")->click();
+        QCOMPARE(m_prompt->lastText(), kNothingToPrintText);
+    }
+
+    void classPageRefusalsAndInserts()
+    {
+        TfrmBaseInfoClass page(db(), "ZlSpClass", "ZlSpInfo", "TfrmZlSpInfoClass", "商品资料分类管理", "mmSpClass");
+        page.ReloadClasses();
+        page.button("btnAdd")->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("当前选中的已是项级分类。。。请新增下级分类"));
+        m_prompt->inputAnswers = {QStringLiteral("五金'件")};
+        page.button("btnAddSub")->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("保存成功。"));
+        QCOMPARE(page.tree()->topLevelItem(0)->childCount(), 2);
+        QVERIFY(isRootNode(page.tree()->currentItem()));
+        page.tree()->setCurrentItem(page.tree()->topLevelItem(0)->child(0));   // 工具 has 配件 under it
+        m_prompt->yesNoAnswers = {true};
+        page.button("btnDel")->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("该类别下有子类，请删除子类再删除该类别。"));
+
+        TfrmClassSelect chooser(db());
+        chooser.load("ZlSpClass");
+        chooser.choose();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("顶级分类不能选择。"));
+        chooser.tree()->setCurrentItem(chooser.tree()->topLevelItem(0)->child(0));
+        chooser.choose();
+        QCOMPARE(chooser.GetClass(), QString::number(m_tools) + QStringLiteral(")工具"));
+    }
+
+    // An inactive goods item is listed under the tree but not found by a keyword; the
+    // partner picker hands back code)name; leaving by the return button gives nothing.
+    void pickersListSearchAndChoose()
+    {
+        TfrmSelectSp goods(db());
+        goods.load();
+        QCOMPARE(goods.model()->rowCount(), 3);
+        goods.cbbField()->setCurrentIndex(1);   // 商品名称
+        goods.edtKey()->setText(QStringLiteral("扳手"));
+        goods.search();
+        QCOMPARE(codes(goods.model(), "SpCode"), QStringList{"XA12"});
+        goods.choose();
+        QCOMPARE(goods.GetSpCode(), QStringLiteral("XA12"));
+
+        exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusState, ClassID) VALUES ('C1', '华东''商行', '启用', 0)"));
+        exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusState, ClassID) VALUES ('C2', '停业', '停用', 0)"));
+        TfrmSelectCustom partners(db());
+        partners.load();
+        QCOMPARE(codes(partners.model(), "CusCode"), QStringList{"C1"});
+        partners.choose();
+        QCOMPARE(partners.GetCusCode(), QStringLiteral("C1)华东'商行"));
+
+        TfrmSelectEmp emp(db());
+        emp.load();
+        emp.choose();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("没有经手人信息。"));
+        emp.giveBack();
+        QVERIFY(emp.GetEmpCode().isEmpty());
+        emp.search();
+        QCOMPARE(m_prompt->lastText(), kPickerChooseFieldText);
+    }
+};
+
+NV_GUI_TEST(MasterPagesTest)
+
+}
+
+#include "MasterPagesTest.moc"
