@@ -342,6 +342,21 @@ private slots:
         QCOMPARE(page.model()->rowCount(), 2);
     }
 
+    // Every trade kind opens its list over its own header table and numbers new bills.
+    void everyTradeKindOpens()
+    {
+        for (BillKind kind : {BillKind::CKJH, BillKind::CKTH, BillKind::SXCH, BillKind::SXTH}) {
+            const BillKindInfo& k = billKind(kind);
+            BillListPage page(db(), kind);
+            QVERIFY2(page.model()->isOpen(), qPrintable(k.code + QStringLiteral(": ") + page.model()->errorText()));
+            QCOMPARE(page.windowTitle(), k.texts.listCaption);
+            BillEntryForm f(db(), kind);
+            QVERIFY(f.prepareAdd());
+            QCOMPARE(f.objectName(), k.entryForm);
+            QVERIFY(f.edtCode()->text().startsWith(k.prefix));
+        }
+    }
+
     // Menu items and shortcuts act only while their button is usable.
     void menuFollowsButtonRights()
     {

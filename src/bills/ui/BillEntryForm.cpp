@@ -240,7 +240,7 @@ void BillEntryForm::buildGrid()
     m_grid->setStyleSheet(QStringLiteral("QTableWidget { alternate-background-color: #FFFFFF; background: #F9F9F9; }"));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->setItemDelegate(new NumberDelegate({cQty, cPrice, cJK, cJKPrice}, m_grid));
-    const int widths[] = {40, 90, 150, 60, 90, 50, 70, 80, 60, 80, 90, 150};
+    const int widths[] = {40, 80, 140, 50, 80, 45, 65, 75, 50, 75, 85, 100};
     for (int c = 0; c < m_grid->columnCount() && c < 12; ++c)
         m_grid->setColumnWidth(c, widths[c]);
     m_grid->horizontalHeader()->setStretchLastSection(true);

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Clock.h"
+#include "app/GridLayoutStore.h"
 #include "app/Money.h"
 #include "app/Prompt.h"
 #include "app/TextUtil.h"
@@ -86,6 +87,17 @@ public:
 private:
     QStringList m_flags;
 };
+
+// The outcome of an audit or un-audit, in the box its caption names.
+void showAuditResult(const AuditResult& r)
+{
+    if (r.caption == kCaptionError)
+        ShowError(r.text, r.caption);
+    else if (r.caption == kCaptionWarning)
+        ShowWarning(r.text, r.caption);
+    else
+        ShowInfo(r.text, r.caption);
+}
 
 struct ButtonRow
 {
@@ -207,10 +219,15 @@ BillListPage::BillListPage(Database& db, BillKind kind, QWidget* parent)
     setWindowTitle(m_info.texts.listCaption);
 
     m_model = new BillListModel(db, m_info, this);
-    m_model->setBaseStatement(m_info.baseSql);
+    // The header table's columns in the list's order (the grid shows the declared ones).
     QList<ColumnDef> cols;
-    for (const ListColumn& c : m_info.listColumns)
+    QStringList fields;
+    for (const ListColumn& c : m_info.listColumns) {
         cols << ColumnDef{c.field, c.title, formatKindOf(c.format), !c.visible};
+        fields << c.field;
+    }
+    m_model->setBaseStatement(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                              + m_info.headerTable);
     m_model->setColumns(cols);
     m_model->setDefaultOrder(QStringLiteral("dDate, BillCode"));
 
@@ -423,6 +440,8 @@ void BillListPage::showPage()
     if (desktopSeams().applyFormRights)
         desktopSeams().applyFormRights(m_info.moduleKey, this);
     restoreLayout();
+    if (GridLayoutStore().load(objectName()).isEmpty())
+        FitColumnWidths(m_grid);   // until the user keeps a layout of his own
 }
 
 // ---- search ---------------------------------------------------------------------------
@@ -730,10 +749,7 @@ void BillListPage::ConfirRecord()
     const QString code = currentCode();
     const AuditResult r = auditBill(m_db, m_info.kind, code, appState().CurrentUserName);
     requery(code);
-    Prompt::instance().message(r.ok() ? Prompt::Kind::Info
-                                      : (r.caption == kCaptionError ? Prompt::Kind::Error
-                                         : r.caption == kCaptionInfo ? Prompt::Kind::Info : Prompt::Kind::Warning),
-                               r.text, r.caption);
+    showAuditResult(r);
 }
 
 void BillListPage::CancelRecord()
@@ -748,10 +764,7 @@ void BillListPage::CancelRecord()
     const QString code = currentCode();
     const AuditResult r = unauditBill(m_db, m_info.kind, code, appState().CurrentUserName);
     requery(code);
-    Prompt::instance().message(r.ok() ? Prompt::Kind::Info
-                                      : (r.caption == kCaptionError ? Prompt::Kind::Error
-                                         : r.caption == kCaptionInfo ? Prompt::Kind::Info : Prompt::Kind::Warning),
-                               r.text, r.caption);
+    showAuditResult(r);
 }
 
 void BillListPage::ExportRecord() { ToExcel(m_grid, windowTitle().trimmed()); }
