@@ -135,7 +135,7 @@ QString formatReportValue(const QVariant& value, FieldFormat format, const AppSt
     case QMetaType::QDateTime:
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     default:
-        if (value.canConvert<Money>() && value.metaType() == QMetaType::fromType<Money>())
+        if (value.metaType() == QMetaType::fromType<Money>())
             return value.value<Money>().toDecimalText();
         return value.toString();
     }

@@ -85,8 +85,10 @@ bool FrmReport::ShowReport(TBillType kind, const GridPrintRequest& request)
         ShowWarning(kNoDataToPrint);
         return false;
     }
-    return prepare(findReportTemplate(kind, appState().ProgramDir), gridReport(printKindInfo(kind).title, request))
-        && showPrepared();
+    // A bill layout cannot show a grid: bill kinds print their list with the generic template.
+    const QString file = isBillPrintKind(kind) ? reportsFolder(appState().ProgramDir) + kGenericTemplateFile
+                                               : findReportTemplate(kind, appState().ProgramDir);
+    return prepare(file, gridReport(printKindInfo(kind).title, request)) && showPrepared();
 }
 
 bool FrmReport::render(QString* html, PageSpec* page, QString* error, QStringList* problems)
