@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/FieldFormat.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,9 +31,6 @@ enum class LedgerEffect {
 
 // The side a trade bill or a receipt/payment stands on.
 enum class SettlementSide { None, Sales, Purchase };
-
-// Display kind of a column, mapped to the SysSet.ini patterns by the pages.
-enum class FieldFormat { Text, Date, Stamp, Flag, Integer, Money, Price, Count };
 
 // Columns of the header tables (the kind row names which ones its table has; the handler,
 // note and remark columns are spelled per kind).

@@ -181,7 +181,7 @@ private slots:
         QVERIFY(QFile::remove(frm.templateFile()));
         frm.output();
         QCOMPARE(m_prompt->lastText(), templateMissingOnOutputText());
-        QVERIFY(m_prompt->lastText().contains(kVendorWebsite));
+        QVERIFY(m_prompt->lastText().contains(kVendorWebAddress));
         QCOMPARE(frm.result(), int(QDialog::Rejected));
     }
 

@@ -31,12 +31,12 @@ void tidyLines(ReportTable& lines)
 
 QString templateMissingOnOutputText()
 {
-    return QStringLiteral("报表文件不存在，请与软件开发商联系。(官方网站%1)").arg(kVendorWebsite);
+    return QStringLiteral("报表文件不存在，请与软件开发商联系。(官方网站%1)").arg(kVendorWebAddress);
 }
 
 QString printFailedText(const QString& error)
 {
-    return QStringLiteral("打印失败，调用打印进程出错，错误信息：%1; 请与软件开发商联系。(官网%2)").arg(error, kVendorWebsite);
+    return QStringLiteral("打印失败，调用打印进程出错，错误信息：%1; 请与软件开发商联系。(官网%2)").arg(error, kVendorWebAddress);
 }
 
 ReportData billReport(TBillType kind, ReportTable header, ReportTable lines)

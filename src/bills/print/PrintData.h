@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Connection.h"
+
 #include "bills/print/PrintKind.h"
 #include "bills/print/ReportData.h"
 
@@ -10,7 +12,6 @@ namespace nv {
 class Database;
 
 // Fixed texts of printing.
-inline const QString kVendorWebsite = QStringLiteral("www.norvale.com.cn");
 inline const QString kNoDataToPrint = QStringLiteral("没有数据可打印。");
 inline const QString kTemplateMissing = QStringLiteral("报表文件不存在，请联系软件开发商。");
 QString templateMissingOnOutputText();   // "报表文件不存在，请与软件开发商联系。(官方网站…)"

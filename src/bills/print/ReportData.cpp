@@ -121,6 +121,7 @@ QString formatReportValue(const QVariant& value, FieldFormat format, const AppSt
     }
     case FieldFormat::Flag:
         return flagText(isTruthy(value));
+    case FieldFormat::Integer:
     case FieldFormat::Text:
         break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/FieldFormat.h"
+
 #include "app/AppState.h"
 #include "app/Money.h"
 
@@ -13,10 +15,6 @@ class QAbstractItemModel;
 namespace nv {
 
 class SqlQuery;
-
-// How a value is shown on paper. Price, Count and Money use the display patterns of the
-// application state (PriceFormat, CountFormat, MoneyFormat); Text shows the value as it is.
-enum class FieldFormat { Text, Price, Count, Money, Date, Stamp, Flag };
 
 // The format a column of a bill or report gets by its name or alias ("单价", "SpMoney",
 // "dDate"...); Text for names not known. Case-insensitive.
