@@ -18,7 +18,7 @@ QString templateMissingOnOutputText();   // "报表文件不存在，请与软�
 QString printFailedText(const QString& error);   // "打印失败，调用打印进程出错，错误信息：…"
 inline const QString kBillNotSaved = QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。");
 inline const QString kReadFailed = QStringLiteral("打印出错,读取系统表失败，错误信息：");
-inline const QString kDesignWarning = QStringLiteral("警告！在不熟悉FastReport V4报表设计系统前请勿修改本报表模板。");
+inline const QString kDesignWarning = QStringLiteral("警告！在不熟悉报表模板（HTML）设计方法前请勿修改本报表模板。");
 inline const QString kNoPrinter =
     QStringLiteral("没有找到默认打印机，请先安装打印机，或选择“预览打印”后在预览窗口中另存为PDF文件。");
 
