@@ -96,7 +96,7 @@ MasterKindInfo goods()
     k.deleteQuestion = QStringLiteral("是否真的要删除当前选中的商品资料。");
     k.fields = {text("edtCode", "商品编码", "SpCode"),
                 text("edtName", "商品名称", "SpName"),
-                valueList("edtKg", "规格型号", "SpKg", ValueListKind::Spec),
+                valueList("edtKg", "规格型号", "SpKg", ValueListKind::Model),
                 withKind(text("edtClass", "所属分类", "ClassID"), FieldKind::ClassBox),
                 text("edtDw", "计量单位", "SpDw", 255),
                 withKind(text("edtPrices", "预设进价", "SpPrice"), FieldKind::Number, F::Price),
@@ -394,7 +394,7 @@ const QList<ValueListInfo>& valueRows()
     static const QList<ValueListInfo> rows = {
         {ValueListKind::Colour, "ZlSpColor", "SpColor", "商品颜色管理", "新增商品颜色", "输入新的商品颜色", "mmColor"},
         {ValueListKind::Brand, "ZlSpPinPai", "SpPinPai", "商品品牌管理", "新增商品品牌", "输入新的商品品牌", "mmPinPai"},
-        {ValueListKind::Spec, "ZlSpKg", "SpKg", "商品规格管理", "新增商品规格", "输入新的商品规格", "mmkg"},
+        {ValueListKind::Model, "ZlSpKg", "SpKg", "商品规格管理", "新增商品规格", "输入新的商品规格", "mmkg"},
         {ValueListKind::InOutType, "ZlInOutType", "ClassName", "出入库类型管理", "新增出入库类型", "输入新的出入库类型", "mmInOutType"},
     };
     return rows;

@@ -17,7 +17,7 @@ inline constexpr int kMasterKindCount = 6;
 
 // The value lists of the goods dialog and the other stock bills (TfrmGroup), by the
 // system's type number.
-enum class ValueListKind { Colour = 1, Brand = 2, Spec = 3, InOutType = 4 };
+enum class ValueListKind { Colour = 1, Brand = 2, Model = 3, InOutType = 4 };
 inline constexpr int kValueListKindCount = 4;
 
 // The three class tables and their pages.
