@@ -58,6 +58,20 @@ PasswordOutcome warn(const QString& text, PasswordField focus)
     return {false, focus};
 }
 
+// Stores the hash of a new password; shows failText with the reason, or the success text.
+PasswordOutcome storeNewPassword(Database& db, const QString& code, const QString& password, const QString& failText,
+                                 const QString& successText)
+{
+    QString error;
+    const QString hash = PasswordHash::hash(password.trimmed());
+    if (hash.isEmpty() || !updateColumns(db, code, QStringLiteral("UserPassWord=:sPwd"), {{QStringLiteral(":sPwd"), hash}}, &error)) {
+        ShowError(failText + error);
+        return {false, PasswordField::None};
+    }
+    ShowInfo(successText);
+    return {true, PasswordField::None};
+}
+
 }
 
 QString answerHash(const QString& answer)
@@ -83,13 +97,7 @@ PasswordOutcome changePassword(Database& db, const QString& code, const QString&
         return warn(QStringLiteral("旧密码不正确。"), PasswordField::OldPassword);
     if (newPassword.trimmed() != newPassword2.trimmed())
         return warn(QStringLiteral("两次输入的新密码不一致，请重新输入。"), PasswordField::NewPassword2);
-    const QString hash = PasswordHash::hash(newPassword.trimmed());
-    if (hash.isEmpty() || !updateColumns(db, code, QStringLiteral("UserPassWord=:sPwd"), {{QStringLiteral(":sPwd"), hash}}, &error)) {
-        ShowError(failText + error);
-        return {false, PasswordField::None};
-    }
-    ShowInfo(QStringLiteral("已成功修改当前用户密码，请您记住新密码。"));
-    return {true, PasswordField::None};
+    return storeNewPassword(db, code, newPassword, failText, QStringLiteral("已成功修改当前用户密码，请您记住新密码。"));
 }
 
 QString storedQuestion(Database& db, const QString& code)
@@ -165,13 +173,7 @@ PasswordOutcome recover(Database& db, const QString& code, const QString& questi
         return warn(QStringLiteral("两次输入的新密码不一致，请重新输入。"), PasswordField::None);
     if (!isValidPasswordText(first.trimmed()))
         return warn(QStringLiteral("非法的密码字符。"), PasswordField::None);
-    const QString hash = PasswordHash::hash(first.trimmed());
-    if (hash.isEmpty() || !updateColumns(db, code, QStringLiteral("UserPassWord=:sPwd"), {{QStringLiteral(":sPwd"), hash}}, &error)) {
-        ShowError(failText + error);
-        return {false, PasswordField::None};
-    }
-    ShowInfo(QStringLiteral("恭喜您！密码已重新设置成功，请记住新密码。"));
-    return {true, PasswordField::None};
+    return storeNewPassword(db, code, first, failText, QStringLiteral("恭喜您！密码已重新设置成功，请记住新密码。"));
 }
 
 }

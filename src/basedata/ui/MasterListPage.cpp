@@ -164,28 +164,19 @@ void MasterListPage::runDialog(int mode, const QString& key)
 
 void MasterListPage::AddRecord() { runDialog(0, QString()); }
 
-void MasterListPage::EditRecord()
-{
-    if (!gridHasRows() || currentRow() < 0) {
-        ShowWarning(info().emptyText);
-        return;
-    }
-    const QString key = currentKey();
-    if (key.isEmpty())
-        return;
-    runDialog(1, key);
-}
+void MasterListPage::EditRecord() { openCurrent(1); }
 
-void MasterListPage::ViewRecord()
+void MasterListPage::ViewRecord() { openCurrent(2); }
+
+void MasterListPage::openCurrent(int mode)
 {
     if (!gridHasRows() || currentRow() < 0) {
         ShowWarning(info().emptyText);
         return;
     }
     const QString key = currentKey();
-    if (key.isEmpty())
-        return;
-    runDialog(2, key);
+    if (!key.isEmpty())
+        runDialog(mode, key);
 }
 
 void MasterListPage::DelRecord()

@@ -43,6 +43,8 @@ private:
     void selectKey(const QVariant& key);
     void importRows();
     void runDialog(int mode, const QString& key);
+    // Opens the dialog on the current row (1 edit, 2 view), or says the list is empty.
+    void openCurrent(int mode);
 
     MasterStore m_store;
     SqlListModel* m_model;
