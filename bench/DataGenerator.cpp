@@ -1,6 +1,6 @@
 #include "DataGenerator.h"
 
-#include "app/Money.h"
+#include "base/Money.h"
 #include "bills/BillKinds.h"
 #include "bills/BillStore.h"
 #include "db/Schema.h"

@@ -3,7 +3,7 @@
 // and the footer sums from one aggregate query, over a generated year of a busy firm.
 #include "DataGenerator.h"
 
-#include "app/Money.h"
+#include "base/Money.h"
 #include "bills/BillListQuery.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "admin/Login.h"
 
-#include "admin/PasswordHash.h"
-#include "app/AppState.h"
-#include "app/Prompt.h"
-#include "app/SysSet.h"
+#include "base/PasswordHash.h"
+#include "base/AppState.h"
+#include "base/Prompt.h"
+#include "base/SysSet.h"
 
 namespace nv::Login {
 

@@ -1,8 +1,8 @@
 #include "admin/ModuleRights.h"
 
 #include "admin/Operators.h"
-#include "app/Prompt.h"
-#include "app/WaitNotice.h"
+#include "base/Prompt.h"
+#include "base/WaitNotice.h"
 
 #include <QMultiHash>
 

@@ -1,8 +1,8 @@
 #include "admin/Operators.h"
 
-#include "admin/PasswordHash.h"
-#include "app/AppState.h"
-#include "app/Prompt.h"
+#include "base/PasswordHash.h"
+#include "base/AppState.h"
+#include "base/Prompt.h"
 
 namespace nv {
 

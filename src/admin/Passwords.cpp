@@ -1,8 +1,8 @@
 #include "admin/Passwords.h"
 
 #include "admin/Operators.h"
-#include "admin/PasswordHash.h"
-#include "app/Prompt.h"
+#include "base/PasswordHash.h"
+#include "base/Prompt.h"
 
 namespace nv::Passwords {
 

@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 
-#include "app/AppState.h"
-#include "app/IniFile.h"
-#include "app/Paths.h"
+#include "base/AppState.h"
+#include "base/IniFile.h"
+#include "base/Paths.h"
 
 namespace nv {
 

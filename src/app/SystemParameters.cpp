@@ -1,8 +1,8 @@
 #include "app/SystemParameters.h"
 
-#include "app/AppState.h"
-#include "app/IniFile.h"
-#include "app/SysSet.h"
+#include "base/AppState.h"
+#include "base/IniFile.h"
+#include "base/SysSet.h"
 #include "db/Database.h"
 
 namespace nv::SystemParameters {

@@ -1,8 +1,8 @@
 #include "basedata/MasterStore.h"
 
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/Money.h"
+#include "base/AppState.h"
+#include "base/Clock.h"
+#include "base/Money.h"
 
 namespace nv {
 

@@ -1,7 +1,7 @@
 #include "bills/Audit.h"
 
-#include "app/Money.h"
-#include "app/Prompt.h"
+#include "base/Money.h"
+#include "base/Prompt.h"
 #include "bills/StockLedger.h"
 
 namespace nv {

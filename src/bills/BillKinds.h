@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FieldFormat.h"
+#include "framework/FieldFormat.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "bills/BillListQuery.h"
 
-#include "app/Clock.h"
-#include "app/TextUtil.h"
+#include "base/Clock.h"
+#include "base/TextUtil.h"
 #include "framework/SearchCondition.h"
 
 #include <QSqlRecord>

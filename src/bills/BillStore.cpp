@@ -1,6 +1,6 @@
 #include "bills/BillStore.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "db/DataServices.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Money.h"
+#include "base/Money.h"
 #include "bills/BillKinds.h"
 #include "db/Database.h"
 

@@ -6,8 +6,8 @@
 // the data module like the desktop program does.
 #include "cli/Cli.h"
 
-#include "app/AppState.h"
-#include "app/DataModule.h"
+#include "base/AppState.h"
+#include "db/DataModule.h"
 #include "app/Startup.h"
 #include "bills/Audit.h"
 #include "bills/BillKinds.h"

@@ -1,7 +1,7 @@
 #include "cli/Cli.h"
 
-#include "app/AppState.h"
-#include "app/Paths.h"
+#include "base/AppState.h"
+#include "base/Paths.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "cli/Cli.h"
 
-#include "app/AppState.h"
-#include "app/Version.h"
+#include "base/AppState.h"
+#include "base/Version.h"
 
 namespace nv::cli {
 

@@ -7,8 +7,8 @@
 // the command line.
 #include "cli/Cli.h"
 
-#include "app/AppState.h"
-#include "app/SysSet.h"
+#include "base/AppState.h"
+#include "base/SysSet.h"
 #include "db/AccountSetFiles.h"
 #include "db/Connection.h"
 

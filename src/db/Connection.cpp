@@ -1,8 +1,8 @@
 #include "db/Connection.h"
 
-#include "app/Paths.h"
-#include "app/SysSet.h"
-#include "app/WaitNotice.h"
+#include "base/Paths.h"
+#include "base/SysSet.h"
+#include "base/WaitNotice.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "db/DataServices.h"
 
-#include "app/Clock.h"
-#include "app/TextUtil.h"
+#include "base/Clock.h"
+#include "base/TextUtil.h"
 
 #include <QRegularExpression>
 

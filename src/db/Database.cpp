@@ -1,6 +1,6 @@
 #include "db/Database.h"
 
-#include "app/Money.h"
+#include "base/Money.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "db/Schema.h"
 
-#include "admin/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "db/RightsCatalogue.h"
 #include "db/SchemaTables.h"
 

@@ -1,6 +1,6 @@
 #include "db/SqlDialect.h"
 
-#include "app/Money.h"
+#include "base/Money.h"
 
 namespace nv {
 

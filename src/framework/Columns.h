@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ColumnFormat.h"
+#include "framework/ColumnFormat.h"
 
 #include <QList>
 #include <QString>
@@ -8,7 +8,7 @@
 namespace nv {
 
 // One column of a list: the field it shows, its title, how it is formatted (FormatKind of
-// app/ColumnFormat.h; stamps are Text and show as "yyyy-MM-dd hh:mm:ss"), and whether
+// framework/ColumnFormat.h; stamps are Text and show as "yyyy-MM-dd hh:mm:ss"), and whether
 // it is hidden. The list page, the export, the footer sums and the sort read the same row.
 struct ColumnDef
 {

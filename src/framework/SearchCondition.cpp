@@ -1,6 +1,6 @@
 #include "framework/SearchCondition.h"
 
-#include "app/Money.h"
+#include "base/Money.h"
 
 #include <QDate>
 

@@ -1,6 +1,6 @@
 #include "framework/SqlListModel.h"
 
-#include "app/AppState.h"
+#include "base/AppState.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,5 +1,5 @@
-#include "app/AppState.h"
-#include "app/SysSet.h"
+#include "base/AppState.h"
+#include "base/SysSet.h"
 #include "cli/Cli.h"
 #include "core/BillFixture.h"
 #include "db/Connection.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Clock.h"
-#include "app/Money.h"
+#include "base/Clock.h"
+#include "base/Money.h"
 #include "bills/Audit.h"
 #include "bills/BillStore.h"
 #include "bills/StockLedger.h"

@@ -1,8 +1,8 @@
-#include "app/AppState.h"
-#include "app/DataModule.h"
-#include "app/IniFile.h"
+#include "base/AppState.h"
+#include "db/DataModule.h"
+#include "base/IniFile.h"
 #include "app/Startup.h"
-#include "app/SysSet.h"
+#include "base/SysSet.h"
 #include "core/TestDb.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/TestDb.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "db/DataServices.h"
 
 #include <QTemporaryDir>

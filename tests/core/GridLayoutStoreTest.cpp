@@ -1,4 +1,4 @@
-#include "app/GridLayoutStore.h"
+#include "framework/GridLayoutStore.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "core/TestDb.h"
 
-#include "admin/PasswordHash.h"
-#include "app/AppState.h"
-#include "app/SysSet.h"
+#include "base/PasswordHash.h"
+#include "base/AppState.h"
+#include "base/SysSet.h"
 #include "cli/Cli.h"
 #include "db/AccountSetFiles.h"
 #include "db/Connection.h"

@@ -1,5 +1,5 @@
 #include "admin/Login.h"
-#include "app/SysSet.h"
+#include "base/SysSet.h"
 #include "core/OperatorFixture.h"
 
 namespace nv::test {

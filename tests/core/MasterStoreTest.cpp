@@ -1,7 +1,7 @@
 #include "core/TestDb.h"
 
-#include "app/AppState.h"
-#include "app/Clock.h"
+#include "base/AppState.h"
+#include "base/Clock.h"
 #include "basedata/MasterStore.h"
 #include "framework/ClassStore.h"
 #include "framework/SearchCondition.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "admin/PasswordHash.h"
-#include "app/AppState.h"
-#include "app/Prompt.h"
+#include "base/PasswordHash.h"
+#include "base/AppState.h"
+#include "base/Prompt.h"
 #include "core/TestDb.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/AppState.h"
-#include "app/Money.h"
+#include "base/AppState.h"
+#include "base/Money.h"
 #include "bills/print/PrintData.h"
 #include "bills/print/PrintKind.h"
 #include "bills/print/ReportTemplate.h"

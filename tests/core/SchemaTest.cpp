@@ -1,7 +1,7 @@
 #include "core/TestDb.h"
 
-#include "admin/PasswordHash.h"
-#include "app/Money.h"
+#include "base/PasswordHash.h"
+#include "base/Money.h"
 #include "db/RightsCatalogue.h"
 #include "db/Schema.h"
 #include "db/SchemaTables.h"

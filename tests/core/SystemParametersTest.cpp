@@ -1,6 +1,6 @@
-#include "app/AppState.h"
-#include "app/IniFile.h"
-#include "app/SysSet.h"
+#include "base/AppState.h"
+#include "base/IniFile.h"
+#include "base/SysSet.h"
 #include "app/SystemParameters.h"
 #include "core/TestDb.h"
 

@@ -1,6 +1,6 @@
 #include "core/TestDb.h"
 
-#include "app/AppState.h"
+#include "base/AppState.h"
 #include "db/Schema.h"
 
 #include <QCoreApplication>

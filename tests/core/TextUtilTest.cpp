@@ -1,6 +1,6 @@
-#include "app/SmallToBig.h"
-#include "app/TextUtil.h"
-#include "app/VersionInfo.h"
+#include "base/SmallToBig.h"
+#include "base/TextUtil.h"
+#include "base/VersionInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/ColumnFormat.h"
-#include "app/Money.h"
-#include "app/XlsxExport.h"
+#include "framework/ColumnFormat.h"
+#include "base/Money.h"
+#include "framework/XlsxExport.h"
 
 #include <QAbstractTableModel>
 #include <QDate>

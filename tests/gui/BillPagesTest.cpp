@@ -1,9 +1,9 @@
 #include "gui/GuiTest.h"
 
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/Prompt.h"
-#include "app/ui/DataGrid.h"
+#include "base/AppState.h"
+#include "base/Clock.h"
+#include "base/Prompt.h"
+#include "framework/ui/DataGrid.h"
 #include "bills/BillStore.h"
 #include "bills/StockLedger.h"
 #include "bills/ui/BillEntryForm.h"

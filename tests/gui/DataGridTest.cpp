@@ -1,9 +1,9 @@
 #include "gui/GuiTest.h"
 
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/ui/DataGrid.h"
-#include "app/ui/FormUtil.h"
+#include "base/AppState.h"
+#include "base/Clock.h"
+#include "framework/ui/DataGrid.h"
+#include "framework/ui/FormUtil.h"
 #include "core/TestDb.h"
 
 #include <QDateEdit>

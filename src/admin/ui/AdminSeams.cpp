@@ -2,9 +2,9 @@
 #include "admin/ui/RightsApply.h"
 #include "admin/ui/TfrmLogin.h"
 #include "admin/ui/TfrmUserManager.h"
-#include "app/DataModule.h"
-#include "app/ui/DesktopSeams.h"
-#include "app/ui/MenuRegistry.h"
+#include "db/DataModule.h"
+#include "framework/ui/DesktopSeams.h"
+#include "framework/ui/MenuRegistry.h"
 
 namespace nv {
 

@@ -2,9 +2,9 @@
 
 #include "admin/ModuleRights.h"
 #include "admin/Operators.h"
-#include "app/AppState.h"
-#include "app/DataModule.h"
-#include "app/Prompt.h"
+#include "base/AppState.h"
+#include "db/DataModule.h"
+#include "base/Prompt.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #include "admin/ui/TfrmEditUser.h"
 
 #include "admin/ui/AdminUi.h"
-#include "app/Prompt.h"
+#include "base/Prompt.h"
 #include "ui_TfrmEditUser.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "admin/Operators.h"
-#include "app/ui/FrmBase.h"
+#include "framework/ui/FrmBase.h"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 #include "admin/Operators.h"
 #include "admin/ui/AdminUi.h"
 #include "admin/ui/PasswordDialogs.h"
-#include "app/AppState.h"
-#include "app/Prompt.h"
+#include "base/AppState.h"
+#include "base/Prompt.h"
 #include "ui_TfrmLogin.h"
 
 #include <QApplication>

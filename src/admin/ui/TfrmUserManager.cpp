@@ -1,9 +1,9 @@
 #include "admin/ui/TfrmUserManager.h"
 
 #include "admin/ui/TfrmEditUser.h"
-#include "app/Prompt.h"
-#include "app/WaitNotice.h"
-#include "app/ui/DesktopSeams.h"
+#include "base/Prompt.h"
+#include "base/WaitNotice.h"
+#include "framework/ui/DesktopSeams.h"
 
 #include <QAction>
 #include <QApplication>

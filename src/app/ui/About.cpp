@@ -1,7 +1,7 @@
 #include "app/ui/About.h"
 
-#include "app/AppState.h"
-#include "app/VersionInfo.h"
+#include "base/AppState.h"
+#include "base/VersionInfo.h"
 #include "app/ui/HelpTip.h"
 #include "ui_About.h"
 

@@ -1,12 +1,12 @@
 #include "app/ui/Desktop.h"
 
-#include "app/AppState.h"
-#include "app/DataModule.h"
-#include "app/Prompt.h"
+#include "base/AppState.h"
+#include "db/DataModule.h"
+#include "base/Prompt.h"
 #include "app/Startup.h"
-#include "app/ui/DesktopSeams.h"
-#include "app/ui/FrmProcess.h"
-#include "app/ui/WidgetPrompt.h"
+#include "framework/ui/DesktopSeams.h"
+#include "framework/ui/FrmProcess.h"
+#include "framework/ui/WidgetPrompt.h"
 
 #include <QApplication>
 #include <QLabel>

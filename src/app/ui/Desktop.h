@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DataModule.h"
+#include "db/DataModule.h"
 
 #include <QPointer>
 #include <QWidget>

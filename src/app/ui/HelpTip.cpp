@@ -1,9 +1,9 @@
 #include "app/ui/HelpTip.h"
 
-#include "app/AppState.h"
-#include "app/Paths.h"
-#include "app/Prompt.h"
-#include "app/SysSet.h"
+#include "base/AppState.h"
+#include "base/Paths.h"
+#include "base/Prompt.h"
+#include "base/SysSet.h"
 #include "app/ui/MainWindow.h"
 #include "ui_HelpTip.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/DesktopSeams.h"
+#include "framework/ui/DesktopSeams.h"
 #include "app/ui/MainWindow.h"
 
 namespace nv {

@@ -1,8 +1,8 @@
 #include "app/ui/StartPage.h"
 
-#include "app/AppState.h"
-#include "app/Paths.h"
-#include "app/Prompt.h"
+#include "base/AppState.h"
+#include "base/Paths.h"
+#include "base/Prompt.h"
 #include "app/ui/MainWindow.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "app/ui/SysSetDialog.h"
 
-#include "app/Prompt.h"
+#include "base/Prompt.h"
 #include "app/SystemParameters.h"
 #include "ui_SysSetDialog.h"
 

@@ -1,5 +1,5 @@
-#include "app/DataModule.h"
-#include "app/ui/MenuRegistry.h"
+#include "db/DataModule.h"
+#include "framework/ui/MenuRegistry.h"
 #include "basedata/ui/MasterListPage.h"
 #include "basedata/ui/ValueListDialog.h"
 #include "framework/ui/ClassTree.h"

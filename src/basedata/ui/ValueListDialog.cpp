@@ -1,6 +1,6 @@
 #include "basedata/ui/ValueListDialog.h"
 
-#include "app/Prompt.h"
+#include "base/Prompt.h"
 #include "basedata/MasterStore.h"
 #include "framework/SqlListModel.h"
 

@@ -1,6 +1,6 @@
 #include "bills/print/PrintKind.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "bills/print/ReportData.h"
 
-#include "app/Clock.h"
-#include "app/ColumnFormat.h"
+#include "base/Clock.h"
+#include "framework/ColumnFormat.h"
 #include "db/Database.h"
 
 #include <QAbstractItemModel>

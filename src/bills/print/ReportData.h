@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/FieldFormat.h"
+#include "framework/FieldFormat.h"
 
-#include "app/AppState.h"
-#include "app/Money.h"
+#include "base/AppState.h"
+#include "base/Money.h"
 
 #include <QList>
 #include <QString>

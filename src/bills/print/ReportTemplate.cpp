@@ -1,6 +1,6 @@
 #include "bills/print/ReportTemplate.h"
 
-#include "app/SmallToBig.h"
+#include "base/SmallToBig.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Money.h"
-#include "app/ui/FrmBase.h"
+#include "base/Money.h"
+#include "framework/ui/FrmBase.h"
 #include "basedata/PickerKinds.h"
 #include "bills/BillStore.h"
 

@@ -1,5 +1,5 @@
-#include "app/DataModule.h"
-#include "app/ui/MenuRegistry.h"
+#include "db/DataModule.h"
+#include "framework/ui/MenuRegistry.h"
 #include "bills/ui/BillListPage.h"
 
 namespace nv {

@@ -1,6 +1,6 @@
 #include "framework/ui/ClassTree.h"
 
-#include "app/Prompt.h"
+#include "base/Prompt.h"
 #include "db/Database.h"
 #include "framework/ClassStore.h"
 

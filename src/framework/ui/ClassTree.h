@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/FrmBase.h"
+#include "framework/ui/FrmBase.h"
 #include "framework/ui/FrmBaseManager.h"
 
 class QToolButton;

@@ -1,9 +1,9 @@
 #include "framework/ui/FrmBaseBaseInfoManager.h"
 
-#include "app/Prompt.h"
-#include "app/ui/DataGrid.h"
+#include "base/Prompt.h"
+#include "framework/ui/DataGrid.h"
 #include "db/Database.h"
-#include "app/DataModule.h"
+#include "db/DataModule.h"
 #include "framework/SearchCondition.h"
 #include "framework/ui/ClassTree.h"
 #include "framework/ui/PickList.h"

@@ -1,7 +1,7 @@
 #include "framework/ui/FrmBaseInput.h"
 
-#include "app/Prompt.h"
-#include "app/ui/FormUtil.h"
+#include "base/Prompt.h"
+#include "framework/ui/FormUtil.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "framework/ui/FrmBaseManager.h"
 
-#include "app/Prompt.h"
-#include "app/XlsxExport.h"
-#include "app/ui/DataGrid.h"
+#include "base/Prompt.h"
+#include "framework/XlsxExport.h"
+#include "framework/ui/DataGrid.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #include "framework/ui/FrmBaseQueryManager.h"
 
-#include "app/Clock.h"
-#include "app/Prompt.h"
-#include "app/TextUtil.h"
-#include "app/ui/DataGrid.h"
+#include "base/Clock.h"
+#include "base/Prompt.h"
+#include "base/TextUtil.h"
+#include "framework/ui/DataGrid.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "bills/print/ui/FrmReportDesign.h"
 
-#include "app/AppState.h"
-#include "app/Prompt.h"
+#include "base/AppState.h"
+#include "base/Prompt.h"
 #include "bills/print/ReportTemplate.h"
 #include "ui_FrmReportDesign.h"
 

@@ -1,8 +1,8 @@
 #include "bills/print/ui/Print.h"
 
-#include "app/AppState.h"
-#include "app/DataModule.h"
-#include "app/Prompt.h"
+#include "base/AppState.h"
+#include "db/DataModule.h"
+#include "base/Prompt.h"
 #include "bills/print/PrintData.h"
 #include "bills/print/ui/FrmReport.h"
 

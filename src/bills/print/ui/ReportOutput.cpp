@@ -1,6 +1,6 @@
 #include "bills/print/ui/ReportOutput.h"
 
-#include "app/Prompt.h"
+#include "base/Prompt.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>

@@ -1,6 +1,6 @@
-#include "app/ui/FrmProcess.h"
+#include "framework/ui/FrmProcess.h"
 
-#include "app/WaitNotice.h"
+#include "base/WaitNotice.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "admin/PasswordHash.h"
+#include "base/PasswordHash.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "app/SmallToBig.h"
+#include "base/SmallToBig.h"
 
 namespace nv {
 

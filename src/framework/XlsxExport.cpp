@@ -1,9 +1,9 @@
-#include "app/XlsxExport.h"
+#include "framework/XlsxExport.h"
 
-#include "app/AppState.h"
-#include "app/ColumnFormat.h"
-#include "app/Money.h"
-#include "app/TextUtil.h"
+#include "base/AppState.h"
+#include "framework/ColumnFormat.h"
+#include "base/Money.h"
+#include "base/TextUtil.h"
 
 #include <QCoreApplication>
 #include <QDate>

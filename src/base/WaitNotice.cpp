@@ -1,4 +1,4 @@
-#include "app/WaitNotice.h"
+#include "base/WaitNotice.h"
 
 namespace nv {
 

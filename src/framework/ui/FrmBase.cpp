@@ -1,4 +1,4 @@
-#include "app/ui/FrmBase.h"
+#include "framework/ui/FrmBase.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ColumnFormat.h"
+#include "framework/ColumnFormat.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
-#include "app/ColumnFormat.h"
+#include "framework/ColumnFormat.h"
 
-#include "app/AppState.h"
-#include "app/Money.h"
+#include "base/AppState.h"
+#include "base/Money.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "app/GridLayoutStore.h"
+#include "framework/GridLayoutStore.h"
 
-#include "app/AppState.h"
-#include "app/IniFile.h"
+#include "base/AppState.h"
+#include "base/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/ui/MenuRegistry.h"
+#include "framework/ui/MenuRegistry.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "app/ui/DataGrid.h"
+#include "framework/ui/DataGrid.h"
 
-#include "app/GridLayoutStore.h"
-#include "app/Money.h"
-#include "app/TextUtil.h"
+#include "framework/GridLayoutStore.h"
+#include "base/Money.h"
+#include "base/TextUtil.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
-#include "bills/ui/Pickers.h"
+#include "basedata/ui/Pickers.h"
 
-#include "app/AppState.h"
-#include "app/Prompt.h"
-#include "app/ui/DataGrid.h"
+#include "base/AppState.h"
+#include "base/Prompt.h"
+#include "framework/ui/DataGrid.h"
 #include "basedata/MasterStore.h"
 #include "basedata/ui/MasterDialog.h"
 #include "framework/SqlListModel.h"

@@ -1,6 +1,6 @@
-#include "app/VersionInfo.h"
+#include "base/VersionInfo.h"
 
-#include "app/Version.h"
+#include "base/Version.h"
 
 namespace nv {
 

@@ -1,6 +1,6 @@
-#include "app/ui/FormUtil.h"
+#include "framework/ui/FormUtil.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

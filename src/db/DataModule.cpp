@@ -1,9 +1,9 @@
-#include "app/DataModule.h"
+#include "db/DataModule.h"
 
-#include "app/AppState.h"
-#include "app/IniFile.h"
-#include "app/Paths.h"
-#include "app/SysSet.h"
+#include "base/AppState.h"
+#include "base/IniFile.h"
+#include "base/Paths.h"
+#include "base/SysSet.h"
 #include "db/Connection.h"
 
 #include <QFileInfo>
