@@ -18,7 +18,7 @@ struct PickerKindInfo
     PickerKind kind;
     MasterKind master;
     QString caption;          // "商品选择"
-    QString formName;         // TfrmSelectSp: object name and grid layout name
+    QString formName;         // GoodsPicker: object name and grid layout name
     QString fieldLabel;       // "查询字段" / "查询字段： "
     QString hint;             // "双击可选中商品信息"
     QString table;

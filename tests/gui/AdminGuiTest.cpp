@@ -1,9 +1,9 @@
 #include "admin/Operators.h"
 #include "base/PasswordHash.h"
 #include "admin/ui/RightsApply.h"
-#include "admin/ui/TfrmEditUser.h"
-#include "admin/ui/TfrmLogin.h"
-#include "admin/ui/TfrmUserManager.h"
+#include "admin/ui/OperatorDialog.h"
+#include "admin/ui/LoginDialog.h"
+#include "admin/ui/OperatorPage.h"
 #include "base/AppState.h"
 #include "base/Prompt.h"
 #include "base/SysSet.h"
@@ -86,7 +86,7 @@ private slots:
 
     void loginStartsWithAdminAndChecksThePassword()
     {
-        TfrmLogin dlg(db());
+        LoginDialog dlg(db());
         dlg.show();
         auto* code = child<QLineEdit>(&dlg, "edtCode");
         auto* name = child<QComboBox>(&dlg, "cbbName");
@@ -121,7 +121,7 @@ private slots:
     {
         appState().IfLogin = 1;
         appState().LastLoginUser = QStringLiteral(" gone ");
-        TfrmLogin dlg(db());
+        LoginDialog dlg(db());
         dlg.show();
         QCOMPARE(child<QLineEdit>(&dlg, "edtCode")->text(), QStringLiteral("gone"));
         QCOMPARE(child<QComboBox>(&dlg, "cbbName")->currentText(), QString());
@@ -177,7 +177,7 @@ private slots:
     void operatorPageGuardsRightsAndHidesSecrets()
     {
         appState().CurrentUserCode = QStringLiteral("u1");
-        TfrmUserManager page(db());
+        OperatorPage page(db());
         auto* grid = child<QTableView>(&page, "dbgUser");
         QStringList titles;
         for (int c = 0; c < grid->model()->columnCount(); ++c)
@@ -205,7 +205,7 @@ private slots:
 
     void editDialogFiltersKeysAndStartsWithEmptyPasswords()
     {
-        TfrmEditUser add(db());
+        OperatorDialog add(db());
         add.show();
         auto* code = child<QLineEdit>(&add, "edtCode");
         QTest::keyClicks(code, QStringLiteral("a#b"));
@@ -217,7 +217,7 @@ private slots:
 
         const auto u1 = Operators(db()).find(QStringLiteral("u1"));
         QVERIFY(u1);
-        TfrmEditUser edit(db());
+        OperatorDialog edit(db());
         edit.loadForEdit(*u1);
         QCOMPARE(edit.windowTitle(), QStringLiteral("修改用户"));
         QVERIFY(!child<QLineEdit>(&edit, "edtCode")->isEnabled());

@@ -4,14 +4,14 @@
 #include "base/SysSet.h"
 #include "app/SystemParameters.h"
 #include "base/VersionInfo.h"
-#include "app/ui/About.h"
+#include "app/ui/AboutDialog.h"
 #include "framework/ui/DesktopSeams.h"
-#include "app/ui/HelpTip.h"
+#include "app/ui/HelpTipDialog.h"
 #include "app/ui/MainWindow.h"
 #include "framework/ui/MenuRegistry.h"
 #include "app/ui/MenuTable.h"
 #include "app/ui/StartPage.h"
-#include "app/ui/SysSetDialog.h"
+#include "app/ui/SystemParametersDialog.h"
 #include "core/TestDb.h"
 #include "db/RightsCatalogue.h"
 #include "gui/GuiTest.h"
@@ -106,7 +106,7 @@ class MainWindowTest : public QObject
     ScriptedPrompt* m_prompt = nullptr;
     std::unique_ptr<Prompt> m_previous;
     DesktopSeams m_savedSeams;
-    TfrmMain::Hooks m_savedHooks;
+    MainWindow::Hooks m_savedHooks;
     std::function<bool(const QUrl&)> m_savedOpener;
     std::unique_ptr<test::TestHome> m_home;
 
@@ -126,7 +126,7 @@ private slots:
         m_prompt = p.get();
         m_previous = Prompt::install(std::move(p));
         m_savedSeams = desktopSeams();
-        m_savedHooks = TfrmMain::hooks();
+        m_savedHooks = MainWindow::hooks();
         m_savedOpener = desktopOpener();
         desktopSeams() = DesktopSeams{};
         quietStart();
@@ -136,14 +136,14 @@ private slots:
     {
         Prompt::install(std::move(m_previous));
         desktopSeams() = m_savedSeams;
-        TfrmMain::hooks() = m_savedHooks;
+        MainWindow::hooks() = m_savedHooks;
         desktopOpener() = m_savedOpener;
         m_home.reset();
     }
 
     void menuTreeHasEveryItemOnceWithItsCaption()
     {
-        TfrmMain w;
+        MainWindow w;
         QSet<QString> names;
         int rows = 0;
         for (const MenuRow& row : mainMenuRows()) {
@@ -200,9 +200,9 @@ private slots:
         QWidget* governed = nullptr;
         desktopSeams().applyMenuRights = [&](QWidget* main) {
             governed = main;
-            qobject_cast<TfrmMain*>(main)->menuItem("mmCKJH")->setEnabled(false);
+            qobject_cast<MainWindow*>(main)->menuItem("mmCKJH")->setEnabled(false);
         };
-        TfrmMain w;
+        MainWindow w;
         QCOMPARE(governed, &w);
         QCOMPARE(w.windowTitle(), QStringLiteral("Norvale进销存普及版") + GetVersionMajorMinor());
         QCOMPARE(w.findChild<QLabel*>("pnlAccountSet")->text(), QStringLiteral("当前帐套：测试账套"));
@@ -222,7 +222,7 @@ private slots:
         QStringList rightsApplied;
         desktopSeams().applyFormRights = [&](const QString& module, QWidget*) { rightsApplied << module; };
 
-        TfrmMain w;
+        MainWindow w;
         w.showStartPage();
         w.show();
         QCOMPARE(w.pageCount(), 1);
@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(w.tabStrip()->tabText(1), QStringLiteral("采购入库单管理"));
         QCOMPARE(w.tabStrip()->currentIndex(), 1);
         QCOMPARE(w.currentPage(), w.openPage("mmCKJH"));
-        QCOMPARE(rightsApplied, QStringList({TfrmMain::kStartPageSlot, "mmCKJH", "mmSXCH"}));
+        QCOMPARE(rightsApplied, QStringList({MainWindow::kStartPageSlot, "mmCKJH", "mmSXCH"}));
         for (int i = 0; i < w.pageCount(); ++i)
             QVERIFY(w.pageAt(i));
 
@@ -277,7 +277,7 @@ private slots:
         refusing.createPage = [&](QWidget*) { return stubborn = new StandInPage("C", true); };
         ScopedTarget c("mmSXTH", refusing);
 
-        TfrmMain w;
+        MainWindow w;
         w.showStartPage();
         for (const char* item : {"mmCKJH", "mmSXTH", "mmCKTH"})
             w.menuItem(item)->trigger();
@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(w.tabStrip()->tabText(0), QStringLiteral("软件首页"));
         QCOMPARE(w.pageAt(1), stubborn);
         QCOMPARE(stubborn->closeRequests, 1);
-        QVERIFY(qobject_cast<TfrmUI*>(w.pageAt(0)));
+        QVERIFY(qobject_cast<StartPage*>(w.pageAt(0)));
 
         // The start page alone refuses as well.
         QVERIFY(!w.requestPageClose(w.pageAt(0)));
@@ -301,7 +301,7 @@ private slots:
         int dialogs = 0;
         MenuTarget dialog;
         dialog.runDialog = [&](QWidget* parent) {
-            QVERIFY(qobject_cast<TfrmMain*>(parent));
+            QVERIFY(qobject_cast<MainWindow*>(parent));
             ++dialogs;
         };
         ScopedTarget d("mmModPas", dialog);
@@ -310,7 +310,7 @@ private slots:
         failing.createPage = [&](QWidget*) -> QWidget* { ++failedPages; return nullptr; };
         ScopedTarget f("mmSXSK", failing);
 
-        TfrmMain w;
+        MainWindow w;
         w.menuItem("mmCKTH")->trigger();
         QCOMPARE(m_prompt->lastText(), kNotInThisVersionText);
         QCOMPARE(m_prompt->lastCaption(), kCaptionInfo);
@@ -324,7 +324,7 @@ private slots:
         // No open account set: the parameters dialog cannot open.
         m_prompt->clear();
         w.menuItem("mmSysSet")->trigger();
-        QCOMPARE(m_prompt->lastText(), TfrmMain::kOpenFailedText);
+        QCOMPARE(m_prompt->lastText(), MainWindow::kOpenFailedText);
     }
 
     void firstShowPrompts_data()
@@ -354,11 +354,11 @@ private slots:
         appState().HelpTip = helpTip;
         appState().StartWarning = startWarning;
         QStringList seen;
-        TfrmMain::hooks().showHelpTip = [&](QWidget*) { seen << "tip"; };
-        TfrmMain::hooks().stockWarningTest = [&] { seen << "test"; return outOfLimits; };
-        TfrmMain::hooks().showStockWarning = [&](QWidget*) { seen << "list"; };
+        MainWindow::hooks().showHelpTip = [&](QWidget*) { seen << "tip"; };
+        MainWindow::hooks().stockWarningTest = [&] { seen << "test"; return outOfLimits; };
+        MainWindow::hooks().showStockWarning = [&](QWidget*) { seen << "list"; };
 
-        TfrmMain w;
+        MainWindow w;
         QVERIFY(w.firstShowPending());
         w.show();
         QTRY_VERIFY(!w.firstShowPending());
@@ -392,7 +392,7 @@ private slots:
         m_prompt->yesNoAnswers = {answer};
         int backups = 0;
         desktopSeams().beforeExit = [&] { ++backups; };
-        TfrmMain w;
+        MainWindow w;
         w.show();
         w.menuItem("mmOut")->trigger();
         QCOMPARE(w.isVisible(), !closes);
@@ -447,9 +447,9 @@ private slots:
         QList<QUrl> opened;
         desktopOpener() = [&](const QUrl& u) { opened << u; return true; };
 
-        TfrmMain w;
+        MainWindow w;
         w.showStartPage();
-        auto* start = qobject_cast<TfrmUI*>(w.pageAt(0));
+        auto* start = qobject_cast<StartPage*>(w.pageAt(0));
         QVERIFY(start);
         QVERIFY(start->browser()->toPlainText().contains("in"));
 
@@ -481,15 +481,15 @@ private slots:
         QFile::setPermissions(bin + "/mousepad", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", bin.toLocal8Bit());
         QStringList started;
-        auto savedStarter = TfrmUI::programStarter();
-        TfrmUI::programStarter() = [&](const QString& program) { started << program; return true; };
+        auto savedStarter = StartPage::programStarter();
+        StartPage::programStarter() = [&](const QString& program) { started << program; return true; };
 
-        TfrmMain w;
+        MainWindow w;
         w.showStartPage();
-        auto* start = qobject_cast<TfrmUI*>(w.pageAt(0));
+        auto* start = qobject_cast<StartPage*>(w.pageAt(0));
         start->followLink(QUrl("$notedpad$"));
         start->followLink(QUrl("$cale$"));
-        TfrmUI::programStarter() = savedStarter;
+        StartPage::programStarter() = savedStarter;
         qputenv("PATH", oldPath);
 
         QCOMPARE(started, QStringList{bin + "/mousepad"});
@@ -499,9 +499,9 @@ private slots:
 
     void missingStartPageFileLeavesThePageOpen()
     {
-        TfrmMain w;
+        MainWindow w;
         w.showStartPage();
-        auto* start = qobject_cast<TfrmUI*>(w.pageAt(0));
+        auto* start = qobject_cast<StartPage*>(w.pageAt(0));
         QVERIFY(start->browser()->toPlainText().contains(QStringLiteral("无法显示此页")));
         w.closeAllPages();
         QCOMPARE(w.pageCount(), 1);
@@ -513,7 +513,7 @@ private slots:
         struct Case { const char* button; bool ticked; int stored; };
         for (const Case& c : {Case{"btnClose", true, 1}, Case{"btnClose", false, 0}, Case{"btnLearn", false, 1}}) {
             QVERIFY(SysSet::writeInt("SysSet", "HelpTip", 7));
-            TfrmHelpTip tip;
+            HelpTipDialog tip;
             QCOMPARE(tip.windowTitle(), QStringLiteral("如何使用"));
             tip.findChild<QCheckBox*>("cbxNoTip")->setChecked(c.ticked);
             tip.findChild<QPushButton*>(c.button)->click();
@@ -523,7 +523,7 @@ private slots:
         // "现在就去学习" opened the manual, which this home does not have.
         QVERIFY(m_prompt->lastText().startsWith(QStringLiteral("找不到系统帮助手册")));
 
-        TfrmAbout about;
+        AboutDialog about;
         QCOMPARE(about.windowTitle(), QStringLiteral("关于"));
         QCOMPARE(about.findChild<QLabel*>("lblProduct")->text(), QStringLiteral("Norvale进销存普及版 ") + GetVersionMajorMinor());
         QCOMPARE(about.findChild<QLabel*>("lblVersion")->text(), QStringLiteral("详细版本号：") + GetFileVersionText());
@@ -534,7 +534,7 @@ private slots:
         test::TestAccountSet set(Engine::Sqlite);
         QVERIFY2(set.ok(), qPrintable(set.error()));
         QVERIFY(SysSet::writeDefaults());
-        TfrmSysSet dialog(set.db());
+        SystemParametersDialog dialog(set.db());
         QVERIFY2(dialog.opened(), qPrintable(dialog.openError()));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("系统设置"));
         auto* tabs = dialog.findChild<QTabWidget*>("PageControl1");

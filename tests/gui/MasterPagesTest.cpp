@@ -11,7 +11,7 @@
 #include "core/TestDb.h"
 #include "framework/SqlListModel.h"
 #include "framework/ui/ClassTree.h"
-#include "framework/ui/FrmBaseQueryManager.h"
+#include "framework/ui/QueryPage.h"
 #include "framework/ui/PickList.h"
 
 #include <QCheckBox>
@@ -96,8 +96,8 @@ private slots:
     void cleanup()
     {
         MasterListPage::setDialogHook({});
-        TfrmSelectPicker::setAddHook({});
-        TfrmBaseManager::setFileOpener({});
+        PickerDialog::setAddHook({});
+        ManagerPage::setFileOpener({});
         Prompt::install(std::move(m_previous));
         m_set.reset();
         m_home.reset();
@@ -157,8 +157,8 @@ private slots:
     {
         MasterListPage page(db(), MasterKind::FeeItem);
         page.showPage();
-        QVERIFY(TfrmBaseManager::isButtonShown(page.button("btnRefresh")));
-        QVERIFY(!TfrmBaseManager::isButtonShown(page.button("btnPrint")));
+        QVERIFY(ManagerPage::isButtonShown(page.button("btnRefresh")));
+        QVERIFY(!ManagerPage::isButtonShown(page.button("btnPrint")));
         page.menuAction("btnMod")->trigger();
         QCOMPARE(m_prompt->lastText(), QStringLiteral("当前没有费用项目记录。"));
         page.menuAction("btnDel")->trigger();
@@ -267,7 +267,7 @@ private slots:
         MasterListPage page(db(), MasterKind::Goods);
         page.showPage();
         QString opened;
-        TfrmBaseManager::setFileOpener([&](const QString& f) { opened = f; });
+        ManagerPage::setFileOpener([&](const QString& f) { opened = f; });
         const QString base = m_home->path() + QStringLiteral("report");
         m_prompt->fileAnswers = {base};
         m_prompt->yesNoAnswers = {true};
@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(m_prompt->lastText(), kExportExistsText);
         QCOMPARE(QFile(opened).size(), size);
 
-        TfrmBaseQueryNotLeftManager query;
+        QueryPlainPage query;
         query.button("btnExcel")->click();
         QCOMPARE(m_prompt->lastText(), kExportNoDataText);
         query.button("btnPrint")->click();
@@ -293,7 +293,7 @@ private slots:
 
     void classPageRefusalsAndInserts()
     {
-        TfrmBaseInfoClass page(db(), "ZlSpClass", "ZlSpInfo", "TfrmZlSpInfoClass", "商品资料分类管理", "mmSpClass");
+        ClassPage page(db(), "ZlSpClass", "ZlSpInfo", "TfrmZlSpInfoClass", "商品资料分类管理", "mmSpClass");
         page.ReloadClasses();
         page.button("btnAdd")->click();
         QCOMPARE(m_prompt->lastText(), QStringLiteral("当前选中的已是项级分类。。。请新增下级分类"));
@@ -307,7 +307,7 @@ private slots:
         page.button("btnDel")->click();
         QCOMPARE(m_prompt->lastText(), QStringLiteral("该类别下有子类，请删除子类再删除该类别。"));
 
-        TfrmClassSelect chooser(db());
+        ClassSelectDialog chooser(db());
         chooser.load("ZlSpClass");
         chooser.choose();
         QCOMPARE(m_prompt->lastText(), QStringLiteral("顶级分类不能选择。"));
@@ -320,7 +320,7 @@ private slots:
     // partner picker hands back code)name; leaving by the return button gives nothing.
     void pickersListSearchAndChoose()
     {
-        TfrmSelectSp goods(db());
+        GoodsPicker goods(db());
         goods.load();
         QCOMPARE(goods.model()->rowCount(), 3);
         goods.cbbField()->setCurrentIndex(1);   // 商品名称
@@ -332,13 +332,13 @@ private slots:
 
         exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusState, ClassID) VALUES ('C1', '华东''商行', '启用', 0)"));
         exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusState, ClassID) VALUES ('C2', '停业', '停用', 0)"));
-        TfrmSelectCustom partners(db());
+        PartnerPicker partners(db());
         partners.load();
         QCOMPARE(codes(partners.model(), "CusCode"), QStringList{"C1"});
         partners.choose();
         QCOMPARE(partners.GetCusCode(), QStringLiteral("C1)华东'商行"));
 
-        TfrmSelectEmp emp(db());
+        EmployeePicker emp(db());
         emp.load();
         emp.choose();
         QCOMPARE(m_prompt->lastText(), QStringLiteral("没有经手人信息。"));

@@ -2,8 +2,8 @@
 #include "db/DataModule.h"
 #include "base/Prompt.h"
 #include "bills/print/PrintData.h"
-#include "bills/print/ui/FrmReport.h"
-#include "bills/print/ui/FrmReportDesign.h"
+#include "bills/print/ui/ReportWindow.h"
+#include "bills/print/ui/TemplateEditor.h"
 #include "bills/print/ui/Print.h"
 #include "bills/print/ui/ReportOutput.h"
 #include "core/TestDb.h"
@@ -138,7 +138,7 @@ private slots:
         case 2: shown = PrintBill(TBillType::btCKJH, "JH.20260305-00099"); break;
         case 3: shown = PrintBill(TBillType::btCKJH, kCode); break;
         case 4: {
-            FrmReport frm;
+            ReportWindow frm;
             shown = frm.ShowReport(TBillType::btDayReport, ReportTable(), ReportTable());
             break;
         }
@@ -153,7 +153,7 @@ private slots:
 
     void windowOffersTheTemplateAndThreeOutputs()
     {
-        FrmReport frm;
+        ReportWindow frm;
         QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
         QCOMPARE(frm.objectName(), QStringLiteral("frmReport"));
         QCOMPARE(frm.windowTitle(), QStringLiteral("报表输出"));
@@ -176,7 +176,7 @@ private slots:
 
     void templateRemovedAfterOpeningKeepsTheWindowOpen()
     {
-        FrmReport frm;
+        ReportWindow frm;
         QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
         QVERIFY(QFile::remove(frm.templateFile()));
         frm.output();
@@ -189,7 +189,7 @@ private slots:
     {
         if (!QPrinterInfo::defaultPrinter().isNull())
             QSKIP("this machine has a default printer");
-        FrmReport frm;
+        ReportWindow frm;
         QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
         frm.findChild<QRadioButton*>("rbPrint")->setChecked(true);
         frm.output();
@@ -199,7 +199,7 @@ private slots:
 
     void previewSavesPdfAndNeverMarksTheBillPrinted()
     {
-        FrmReport frm;
+        ReportWindow frm;
         QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
         const QString pdf = m_home->path() + QStringLiteral("采购入库单");
         m_prompt->fileAnswers = {pdf};
@@ -224,7 +224,7 @@ private slots:
 
     void designWarnsFirstThenEditsWithBackup()
     {
-        FrmReport frm;
+        ReportWindow frm;
         QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
         frm.findChild<QRadioButton*>("rbDesign")->setChecked(true);
         const QString file = frm.templateFile();
@@ -236,7 +236,7 @@ private slots:
         int messagesBeforeDesigner = -1;
         whenShown("frmReportDesign", [&](QWidget* w) {
             messagesBeforeDesigner = int(m_prompt->shown.size());
-            auto* design = static_cast<FrmReportDesign*>(w);
+            auto* design = static_cast<TemplateEditor*>(w);
             QVERIFY(design->previewHtml().contains(kCode));
             auto* edit = w->findChild<QPlainTextEdit*>("edtTemplate");
             edit->setPlainText("<p>{{主表.BillCode}} {{主表.TheUnit}} {{主表.Nope}}</p>");
@@ -258,7 +258,7 @@ private slots:
 
     void purchaseReceiptRendersToPdf()
     {
-        FrmReport frm;
+        ReportWindow frm;
         QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
         const QString pdf = m_home->path() + QStringLiteral("bill.pdf");
         QString error;

@@ -1,7 +1,7 @@
 #include "admin/ui/PasswordDialogs.h"
 #include "admin/ui/RightsApply.h"
-#include "admin/ui/TfrmLogin.h"
-#include "admin/ui/TfrmUserManager.h"
+#include "admin/ui/LoginDialog.h"
+#include "admin/ui/OperatorPage.h"
 #include "db/DataModule.h"
 #include "framework/ui/DesktopSeams.h"
 #include "framework/ui/MenuRegistry.h"
@@ -13,7 +13,7 @@ void installAdminSeams()
 {
     DesktopSeams& seams = desktopSeams();
     seams.login = [] {
-        TfrmLogin dlg(DataModule::db());
+        LoginDialog dlg(DataModule::db());
         dlg.exec();
         return dlg.canLogin();
     };
@@ -21,20 +21,20 @@ void installAdminSeams()
     seams.applyFormRights = [](const QString& parentModuleName, QWidget* form) { ModuleIfTrue(parentModuleName, form); };
 
     MenuTarget operators;
-    operators.createPage = [](QWidget* host) -> QWidget* { return new TfrmUserManager(DataModule::db(), host); };
+    operators.createPage = [](QWidget* host) -> QWidget* { return new OperatorPage(DataModule::db(), host); };
     operators.caption = QStringLiteral("操作员权限管理");
     registerMenuTarget(QStringLiteral("mmOperMan"), operators);
 
     MenuTarget hint;
     hint.runDialog = [](QWidget* parent) {
-        TfrmModWenTi dlg(DataModule::db(), parent);
+        HintQuestionDialog dlg(DataModule::db(), parent);
         dlg.exec();
     };
     registerMenuTarget(QStringLiteral("mmModWen"), hint);
 
     MenuTarget password;
     password.runDialog = [](QWidget* parent) {
-        TfrmModPWD dlg(DataModule::db(), parent);
+        PasswordChangeDialog dlg(DataModule::db(), parent);
         dlg.exec();
     };
     registerMenuTarget(QStringLiteral("mmModPas"), password);

@@ -5,13 +5,13 @@
 #include "admin/ui/AdminUi.h"
 #include "base/AppState.h"
 #include "base/Prompt.h"
-#include "ui_TfrmGetPassWord.h"
-#include "ui_TfrmModPWD.h"
-#include "ui_TfrmModWenTi.h"
+#include "ui_PasswordRecoveryDialog.h"
+#include "ui_PasswordChangeDialog.h"
+#include "ui_HintQuestionDialog.h"
 
 namespace nv {
 
-TfrmModPWD::TfrmModPWD(Database& db, QWidget* parent) : FrmBase(parent), ui(std::make_unique<Ui::TfrmModPWD>()), m_db(db)
+PasswordChangeDialog::PasswordChangeDialog(Database& db, QWidget* parent) : FrmBase(parent), ui(std::make_unique<Ui::PasswordChangeDialog>()), m_db(db)
 {
     ui->setupUi(this);
     for (QLineEdit* e : {ui->edtOldPWD, ui->edtNewPWD, ui->edtNewPWD2})
@@ -19,14 +19,14 @@ TfrmModPWD::TfrmModPWD(Database& db, QWidget* parent) : FrmBase(parent), ui(std:
     fixDialogFrame(this);
     ui->edtCurUser->setText(appState().CurrentUserCode.trimmed());
     ui->edtUserName->setText(appState().CurrentUserName.trimmed());
-    connect(ui->btnSave, &QPushButton::clicked, this, &TfrmModPWD::save);
+    connect(ui->btnSave, &QPushButton::clicked, this, &PasswordChangeDialog::save);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
     ui->edtOldPWD->setFocus();
 }
 
-TfrmModPWD::~TfrmModPWD() = default;
+PasswordChangeDialog::~PasswordChangeDialog() = default;
 
-void TfrmModPWD::save()
+void PasswordChangeDialog::save()
 {
     const PasswordOutcome out = Passwords::changePassword(m_db, ui->edtCurUser->text(), ui->edtOldPWD->text(),
                                                           ui->edtNewPWD->text(), ui->edtNewPWD2->text());
@@ -42,8 +42,8 @@ void TfrmModPWD::save()
     }
 }
 
-TfrmModWenTi::TfrmModWenTi(Database& db, QWidget* parent)
-    : FrmBase(parent), ui(std::make_unique<Ui::TfrmModWenTi>()), m_db(db)
+HintQuestionDialog::HintQuestionDialog(Database& db, QWidget* parent)
+    : FrmBase(parent), ui(std::make_unique<Ui::HintQuestionDialog>()), m_db(db)
 {
     ui->setupUi(this);
     showStars(ui->edtPassword);
@@ -56,14 +56,14 @@ TfrmModWenTi::TfrmModWenTi(Database& db, QWidget* parent)
     const AppState& s = appState();
     ui->edtCode->setText(s.CurrentUserCode + QLatin1Char(')') + s.CurrentUserName);
     ui->cbbOldWenTi->setEditText(Passwords::storedQuestion(m_db, ui->edtCode->text().section(QLatin1Char(')'), 0, 0)));
-    connect(ui->btnYes, &QPushButton::clicked, this, &TfrmModWenTi::confirm);
+    connect(ui->btnYes, &QPushButton::clicked, this, &HintQuestionDialog::confirm);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     ui->edtPassword->setFocus();
 }
 
-TfrmModWenTi::~TfrmModWenTi() = default;
+HintQuestionDialog::~HintQuestionDialog() = default;
 
-void TfrmModWenTi::confirm()
+void HintQuestionDialog::confirm()
 {
     const PasswordOutcome out = Passwords::changeHint(m_db, ui->edtCode->text(), ui->edtPassword->text(),
                                                       ui->cbbOldWenTi->currentText(), ui->edtOldDaan->text(),
@@ -72,27 +72,27 @@ void TfrmModWenTi::confirm()
         accept();
 }
 
-TfrmGetPassWord::TfrmGetPassWord(Database& db, QWidget* parent)
-    : FrmBase(parent), ui(std::make_unique<Ui::TfrmGetPassWord>()), m_db(db)
+PasswordRecoveryDialog::PasswordRecoveryDialog(Database& db, QWidget* parent)
+    : FrmBase(parent), ui(std::make_unique<Ui::PasswordRecoveryDialog>()), m_db(db)
 {
     ui->setupUi(this);
     fixDialogFrame(this);
-    connect(ui->edtUserCode, &QLineEdit::editingFinished, this, &TfrmGetPassWord::lookUpQuestion);
+    connect(ui->edtUserCode, &QLineEdit::editingFinished, this, &PasswordRecoveryDialog::lookUpQuestion);
     connect(ui->edtUserCode, &QLineEdit::returnPressed, this, [this] { ui->edtTi->setFocus(); });
-    connect(ui->edtTi, &QLineEdit::returnPressed, this, &TfrmGetPassWord::submit);
-    connect(ui->btnYes, &QPushButton::clicked, this, &TfrmGetPassWord::submit);
+    connect(ui->edtTi, &QLineEdit::returnPressed, this, &PasswordRecoveryDialog::submit);
+    connect(ui->btnYes, &QPushButton::clicked, this, &PasswordRecoveryDialog::submit);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
     ui->edtUserCode->setFocus();
 }
 
-TfrmGetPassWord::~TfrmGetPassWord() = default;
+PasswordRecoveryDialog::~PasswordRecoveryDialog() = default;
 
-bool TfrmGetPassWord::keepsEnter(QObject* watched) const
+bool PasswordRecoveryDialog::keepsEnter(QObject* watched) const
 {
     return watched == ui->edtUserCode || watched == ui->edtTi || FrmBase::keepsEnter(watched);
 }
 
-void TfrmGetPassWord::lookUpQuestion()
+void PasswordRecoveryDialog::lookUpQuestion()
 {
     if (ui->edtUserCode->text().trimmed().isEmpty())
         return;
@@ -104,7 +104,7 @@ void TfrmGetPassWord::lookUpQuestion()
         ui->edtWen->setText(*question);
 }
 
-void TfrmGetPassWord::submit()
+void PasswordRecoveryDialog::submit()
 {
     const PasswordOutcome out = Passwords::recover(m_db, ui->edtUserCode->text(), ui->edtWen->text(), ui->edtTi->text());
     switch (out.focus) {

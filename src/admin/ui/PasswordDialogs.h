@@ -6,48 +6,48 @@
 #include <memory>
 
 namespace Ui {
-class TfrmModPWD;
-class TfrmModWenTi;
-class TfrmGetPassWord;
+class PasswordChangeDialog;
+class HintQuestionDialog;
+class PasswordRecoveryDialog;
 }
 
 namespace nv {
 
 // "修改当前用户密码": the logged-in operator changes his own password.
-class TfrmModPWD : public FrmBase
+class PasswordChangeDialog : public FrmBase
 {
     Q_OBJECT
 public:
-    explicit TfrmModPWD(Database& db, QWidget* parent = nullptr);
-    ~TfrmModPWD() override;
+    explicit PasswordChangeDialog(Database& db, QWidget* parent = nullptr);
+    ~PasswordChangeDialog() override;
 
 private:
     void save();
-    std::unique_ptr<Ui::TfrmModPWD> ui;
+    std::unique_ptr<Ui::PasswordChangeDialog> ui;
     Database& m_db;
 };
 
 // "修改当前操作员的密码提示问题": the logged-in operator changes his hint question and answer.
-class TfrmModWenTi : public FrmBase
+class HintQuestionDialog : public FrmBase
 {
     Q_OBJECT
 public:
-    explicit TfrmModWenTi(Database& db, QWidget* parent = nullptr);
-    ~TfrmModWenTi() override;
+    explicit HintQuestionDialog(Database& db, QWidget* parent = nullptr);
+    ~HintQuestionDialog() override;
 
 private:
     void confirm();
-    std::unique_ptr<Ui::TfrmModWenTi> ui;
+    std::unique_ptr<Ui::HintQuestionDialog> ui;
     Database& m_db;
 };
 
 // "找回密码", from the login dialog: the right hint answer lets the operator set a new password.
-class TfrmGetPassWord : public FrmBase
+class PasswordRecoveryDialog : public FrmBase
 {
     Q_OBJECT
 public:
-    explicit TfrmGetPassWord(Database& db, QWidget* parent = nullptr);
-    ~TfrmGetPassWord() override;
+    explicit PasswordRecoveryDialog(Database& db, QWidget* parent = nullptr);
+    ~PasswordRecoveryDialog() override;
 
 protected:
     bool keepsEnter(QObject* watched) const override;
@@ -55,7 +55,7 @@ protected:
 private:
     void lookUpQuestion();
     void submit();
-    std::unique_ptr<Ui::TfrmGetPassWord> ui;
+    std::unique_ptr<Ui::PasswordRecoveryDialog> ui;
     Database& m_db;
 };
 

@@ -5,13 +5,13 @@
 #include "base/Prompt.h"
 #include "base/SysSet.h"
 #include "base/VersionInfo.h"
-#include "app/ui/About.h"
+#include "app/ui/AboutDialog.h"
 #include "framework/ui/DesktopSeams.h"
-#include "app/ui/HelpTip.h"
+#include "app/ui/HelpTipDialog.h"
 #include "framework/ui/MenuRegistry.h"
 #include "app/ui/MenuTable.h"
 #include "app/ui/StartPage.h"
-#include "app/ui/SysSetDialog.h"
+#include "app/ui/SystemParametersDialog.h"
 #include "db/DataServices.h"
 
 #include <QCloseEvent>
@@ -35,7 +35,7 @@ std::function<bool(const QUrl&)>& desktopOpener()
 
 bool openWithDesktop(const QUrl& url) { return desktopOpener() ? desktopOpener()(url) : false; }
 
-TfrmMain::Hooks& TfrmMain::hooks()
+MainWindow::Hooks& MainWindow::hooks()
 {
     static Hooks h;
     return h;
@@ -45,7 +45,7 @@ namespace {
 
 void defaultHelpTip(QWidget* parent)
 {
-    TfrmHelpTip tip(parent);
+    HelpTipDialog tip(parent);
     tip.exec();
 }
 
@@ -65,7 +65,7 @@ quintptr keyOf(const QObject* page) { return reinterpret_cast<quintptr>(page); }
 
 }
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kApplicationTitle + GetVersionMajorMinor());
@@ -98,14 +98,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
         desktopSeams().applyMenuRights(this);
 }
 
-TfrmMain::~TfrmMain()
+MainWindow::~MainWindow()
 {
     // The pages go with the window; their tabs need no more care.
     for (int i = 0; i < m_stack->count(); ++i)
         disconnect(m_stack->widget(i), nullptr, this, nullptr);
 }
 
-void TfrmMain::buildStatusBar()
+void MainWindow::buildStatusBar()
 {
     const AppState& s = appState();
     struct Panel { const char* name; QString text; int width; };
@@ -125,7 +125,7 @@ void TfrmMain::buildStatusBar()
     }
 }
 
-void TfrmMain::buildMenu()
+void MainWindow::buildMenu()
 {
     QHash<QString, QMenu*> menus;
     for (const MenuRow& row : mainMenuRows()) {
@@ -149,9 +149,9 @@ void TfrmMain::buildMenu()
     }
 }
 
-QAction* TfrmMain::menuItem(const QString& name) const { return m_items.value(name.toLower()); }
+QAction* MainWindow::menuItem(const QString& name) const { return m_items.value(name.toLower()); }
 
-void TfrmMain::runMenuItem(const QString& name)
+void MainWindow::runMenuItem(const QString& name)
 {
     const QString key = name.toLower();
     if (key == QLatin1String("mmclose"))
@@ -165,7 +165,7 @@ void TfrmMain::runMenuItem(const QString& name)
     if (key == QLatin1String("n40"))
         return openHelpManual();
     if (key == QLatin1String("n65")) {
-        TfrmAbout about(this);
+        AboutDialog about(this);
         about.exec();
         return;
     }
@@ -179,20 +179,20 @@ void TfrmMain::runMenuItem(const QString& name)
     }
 }
 
-void TfrmMain::openSystemParameters()
+void MainWindow::openSystemParameters()
 {
     DataModule* dm = DataModule::instance();
     if (!dm || !dm->connection()) {
         ShowError(kOpenFailedText);
         return;
     }
-    TfrmSysSet dialog(*dm->connection(), this);
+    SystemParametersDialog dialog(*dm->connection(), this);
     dialog.exec();
 }
 
-void TfrmMain::openHelpManual() { showHelpManual(this); }
+void MainWindow::openHelpManual() { showHelpManual(this); }
 
-QWidget* TfrmMain::ShowMPIForm(const QString& slot, const std::function<QWidget*(QWidget*)>& create,
+QWidget* MainWindow::ShowMPIForm(const QString& slot, const std::function<QWidget*(QWidget*)>& create,
                                const QString& caption)
 {
     QPointer<QWidget>& open = m_slots[slot.toLower()];
@@ -209,7 +209,7 @@ QWidget* TfrmMain::ShowMPIForm(const QString& slot, const std::function<QWidget*
         const int index = m_tabs->addTab(title);
         m_tabs->setTabData(index, QVariant::fromValue(keyOf(page)));
         m_removingTab = false;
-        connect(page, &QObject::destroyed, this, &TfrmMain::pageDestroyed);
+        connect(page, &QObject::destroyed, this, &MainWindow::pageDestroyed);
         open = page;
         if (desktopSeams().applyFormRights)
             desktopSeams().applyFormRights(slot, page);
@@ -218,7 +218,7 @@ QWidget* TfrmMain::ShowMPIForm(const QString& slot, const std::function<QWidget*
     return open;
 }
 
-int TfrmMain::tabOfPage(const QWidget* page) const
+int MainWindow::tabOfPage(const QWidget* page) const
 {
     for (int i = m_tabs->count() - 1; i >= 0; --i) {
         if (m_tabs->tabData(i).value<quintptr>() == keyOf(page))
@@ -227,9 +227,9 @@ int TfrmMain::tabOfPage(const QWidget* page) const
     return -1;
 }
 
-int TfrmMain::pageCount() const { return m_tabs->count(); }
+int MainWindow::pageCount() const { return m_tabs->count(); }
 
-QWidget* TfrmMain::pageAt(int tabIndex) const
+QWidget* MainWindow::pageAt(int tabIndex) const
 {
     if (tabIndex < 0 || tabIndex >= m_tabs->count())
         return nullptr;
@@ -241,11 +241,11 @@ QWidget* TfrmMain::pageAt(int tabIndex) const
     return nullptr;
 }
 
-QWidget* TfrmMain::currentPage() const { return pageAt(m_tabs->currentIndex()); }
+QWidget* MainWindow::currentPage() const { return pageAt(m_tabs->currentIndex()); }
 
-QWidget* TfrmMain::openPage(const QString& slot) const { return m_slots.value(slot.toLower()); }
+QWidget* MainWindow::openPage(const QString& slot) const { return m_slots.value(slot.toLower()); }
 
-void TfrmMain::activateTab(int index, bool giveFocus)
+void MainWindow::activateTab(int index, bool giveFocus)
 {
     QWidget* page = pageAt(index);
     if (!page)
@@ -262,7 +262,7 @@ void TfrmMain::activateTab(int index, bool giveFocus)
         page->setFocus();
 }
 
-void TfrmMain::CloseMPISheet(QWidget* page)
+void MainWindow::CloseMPISheet(QWidget* page)
 {
     for (auto it = m_slots.begin(); it != m_slots.end();) {
         if (it.value() == page)
@@ -282,7 +282,7 @@ void TfrmMain::CloseMPISheet(QWidget* page)
         m_stack->setCurrentWidget(left);   // the first tab went: nothing is activated
 }
 
-void TfrmMain::pageDestroyed(QObject* page)
+void MainWindow::pageDestroyed(QObject* page)
 {
     // A page that closed itself: its tab goes too. The stack has already let it go.
     const int index = tabOfPage(static_cast<QWidget*>(page));
@@ -295,7 +295,7 @@ void TfrmMain::pageDestroyed(QObject* page)
         activateTab(index - 1, true);
 }
 
-bool TfrmMain::requestPageClose(QWidget* page)
+bool MainWindow::requestPageClose(QWidget* page)
 {
     if (!page || !page->close())
         return false;
@@ -304,18 +304,18 @@ bool TfrmMain::requestPageClose(QWidget* page)
     return true;
 }
 
-void TfrmMain::closeAllPages()
+void MainWindow::closeAllPages()
 {
     for (int i = m_tabs->count() - 1; i >= 0; --i)
         requestPageClose(pageAt(i));
 }
 
-void TfrmMain::showStartPage()
+void MainWindow::showStartPage()
 {
-    ShowMPIForm(kStartPageSlot, [](QWidget* host) -> QWidget* { return new TfrmUI(static_cast<TfrmMain*>(host)); });
+    ShowMPIForm(kStartPageSlot, [](QWidget* host) -> QWidget* { return new StartPage(static_cast<MainWindow*>(host)); });
 }
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tabs && event->type() == QEvent::MouseButtonDblClick
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -325,14 +325,14 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMain::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (m_isShow)
-        QTimer::singleShot(0, this, &TfrmMain::runFirstShowPrompts);
+        QTimer::singleShot(0, this, &MainWindow::runFirstShowPrompts);
 }
 
-void TfrmMain::runFirstShowPrompts()
+void MainWindow::runFirstShowPrompts()
 {
     if (!m_isShow)
         return;
@@ -364,7 +364,7 @@ void TfrmMain::runFirstShowPrompts()
     }
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (appState().OutIfTip == 0 && !AskYesNo(kExitQuestion)) {
         event->ignore();
@@ -377,7 +377,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 QWidget* createMainWindow()
 {
-    auto* w = new TfrmMain;
+    auto* w = new MainWindow;
     w->showStartPage();
     w->showMaximized();
     return w;

@@ -22,7 +22,7 @@ namespace nv {
 // own close handler (QWidget::close); an accepted close removes its tab at once
 // (CloseMPISheet), the page is destroyed and its slot is empty again. A page that refuses
 // the close (the start page) stays.
-class TfrmMain : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -30,14 +30,14 @@ public:
     // window or query when left empty.
     struct Hooks
     {
-        std::function<void(QWidget* parent)> showHelpTip;       // TfrmHelpTip, modal
+        std::function<void(QWidget* parent)> showHelpTip;       // HelpTipDialog, modal
         std::function<bool()> stockWarningTest;                  // IfShowStockWarning
         std::function<void(QWidget* parent)> showStockWarning;   // the warning list, modal
     };
     static Hooks& hooks();
 
-    explicit TfrmMain(QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Opens the page of a slot or re-activates the open one. create gets the page host and
     // returns the new page (null when it failed to open; it has told the user why, and the

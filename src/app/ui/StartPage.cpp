@@ -118,7 +118,7 @@ StartLink classifyStartLink(const QUrl& address, const QString& navFolder)
     return link;
 }
 
-std::function<bool(const QString&)>& TfrmUI::programStarter()
+std::function<bool(const QString&)>& StartPage::programStarter()
 {
     static std::function<bool(const QString&)> starter = [](const QString& program) {
         return QProcess::startDetached(program, {});
@@ -126,7 +126,7 @@ std::function<bool(const QString&)>& TfrmUI::programStarter()
     return starter;
 }
 
-TfrmUI::TfrmUI(TfrmMain* host) : m_host(host)
+StartPage::StartPage(MainWindow* host) : m_host(host)
 {
     setObjectName(QStringLiteral("frmUI"));
     setWindowTitle(QStringLiteral("软件首页"));
@@ -137,17 +137,17 @@ TfrmUI::TfrmUI(TfrmMain* host) : m_host(host)
     m_browser->setOpenLinks(false);
     m_browser->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_browser);
-    connect(m_browser, &QTextBrowser::anchorClicked, this, &TfrmUI::followLink);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &StartPage::followLink);
     showHome();
 }
 
-void TfrmUI::showHome()
+void StartPage::showHome()
 {
     const QString dir = appState().ProgramDir.isEmpty() ? executableFolder() : appState().ProgramDir;
     navigate(QUrl::fromLocalFile(withTrailingSeparator(dir) + kNavIndex));
 }
 
-void TfrmUI::navigate(const QUrl& address)
+void StartPage::navigate(const QUrl& address)
 {
     const QString file = address.toLocalFile();
     if (!QFileInfo(file).isFile()) {
@@ -157,7 +157,7 @@ void TfrmUI::navigate(const QUrl& address)
     m_browser->setSource(address);
 }
 
-void TfrmUI::followLink(const QUrl& link)
+void StartPage::followLink(const QUrl& link)
 {
     if (link.isRelative() && link.path().isEmpty() && link.hasFragment()) {
         m_browser->scrollToAnchor(link.fragment());
@@ -191,7 +191,7 @@ void TfrmUI::followLink(const QUrl& link)
     }
 }
 
-void TfrmUI::runMenuItem(const StartLink& link)
+void StartPage::runMenuItem(const StartLink& link)
 {
     QAction* item = m_host ? m_host->menuItem(link.menuItem) : nullptr;
     if (item && item->isEnabled() && item->isVisible())
@@ -200,7 +200,7 @@ void TfrmUI::runMenuItem(const StartLink& link)
         ShowWarning(link.deniedText);
 }
 
-void TfrmUI::startFirstFound(const QStringList& candidates, const QString& noneText)
+void StartPage::startFirstFound(const QStringList& candidates, const QString& noneText)
 {
     for (const QString& name : candidates) {
         const QString program = QStandardPaths::findExecutable(name);
@@ -210,7 +210,7 @@ void TfrmUI::startFirstFound(const QStringList& candidates, const QString& noneT
     ShowInfo(noneText);
 }
 
-void TfrmUI::closeEvent(QCloseEvent* event)
+void StartPage::closeEvent(QCloseEvent* event)
 {
     event->ignore();   // the start page stays whatever closes the pages
 }

@@ -10,7 +10,7 @@ class QTextBrowser;
 
 namespace nv {
 
-class TfrmMain;
+class MainWindow;
 
 // The start page's links are menu commands in disguise: a link whose address (below the
 // nav/ folder) contains one of these tokens runs the menu item, the first token in this
@@ -40,11 +40,11 @@ inline const QString kNoRightText = QStringLiteral("没有分配此权限。");
 
 // The start page "软件首页": nav/index.html in a browser filling the page; the first page
 // of the main window, which refuses to close.
-class TfrmUI : public QWidget
+class StartPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TfrmUI(TfrmMain* host);
+    explicit StartPage(MainWindow* host);
 
     QTextBrowser* browser() const { return m_browser; }
     // Handles a click on a link as written in the page (relative to the page shown).
@@ -63,7 +63,7 @@ private:
     void runMenuItem(const StartLink& link);
     void startFirstFound(const QStringList& candidates, const QString& noneText);
 
-    TfrmMain* m_host;
+    MainWindow* m_host;
     QTextBrowser* m_browser;
 };
 

@@ -21,7 +21,7 @@ void installBasedataTargets()
         MenuTarget t;
         t.createPage = [kind](QWidget* host) -> QWidget* {
             const ClassKindInfo& c = classKindInfo(kind);
-            return new TfrmBaseInfoClass(DataModule::db(), c.table, c.masterTable, c.formName, c.pageCaption, c.menuName, host);
+            return new ClassPage(DataModule::db(), c.table, c.masterTable, c.formName, c.pageCaption, c.menuName, host);
         };
         t.caption = info.pageCaption;
         registerMenuTarget(info.menuName, t);

@@ -51,7 +51,7 @@ QToolButton* smallButton(const QString& name, const QString& text, QWidget* pare
 }
 
 MasterDialog::MasterDialog(Database& db, MasterKind kind, QWidget* parent)
-    : TfrmBaseBaseInfoInput(parent), m_store(db, kind)
+    : RecordInputDialog(parent), m_store(db, kind)
 {
     setObjectName(info().dialogName);
     build();
@@ -178,7 +178,7 @@ void MasterDialog::openValueList(const FieldDef& f)
 
 void MasterDialog::chooseClass(QLineEdit* box)
 {
-    TfrmClassSelect chooser(m_store.db(), this);
+    ClassSelectDialog chooser(m_store.db(), this);
     chooser.ShowMe(classKindInfo(info().classKind).table);
     // A cancelled choice empties the box, as the chooser's result is taken as it is.
     setClass(chooser.classId(), chooser.GetClass());
@@ -187,7 +187,7 @@ void MasterDialog::chooseClass(QLineEdit* box)
 
 void MasterDialog::chooseEmployee(QLineEdit* box)
 {
-    TfrmSelectEmp picker(m_store.db(), this);
+    EmployeePicker picker(m_store.db(), this);
     picker.exec();
     box->setText(picker.GetEmpCode());
 }
@@ -276,7 +276,7 @@ void MasterDialog::clearForNew()
 void MasterDialog::prepareAdd()
 {
     m_key = QVariant();
-    TfrmBaseBaseInfoInput::AddRecord();
+    RecordInputDialog::AddRecord();
     const QString focus = info().firstAddFocus.isEmpty() ? QStringLiteral("edtCode") : info().firstAddFocus;
     if (auto* w = findChild<QWidget*>(focus))
         w->setFocus();
@@ -297,7 +297,7 @@ bool MasterDialog::load(const QString& key)
 
 bool MasterDialog::prepareEdit(const QString& key)
 {
-    TfrmBaseBaseInfoInput::EditRecord(key);
+    RecordInputDialog::EditRecord(key);
     if (!load(key))
         return false;
     if (info().codeEditableInEdit) {
@@ -314,7 +314,7 @@ bool MasterDialog::prepareView(const QString& key)
 {
     if (!load(key))
         return false;
-    TfrmBaseBaseInfoInput::ViewRecord(key);
+    RecordInputDialog::ViewRecord(key);
     return true;
 }
 

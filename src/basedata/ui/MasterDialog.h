@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basedata/MasterStore.h"
-#include "framework/ui/FrmBaseInput.h"
+#include "framework/ui/InputDialog.h"
 
 #include <QHash>
 
@@ -17,7 +17,7 @@ namespace nv {
 // "+" and ">>" buttons open the value lists and the class chooser, "..." the employee picker.
 // The caller creates the dialog, calls AddRecord, EditRecord or ViewRecord (which show it
 // modally) and frees it; prepare* do the same without showing it.
-class MasterDialog : public TfrmBaseBaseInfoInput
+class MasterDialog : public RecordInputDialog
 {
     Q_OBJECT
 public:

@@ -34,7 +34,7 @@ struct WaitCursor
 void MasterListPage::setDialogHook(std::function<void(MasterDialog*)> hook) { dialogHook() = std::move(hook); }
 
 MasterListPage::MasterListPage(Database& db, MasterKind kind, QWidget* parent)
-    : TfrmBaseBaseInfoManager(kindInfo(kind).hasClassTree ? Layout::WithLeft : Layout::NotLeft, parent), m_store(db, kind)
+    : RecordListPage(kindInfo(kind).hasClassTree ? Layout::WithLeft : Layout::NotLeft, parent), m_store(db, kind)
 {
     setObjectName(info().formName);
     setWindowTitle(info().pageCaption);
@@ -65,7 +65,7 @@ MasterListPage::MasterListPage(Database& db, MasterKind kind, QWidget* parent)
 
 void MasterListPage::showEvent(QShowEvent* event)
 {
-    TfrmBaseBaseInfoManager::showEvent(event);
+    RecordListPage::showEvent(event);
     showPage();
 }
 

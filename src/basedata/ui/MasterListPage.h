@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basedata/MasterStore.h"
-#include "framework/ui/FrmBaseBaseInfoManager.h"
+#include "framework/ui/RecordListPage.h"
 
 namespace nv {
 
@@ -11,7 +11,7 @@ class SqlListModel;
 // with search bar and class tree; TfrmZlCKInfo, TfrmZlBank, TfrmZlFeeClass: without),
 // driven by the kind's row. The grid reads the table lazily; sorting and filtering
 // re-query. Saves in the dialog show in the list at once.
-class MasterListPage : public TfrmBaseBaseInfoManager
+class MasterListPage : public RecordListPage
 {
     Q_OBJECT
 public:

@@ -30,9 +30,9 @@ std::function<void(QWidget*)>& addHook()
 }
 }
 
-void TfrmSelectPicker::setAddHook(std::function<void(QWidget*)> hook) { addHook() = std::move(hook); }
+void PickerDialog::setAddHook(std::function<void(QWidget*)> hook) { addHook() = std::move(hook); }
 
-TfrmSelectPicker::TfrmSelectPicker(Database& db, PickerKind kind, QWidget* parent)
+PickerDialog::PickerDialog(Database& db, PickerKind kind, QWidget* parent)
     : FrmBase(parent), m_db(db), m_info(pickerInfo(kind))
 {
     setObjectName(m_info.formName);
@@ -98,11 +98,11 @@ TfrmSelectPicker::TfrmSelectPicker(Database& db, PickerKind kind, QWidget* paren
 
     m_key->installEventFilter(this);
     m_field->installEventFilter(this);
-    connect(find, &QPushButton::clicked, this, &TfrmSelectPicker::search);
-    connect(pick, &QPushButton::clicked, this, &TfrmSelectPicker::choose);
-    connect(back, &QPushButton::clicked, this, &TfrmSelectPicker::giveBack);
-    connect(m_add, &QPushButton::clicked, this, &TfrmSelectPicker::addNew);
-    connect(m_grid->view(), &QTableView::doubleClicked, this, &TfrmSelectPicker::choose);
+    connect(find, &QPushButton::clicked, this, &PickerDialog::search);
+    connect(pick, &QPushButton::clicked, this, &PickerDialog::choose);
+    connect(back, &QPushButton::clicked, this, &PickerDialog::giveBack);
+    connect(m_add, &QPushButton::clicked, this, &PickerDialog::addNew);
+    connect(m_grid->view(), &QTableView::doubleClicked, this, &PickerDialog::choose);
     connect(m_grid, &DataGrid::sortRequested, this, [this](int column, Qt::SortOrder order) { m_model->sort(column, order); });
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item)
@@ -110,14 +110,14 @@ TfrmSelectPicker::TfrmSelectPicker(Database& db, PickerKind kind, QWidget* paren
     });
 }
 
-void TfrmSelectPicker::showEvent(QShowEvent* event)
+void PickerDialog::showEvent(QShowEvent* event)
 {
     FrmBase::showEvent(event);
     load();
     m_grid->view()->setFocus();
 }
 
-void TfrmSelectPicker::load()
+void PickerDialog::load()
 {
     if (m_loaded)
         return;
@@ -128,7 +128,7 @@ void TfrmSelectPicker::load()
     GetDBGridCol(m_info.formName, m_grid);
 }
 
-void TfrmSelectPicker::refresh(const SqlCondition& c)
+void PickerDialog::refresh(const SqlCondition& c)
 {
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -142,7 +142,7 @@ void TfrmSelectPicker::refresh(const SqlCondition& c)
         m_grid->view()->setCurrentIndex(m_model->index(0, 0));
 }
 
-void TfrmSelectPicker::search()
+void PickerDialog::search()
 {
     const int i = m_field->currentIndex();
     if (i < 0 || i >= m_info.searchFields.size()) {
@@ -159,7 +159,7 @@ void TfrmSelectPicker::search()
     refresh(pickerSearchCondition(m_info, m_info.searchFields[i].FEnName, m_key->text()));
 }
 
-void TfrmSelectPicker::choose()
+void PickerDialog::choose()
 {
     const QModelIndex current = m_grid->view()->currentIndex();
     if (m_model->isEmpty() || !current.isValid()) {
@@ -173,13 +173,13 @@ void TfrmSelectPicker::choose()
     accept();
 }
 
-void TfrmSelectPicker::giveBack()
+void PickerDialog::giveBack()
 {
     m_result = {};
     reject();
 }
 
-void TfrmSelectPicker::addNew()
+void PickerDialog::addNew()
 {
     MasterDialog dialog(m_db, m_info.master, this);
     dialog.prepareAdd();
@@ -191,19 +191,19 @@ void TfrmSelectPicker::addNew()
     refresh({});
 }
 
-void TfrmSelectPicker::done(int r)
+void PickerDialog::done(int r)
 {
     if (m_model->isOpen())
         SaveDBGridCol(m_info.formName, m_grid);
     FrmBase::done(r);
 }
 
-bool TfrmSelectPicker::keepsEnter(QObject* watched) const
+bool PickerDialog::keepsEnter(QObject* watched) const
 {
     return watched == m_key || watched == m_grid->view() || FrmBase::keepsEnter(watched);
 }
 
-bool TfrmSelectPicker::eventFilter(QObject* watched, QEvent* event)
+bool PickerDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -226,7 +226,7 @@ bool TfrmSelectPicker::eventFilter(QObject* watched, QEvent* event)
     return FrmBase::eventFilter(watched, event);
 }
 
-void TfrmSelectPicker::mouseDoubleClickEvent(QMouseEvent* event)
+void PickerDialog::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The partner picker also chooses on a double-click on the dialog itself.
     if (m_info.kind == PickerKind::Partner)
@@ -236,7 +236,7 @@ void TfrmSelectPicker::mouseDoubleClickEvent(QMouseEvent* event)
 
 PickerResult runPicker(Database& db, PickerKind kind, QWidget* parent)
 {
-    TfrmSelectPicker picker(db, kind, parent);
+    PickerDialog picker(db, kind, parent);
     picker.exec();
     return picker.result();
 }

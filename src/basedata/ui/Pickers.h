@@ -22,11 +22,11 @@ class SqlListModel;
 // clears the choice and closes; closing by the frame keeps what was chosen (nothing). The
 // add button, usable only with the right to the list it opens, adds a master row and then
 // lists every row.
-class TfrmSelectPicker : public FrmBase
+class PickerDialog : public FrmBase
 {
     Q_OBJECT
 public:
-    TfrmSelectPicker(Database& db, PickerKind kind, QWidget* parent = nullptr);
+    PickerDialog(Database& db, PickerKind kind, QWidget* parent = nullptr);
     const PickerKindInfo& info() const { return m_info; }
 
     PickerResult result() const { return m_result; }
@@ -70,30 +70,30 @@ private:
     bool m_loaded = false;
 };
 
-// TfrmSelectSp ("商品选择"): GetSpCode gives the chosen SpCode.
-class TfrmSelectSp : public TfrmSelectPicker
+// GoodsPicker ("商品选择"): GetSpCode gives the chosen SpCode.
+class GoodsPicker : public PickerDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmSelectSp(Database& db, QWidget* parent = nullptr) : TfrmSelectPicker(db, PickerKind::Goods, parent) {}
+    explicit GoodsPicker(Database& db, QWidget* parent = nullptr) : PickerDialog(db, PickerKind::Goods, parent) {}
     QString GetSpCode() const { return result().text; }
 };
 
-// TfrmSelectCustom ("往来单位选择"): GetCusCode gives "CusCode)CusName".
-class TfrmSelectCustom : public TfrmSelectPicker
+// PartnerPicker ("往来单位选择"): GetCusCode gives "CusCode)CusName".
+class PartnerPicker : public PickerDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmSelectCustom(Database& db, QWidget* parent = nullptr) : TfrmSelectPicker(db, PickerKind::Partner, parent) {}
+    explicit PartnerPicker(Database& db, QWidget* parent = nullptr) : PickerDialog(db, PickerKind::Partner, parent) {}
     QString GetCusCode() const { return result().text; }
 };
 
-// TfrmSelectEmp ("员工选择"): GetEmpCode gives the chosen employee's name.
-class TfrmSelectEmp : public TfrmSelectPicker
+// EmployeePicker ("员工选择"): GetEmpCode gives the chosen employee's name.
+class EmployeePicker : public PickerDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmSelectEmp(Database& db, QWidget* parent = nullptr) : TfrmSelectPicker(db, PickerKind::Employee, parent) {}
+    explicit EmployeePicker(Database& db, QWidget* parent = nullptr) : PickerDialog(db, PickerKind::Employee, parent) {}
     QString GetEmpCode() const { return result().text; }
 };
 

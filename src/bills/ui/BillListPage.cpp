@@ -18,7 +18,7 @@
 #include "db/Database.h"
 #include "framework/SearchCondition.h"
 #include "framework/SqlListModel.h"
-#include "framework/ui/FrmBaseBaseInfoManager.h"
+#include "framework/ui/RecordListPage.h"
 #include "framework/ui/PickList.h"
 
 #include <QApplication>
@@ -98,7 +98,7 @@ const char* const kYearItems[] = {"上一年", "下一年", "前年", "去年", 
 void BillListPage::setFormHook(std::function<void(BillEntryForm*)> hook) { formHook() = std::move(hook); }
 
 BillListPage::BillListPage(Database& db, BillKind kind, QWidget* parent)
-    : TfrmBaseManager(parent), m_db(db), m_info(billKind(kind)), m_state(TSearchObj::initial())
+    : ManagerPage(parent), m_db(db), m_info(billKind(kind)), m_state(TSearchObj::initial())
 {
     setObjectName(m_info.listForm);
     setWindowTitle(m_info.texts.listCaption);
@@ -302,7 +302,7 @@ void BillListPage::triggerIfUsable(const QString& buttonName)
 
 void BillListPage::showEvent(QShowEvent* event)
 {
-    TfrmBaseManager::showEvent(event);
+    ManagerPage::showEvent(event);
     showPage();
 }
 

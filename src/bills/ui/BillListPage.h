@@ -5,7 +5,7 @@
 #include "db/SqlDialect.h"
 #include "framework/Columns.h"
 #include "framework/SqlCondition.h"
-#include "framework/ui/FrmBaseManager.h"
+#include "framework/ui/ManagerPage.h"
 
 #include <QDate>
 #include <QHash>
@@ -34,7 +34,7 @@ class SqlListModel;
 // field search and the audit-state options; the eight bill operations. The grid reads
 // the header table lazily; sorting re-queries; the footer sums come from one aggregate
 // query over the same filter.
-class BillListPage : public TfrmBaseManager
+class BillListPage : public ManagerPage
 {
 public:
     BillListPage(Database& db, BillKind kind, QWidget* parent = nullptr);

@@ -150,10 +150,10 @@ void DeleteClass(Database& db, const QString& table, const QString& masterTable,
 
 // ---- class page ----
 
-TfrmBaseInfoClass::TfrmBaseInfoClass(Database& db, const QString& table, const QString& masterTable,
+ClassPage::ClassPage(Database& db, const QString& table, const QString& masterTable,
                                      const QString& formName, const QString& caption, const QString& moduleKey,
                                      QWidget* parent)
-    : TfrmBaseManager(parent), m_db(db), m_table(table), m_masterTable(masterTable), m_moduleKey(moduleKey)
+    : ManagerPage(parent), m_db(db), m_table(table), m_masterTable(masterTable), m_moduleKey(moduleKey)
 {
     setObjectName(formName);
     setWindowTitle(caption);
@@ -199,36 +199,36 @@ TfrmBaseInfoClass::TfrmBaseInfoClass(Database& db, const QString& table, const Q
     layout->addWidget(m_tree, 1);
 }
 
-QToolButton* TfrmBaseInfoClass::button(const QString& name) const { return findChild<QToolButton*>(name); }
+QToolButton* ClassPage::button(const QString& name) const { return findChild<QToolButton*>(name); }
 
-void TfrmBaseInfoClass::showEvent(QShowEvent* event)
+void ClassPage::showEvent(QShowEvent* event)
 {
-    TfrmBaseManager::showEvent(event);
+    ManagerPage::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
     ReloadClasses();
 }
 
-void TfrmBaseInfoClass::AddSameLevelClass()
+void ClassPage::AddSameLevelClass()
 {
     InsertSiblingClass(m_db, m_table, m_tree);
     ReloadClasses();
 }
 
-void TfrmBaseInfoClass::AddSubClass()
+void ClassPage::AddSubClass()
 {
     InsertChildClass(m_db, m_table, m_tree);
     ReloadClasses();
 }
 
-void TfrmBaseInfoClass::EditClass()
+void ClassPage::EditClass()
 {
     RenameClass(m_db, m_table, m_tree);
     ReloadClasses();
 }
 
-void TfrmBaseInfoClass::DeleteClass()
+void ClassPage::DeleteClass()
 {
     if (!AskYesNo(QStringLiteral("是否真的要删除该类别？")))
         return;
@@ -236,11 +236,11 @@ void TfrmBaseInfoClass::DeleteClass()
     ReloadClasses();
 }
 
-void TfrmBaseInfoClass::ReloadClasses() { LoadClassTree(m_db, m_table, m_tree); }
+void ClassPage::ReloadClasses() { LoadClassTree(m_db, m_table, m_tree); }
 
 // ---- class chooser ----
 
-TfrmClassSelect::TfrmClassSelect(Database& db, QWidget* parent) : FrmBase(parent), m_db(db)
+ClassSelectDialog::ClassSelectDialog(Database& db, QWidget* parent) : FrmBase(parent), m_db(db)
 {
     setObjectName(QStringLiteral("TfrmClassSelect"));
     setWindowTitle(QStringLiteral("类别选择"));
@@ -259,8 +259,8 @@ TfrmClassSelect::TfrmClassSelect(Database& db, QWidget* parent) : FrmBase(parent
     layout->addWidget(m_tree, 1);
     layout->addLayout(buttons);
     resize(300, 380);
-    connect(ok, &QPushButton::clicked, this, &TfrmClassSelect::choose);
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TfrmClassSelect::choose);
+    connect(ok, &QPushButton::clicked, this, &ClassSelectDialog::choose);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ClassSelectDialog::choose);
     connect(cancel, &QPushButton::clicked, this, [this] {
         m_class.clear();
         m_classId = 0;
@@ -268,15 +268,15 @@ TfrmClassSelect::TfrmClassSelect(Database& db, QWidget* parent) : FrmBase(parent
     });
 }
 
-bool TfrmClassSelect::load(const QString& table) { return LoadClassTree(m_db, table, m_tree); }
+bool ClassSelectDialog::load(const QString& table) { return LoadClassTree(m_db, table, m_tree); }
 
-int TfrmClassSelect::ShowMe(const QString& table)
+int ClassSelectDialog::ShowMe(const QString& table)
 {
     load(table);
     return exec();
 }
 
-void TfrmClassSelect::choose()
+void ClassSelectDialog::choose()
 {
     QTreeWidgetItem* node = selectedNode(m_tree);
     if (!node) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/ui/FrmBase.h"
-#include "framework/ui/FrmBaseManager.h"
+#include "framework/ui/ManagerPage.h"
 
 class QToolButton;
 class QTreeWidget;
@@ -28,14 +28,14 @@ void InsertChildClass(Database& db, const QString& table, QTreeWidget* tree);
 void RenameClass(Database& db, const QString& table, QTreeWidget* tree);
 void DeleteClass(Database& db, const QString& table, const QString& masterTable, QTreeWidget* tree);
 
-// A class page (TfrmBaseInfoClass): the tree fills the page; "新建同级", "新建下级", "修改",
+// A class page (ClassPage): the tree fills the page; "新建同级", "新建下级", "修改",
 // "删除" (after a question), "刷新", "退出", and the same in the tree's popup menu, which acts
 // only while its button is usable.
-class TfrmBaseInfoClass : public TfrmBaseManager
+class ClassPage : public ManagerPage
 {
     Q_OBJECT
 public:
-    TfrmBaseInfoClass(Database& db, const QString& table, const QString& masterTable, const QString& formName,
+    ClassPage(Database& db, const QString& table, const QString& masterTable, const QString& formName,
                       const QString& caption, const QString& moduleKey, QWidget* parent = nullptr);
     QTreeWidget* tree() const { return m_tree; }
     QToolButton* button(const QString& name) const;
@@ -58,13 +58,13 @@ private:
     bool m_shown = false;
 };
 
-// The class chooser (TfrmClassSelect, "类别选择"): ShowMe loads the tree and shows the
+// The class chooser (ClassSelectDialog, "类别选择"): ShowMe loads the tree and shows the
 // dialog modally; GetClass gives the chosen class as key-and-name text, or empty.
-class TfrmClassSelect : public FrmBase
+class ClassSelectDialog : public FrmBase
 {
     Q_OBJECT
 public:
-    explicit TfrmClassSelect(Database& db, QWidget* parent = nullptr);
+    explicit ClassSelectDialog(Database& db, QWidget* parent = nullptr);
     // Loads the tree (without showing the dialog; tests use it directly).
     bool load(const QString& table);
     int ShowMe(const QString& table);

@@ -4,7 +4,7 @@
 #include "db/DataModule.h"
 #include "base/Prompt.h"
 #include "bills/print/PrintData.h"
-#include "bills/print/ui/FrmReport.h"
+#include "bills/print/ui/ReportWindow.h"
 
 #include <QAbstractItemModel>
 
@@ -16,7 +16,7 @@ bool PrintRecord(TBillType kind, const QString& billCode, QWidget* parent)
         ShowWarning(kNoDataToPrint);
         return false;
     }
-    FrmReport frm(parent);
+    ReportWindow frm(parent);
     return frm.ShowReport(kind, billCode);
 }
 
@@ -34,13 +34,13 @@ bool PrintBill(TBillType kind, const QString& billCode, QWidget* parent)
         ShowError(kReadFailed + error);
         return false;
     }
-    FrmReport frm(parent);
+    ReportWindow frm(parent);
     return frm.ShowReport(kind, data.master, data.detail);
 }
 
 bool PrintGrid(TBillType kind, const GridPrintRequest& request, QWidget* parent)
 {
-    FrmReport frm(parent);
+    ReportWindow frm(parent);
     return frm.ShowReport(kind, request);
 }
 
@@ -50,7 +50,7 @@ bool PrintGrid(const GridPrintRequest& request, QWidget* parent)
         ShowWarning(kNoDataToPrint);
         return false;
     }
-    FrmReport frm(parent);
+    ReportWindow frm(parent);
     if (!frm.prepare(reportsFolder(appState().ProgramDir) + kGenericTemplateFile, gridReport(request.title, request)))
         return false;
     frm.exec();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "framework/ui/FrmBase.h"
+#include "db/Database.h"
+
+#include <memory>
+
+namespace Ui { class LoginDialog; }
+
+namespace nv {
+
+// "系统登陆": identifies the operator once per run, before the main window exists. The
+// result is read through canLogin() after the modal dialog closes; closing it by its close
+// box or "退出(&E)" leaves it false.
+class LoginDialog : public FrmBase
+{
+    Q_OBJECT
+public:
+    explicit LoginDialog(Database& db, QWidget* parent = nullptr);
+    ~LoginDialog() override;
+
+    bool canLogin() const { return m_canLogin; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool keepsEnter(QObject* watched) const override;
+
+private:
+    void fillNames();
+    void lookUpCode();
+    void nameChosen(const QString& name);
+    void setName(const QString& name);
+    void login();
+    void openRecovery();
+
+    std::unique_ptr<Ui::LoginDialog> ui;
+    Database& m_db;
+    bool m_canLogin = false;
+    bool m_shown = false;
+};
+
+}

@@ -1,0 +1,123 @@
+#include "framework/ui/ManagerPage.h"
+
+#include "base/Prompt.h"
+#include "framework/XlsxExport.h"
+#include "framework/ui/DataGrid.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace nv {
+
+namespace {
+std::function<void(const QString&)>& fileOpener()
+{
+    static std::function<void(const QString&)> f = [](const QString& file) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    };
+    return f;
+}
+}
+
+ManagerPage::ManagerPage(QWidget* parent) : QWidget(parent) {}
+
+void ManagerPage::setFileOpener(std::function<void(const QString&)> opener) { fileOpener() = std::move(opener); }
+
+QToolBar* ManagerPage::makeToolBar()
+{
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(24, 24));
+    bar->setMovable(false);
+    return bar;
+}
+
+QToolButton* ManagerPage::addToolButton(QToolBar* bar, const QString& name, const QString& caption,
+                                            const QString& hint, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setStatusTip(hint);
+    b->setIcon(style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    QAction* holder = bar->addWidget(b);
+    holder->setObjectName(name + QStringLiteral("Action"));
+    b->setProperty("nvBarAction", QVariant::fromValue<QObject*>(holder));
+    return b;
+}
+
+void ManagerPage::showButton(QToolButton* button, bool shown)
+{
+    if (auto* a = qobject_cast<QAction*>(button->property("nvBarAction").value<QObject*>()))
+        a->setVisible(shown);
+    else
+        button->setVisible(shown);
+}
+
+bool ManagerPage::isButtonShown(const QToolButton* button)
+{
+    if (auto* a = qobject_cast<QAction*>(button->property("nvBarAction").value<QObject*>()))
+        return a->isVisible();
+    return !button->isHidden();
+}
+
+bool ManagerPage::isButtonUsable(const QToolButton* button)
+{
+    return button && button->isEnabled() && isButtonShown(button);
+}
+
+QString ManagerPage::ToExcel(DataGrid* grid, const QString& sheetName)
+{
+    QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    if (!model || model->rowCount() == 0) {
+        ShowWarning(kExportNoDataText);
+        return {};
+    }
+    const QString chosen = Prompt::instance().saveFileName(kExportDialogTitle, QString(), kExportFilter).trimmed();
+    if (chosen.isEmpty())
+        return {};
+    // The name that will be written, ".xlsx" added: an existing file is never replaced.
+    const QString target = exportFileName(chosen);
+    if (QFileInfo::exists(target)) {
+        ShowWarning(kExportExistsText);
+        return {};
+    }
+    QString error;
+    QString written;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = ExportGridToXls(*model, grid->visibleColumns(), sheetName.trimmed(), target, &error, &written);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        ShowError(kExportFailedText);
+        return {};
+    }
+    if (written.isEmpty())
+        written = target;
+    if (AskYesNo(kExportOpenQuestion))
+        fileOpener()(written);
+    return written;
+}
+
+void ManagerPage::restoreLayout()
+{
+    if (m_layoutGrid && m_layoutGrid->model())
+        GetDBGridCol(objectName(), m_layoutGrid);
+}
+
+void ManagerPage::closeEvent(QCloseEvent* event)
+{
+    if (m_layoutGrid && m_layoutGrid->model())
+        SaveDBGridCol(objectName(), m_layoutGrid);   // a layout that cannot be saved is no reason to stay open
+    QWidget::closeEvent(event);
+}
+
+}
