@@ -1,12 +1,24 @@
 #include "bills/Audit.h"
 
+#include "base/AppState.h"
 #include "base/Money.h"
 #include "base/Prompt.h"
 #include "bills/StockLedger.h"
 
+#include <QMap>
+#include <algorithm>
+
 namespace nv {
 
+StockRules StockRules::fromSettings()
+{
+    const AppState& s = appState();
+    return StockRules{s.IfZeroStock != 0, s.NoOutStock != 0};
+}
+
 namespace {
+
+const QString kInitMoneyTable = QStringLiteral("ZlInitMoney");
 
 // Statements of the audit are prepared once per connection (Database::prepared); each use
 // releases its result at the end of the scope so no read snapshot stays open.
@@ -16,21 +28,22 @@ struct Finished
     ~Finished() { q.raw().finish(); }
 };
 
-bool isBusy(const SqlQuery& q) { return q.isBusyError(); }
-
-// The per-family effects on the stored bill. Each returns false with *error on failure.
+// The per-family effects on the stored bill. Each returns false with *error on failure;
+// a refusal by a rule of the system sets `refused` as well.
 struct EffectContext
 {
     Database& db;
     const BillKindInfo& k;
     QString code;
     int sign;              // +1 audit, -1 un-audit
+    StockRules rules;
     bool busy = false;
+    bool refused = false;
 };
 
 bool fail(EffectContext& c, const SqlQuery& q, QString* error)
 {
-    c.busy = isBusy(q);
+    c.busy = q.isBusyError();
     *error = c.busy ? kBusyText : q.errorText();
     return false;
 }
@@ -47,15 +60,69 @@ bool readHeader(EffectContext& c, SqlQuery& h, QString* error)
     return true;
 }
 
+QString warehouseName(Database& db, qint64 id)
+{
+    SqlQuery& q = db.prepared(QStringLiteral("SELECT CKName FROM ZlCKInfo WHERE ID=:id"));
+    const Finished done{q};
+    q.bindInt(QStringLiteral(":id"), id);
+    const QString name = q.exec() && q.next() ? q.text(QStringLiteral("CKName")) : QString();
+    return name.isEmpty() ? QString::number(id) : name;
+}
+
+// The refusal of a stock switch for a movement that takes `out` (negative) from a row that
+// held `onHand`; empty when the switches let it pass.
+QString stockRefusal(Database& db, const StockRules& rules, const Movement& m, Money onHand)
+{
+    const Money out = -m.count;
+    if (out.units() <= 0)
+        return {};
+    const bool empty = rules.noOutOfStock && onHand.units() <= 0;
+    const bool negative = rules.noNegativeStock && (onHand - out).units() < 0;
+    if (!empty && !negative)
+        return {};
+    const QString item = (m.spCode.trimmed() + QLatin1Char(' ') + m.spName.trimmed()).trimmed();
+    const QString pattern = appState().CountFormat;
+    if (empty)
+        return QStringLiteral("当商品库存小于等于零时不允许出库：商品【%1】在仓库【%2】的库存数量为%3。")
+            .arg(item, warehouseName(db, m.stockId), onHand.format(pattern));
+    return QStringLiteral("不允许负库存：商品【%1】在仓库【%2】的库存数量为%3，本单据出库%4。")
+        .arg(item, warehouseName(db, m.stockId), onHand.format(pattern), out.format(pattern));
+}
+
+// The movements of a bill: one per (warehouse, goods code), the sum of its lines, with the
+// texts of the last line; in the order (warehouse, goods code).
+QList<Movement> summed(const QList<Movement>& moves)
+{
+    QMap<QPair<qint64, QString>, Movement> byKey;
+    for (const Movement& m : moves) {
+        const auto key = qMakePair(m.stockId, m.spCode.trimmed());
+        auto it = byKey.find(key);
+        if (it == byKey.end()) {
+            byKey.insert(key, m);
+            continue;
+        }
+        Movement& s = it.value();
+        s.spName = m.spName;
+        s.spKg = m.spKg;
+        s.spDw = m.spDw;
+        s.spColor = m.spColor;
+        s.count += m.count;
+        s.money += m.money;
+        s.cosQty += m.cosQty;
+    }
+    return byKey.values();
+}
+
 // Stock bills: every stored line moves the ledger row(s) of its warehouse(s).
 bool applyStock(EffectContext& c, QString* error)
 {
     const BillKindInfo& k = c.k;
-    SqlQuery& h = c.db.prepared(QStringLiteral("SELECT * FROM %1 WHERE BillCode=:code").arg(k.headerTable));
+    const bool transfer = k.ledger == LedgerEffect::Transfer;
+    SqlQuery& h = c.db.prepared(QStringLiteral("SELECT %1 FROM %2 WHERE BillCode=:code")
+                                    .arg(transfer ? QStringLiteral("InCK, OutCK") : QStringLiteral("CKid"), k.headerTable));
     const Finished hDone{h};
     if (!readHeader(c, h, error))
         return false;
-    const bool transfer = k.ledger == LedgerEffect::Transfer;
     const qint64 ck = transfer ? h.intValue(QStringLiteral("InCK")) : h.intValue(QStringLiteral("CKid"));
     const qint64 outCk = transfer ? h.intValue(QStringLiteral("OutCK")) : 0;
 
@@ -95,11 +162,22 @@ bool applyStock(EffectContext& c, QString* error)
             moves << m;
         }
     }
+    const bool checkStock = c.sign > 0 && (c.rules.noNegativeStock || c.rules.noOutOfStock);
     StockLedger ledger(c.db);
-    for (const Movement& m : moves) {
-        if (!ledger.apply(m, error)) {
+    for (const Movement& m : summed(moves)) {
+        Money after;
+        if (!ledger.apply(m, error, &after)) {
             c.busy = *error == kBusyText;
             return false;
+        }
+        if (checkStock) {
+            // The row is held by this transaction: the quantity before is exact.
+            const QString refusal = stockRefusal(c.db, c.rules, m, after - m.count);
+            if (!refusal.isEmpty()) {
+                c.refused = true;
+                *error = refusal;
+                return false;
+            }
         }
     }
     return true;
@@ -118,6 +196,21 @@ bool moveBank(EffectContext& c, qint64 bankId, Money amount, QString* error)
         return false;
     }
     return true;
+}
+
+// Why a settlement line's item could not be moved: missing, or a trade bill not audited.
+QString itemFault(Database& db, const QString& table, const QString& item, QString* error)
+{
+    SqlQuery& q = db.prepared(QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode=:item").arg(table));
+    const Finished done{q};
+    q.bindText(QStringLiteral(":item"), item);
+    if (!q.exec()) {
+        *error = q.errorText();
+        return {};
+    }
+    if (q.next() && !q.flag(QStringLiteral("IsSH")))
+        return QStringLiteral("业务单据【%1】尚未审核，不能结算。").arg(item);
+    return QStringLiteral("业务单据【%1】不存在。").arg(item);
 }
 
 // Receipts and payments: every line moves the settled amount of the item it names (by its
@@ -149,17 +242,33 @@ bool applySettlement(EffectContext& c, QString* error)
             break;
         }
     }
+    // Items in a fixed order, so two receipts naming the same bills never deadlock.
+    std::stable_sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) {
+        return a.table != b.table ? a.table < b.table : a.item < b.item;
+    });
     for (const Move& m : moves) {
-        SqlQuery& up = c.db.prepared(QStringLiteral("UPDATE %1 SET GetedMoney=ROUND(COALESCE(GetedMoney, 0) + :d, 4) WHERE BillCode=:item").arg(m.table));
+        // A trade bill is settled only while audited; an opening balance by its key alone.
+        // Un-audit takes the amount back whatever the item's state.
+        const bool needsAudited = c.sign > 0 && m.table != kInitMoneyTable;
+        SqlQuery& up = c.db.prepared(QStringLiteral("UPDATE %1 SET GetedMoney=ROUND(COALESCE(GetedMoney, 0) + :d, 4) WHERE BillCode=:item%2")
+                                         .arg(m.table, needsAudited ? QStringLiteral(" AND IsSH=:t") : QString()));
         const Finished upDone{up};
         up.bindMoney(QStringLiteral(":d"), m.amount);
         up.bindText(QStringLiteral(":item"), m.item);
+        if (needsAudited)
+            up.bindBool(QStringLiteral(":t"), true);
         if (!up.exec())
             return fail(c, up, error);
-        if (up.rowsAffected() != 1) {
-            *error = QStringLiteral("业务单据【%1】不存在。").arg(m.item);
-            return false;
-        }
+        const int n = up.rowsAffected();
+        if (n == 1)
+            continue;
+        if (n == 0 && c.sign < 0)
+            continue;   // the item is gone: nothing to take back
+        QString dbError;
+        const QString fault = n == 0 ? itemFault(c.db, m.table, m.item, &dbError)
+                                     : QStringLiteral("业务单据【%1】不唯一。").arg(m.item);
+        *error = dbError.isEmpty() ? fault : dbError;
+        return false;
     }
     return moveBank(c, bankId, (k.bankSign * c.sign) > 0 ? total : -total, error);
 }
@@ -222,7 +331,8 @@ AuditResult result(AuditStatus s, const QString& text, const QString& caption, c
     return r;
 }
 
-AuditResult run(Database& db, BillKind kind, const QString& billCode, const QString& operatorName, bool audit)
+AuditResult run(Database& db, BillKind kind, const QString& billCode, const QString& operatorName, bool audit,
+                const StockRules& rules)
 {
     const BillKindInfo& k = billKind(kind);
     const BillTexts& t = k.texts;
@@ -264,6 +374,8 @@ AuditResult run(Database& db, BillKind kind, const QString& billCode, const QStr
                       : result(AuditStatus::NoBill, noRow, kCaptionInfo);
     }
 
+    // The flip holds the bill's row; a receipt saved meanwhile has claimed the same row, so
+    // this read (a statement of its own, with a fresh snapshot) sees its lines.
     if (!audit && !k.referencedBy.isEmpty()) {
         QString e;
         const bool named = namedByLine(db, k.referencedBy, code, &e);
@@ -273,9 +385,12 @@ AuditResult run(Database& db, BillKind kind, const QString& billCode, const QStr
             return result(AuditStatus::Referenced, t.unauditReferenced, kCaptionWarning);
     }
 
-    EffectContext ctx{db, k, code, audit ? 1 : -1};
-    if (!effectOf(k)(ctx, &err))
+    EffectContext ctx{db, k, code, audit ? 1 : -1, rules};
+    if (!effectOf(k)(ctx, &err)) {
+        if (ctx.refused)
+            return result(AuditStatus::Refused, err, kCaptionWarning, err);
         return failed(err, ctx.busy);
+    }
     if (!tx.commit(&err))
         return failed(err, err.contains(QLatin1String("locked"), Qt::CaseInsensitive));
     return result(AuditStatus::Done, audit ? t.auditDone : t.unauditDone, kCaptionInfo);
@@ -283,14 +398,15 @@ AuditResult run(Database& db, BillKind kind, const QString& billCode, const QStr
 
 }
 
-AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName)
+AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName,
+                      const StockRules& rules)
 {
-    return run(db, kind, billCode, operatorName, true);
+    return run(db, kind, billCode, operatorName, true, rules);
 }
 
 AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName)
 {
-    return run(db, kind, billCode, operatorName, false);
+    return run(db, kind, billCode, operatorName, false, StockRules{});
 }
 
 bool CheckSXSKBill(Database& db, const QString& billCode, QString* error)
@@ -301,6 +417,55 @@ bool CheckSXSKBill(Database& db, const QString& billCode, QString* error)
 bool CheckJHFKBill(Database& db, const QString& billCode, QString* error)
 {
     return namedByLine(db, QStringLiteral("JHFK_2"), billCode, error);
+}
+
+bool isNamedBySettlement(Database& db, BillKind tradeKind, const QString& billCode, QString* error)
+{
+    const BillKindInfo& k = billKind(tradeKind);
+    return !k.referencedBy.isEmpty() && namedByLine(db, k.referencedBy, billCode, error);
+}
+
+QString namedBillDeleteText(BillKind tradeKind)
+{
+    return billKind(tradeKind).side == SettlementSide::Sales
+               ? QStringLiteral("不能删除，原因：在销售收款单管理中已有本单据的收款记录")
+               : QStringLiteral("不能删除，原因：在采购付款单管理中已有本单据的付款记录");
+}
+
+bool claimSettledItems(Database& db, BillKind settlementKind, const QList<QPair<QString, QString>>& typeAndCode,
+                       QString* error)
+{
+    const BillKindInfo& k = billKind(settlementKind);
+    QList<QPair<QString, QString>> items;   // (table, number)
+    for (const auto& [type, code] : typeAndCode) {
+        for (const SettlementItem& s : k.settles) {
+            if (s.typeText == type.trimmed() && s.table != kInitMoneyTable && !code.trimmed().isEmpty()) {
+                items << qMakePair(s.table, code.trimmed());
+                break;
+            }
+        }
+    }
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    for (const auto& [table, code] : items) {
+        // A write that changes nothing: on PostgreSQL it takes the row's lock and makes a new
+        // row version, which an un-audit or delete waiting on the row notices.
+        SqlQuery& q = db.prepared(QStringLiteral("UPDATE %1 SET IsSH=IsSH WHERE BillCode=:c AND IsSH=:t").arg(table));
+        const Finished done{q};
+        q.bindText(QStringLiteral(":c"), code);
+        q.bindBool(QStringLiteral(":t"), true);
+        if (!q.exec()) {
+            *error = q.isBusyError() ? kBusyText : q.errorText();
+            return false;
+        }
+        if (q.rowsAffected() != 1) {
+            QString dbError;
+            const QString fault = itemFault(db, table, code, &dbError);
+            *error = dbError.isEmpty() ? fault : dbError;
+            return false;
+        }
+    }
+    return true;
 }
 
 }

@@ -3,6 +3,8 @@
 #include "bills/BillKinds.h"
 #include "db/Database.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace nv {
@@ -10,14 +12,27 @@ namespace nv {
 // Audit and un-audit of a stored bill: the one implementation behind the list page, the
 // entry form (which saves first and then audits the stored lines) and the command line.
 //
-// Protocol, all in one write transaction (BEGIN IMMEDIATE on SQLite):
+// Protocol, all in one write transaction (BEGIN IMMEDIATE on SQLite; on PostgreSQL a stock
+// bill's audit is one statement that does every step below or nothing):
 //   1. flip IsSH with a conditional update (… WHERE BillCode=:c AND IsSH=:from); anything
 //      but exactly one row changed means the bill is missing or already in the target state
 //      (perhaps through another workstation) and nothing is moved;
-//   2. un-audit of a trade bill: refuse while a receipt/payment line names it;
-//   3. apply the kind's effects on the stored lines with the sign of the direction: stock
-//      ledger movements, settled amounts of the items a receipt/payment names, the bank
-//      account balance. Every single-row change must touch exactly one row;
+//   2. un-audit of a trade bill: refuse while a receipt/payment line names it. The check
+//      runs after the flip holds the bill's row, and a receipt save claims the rows of the
+//      bills it names (claimSettledItems), so of an un-audit and a save naming the bill
+//      exactly one succeeds;
+//   3. apply the kind's effects on the stored lines with the sign of the direction:
+//      - stock ledger movements, one per (warehouse, goods code) summed over the bill's
+//        lines, applied in the order (warehouse, goods code) so that two bills moving the
+//        same goods never wait on each other in a cycle; the audit of a bill that takes
+//        stock out obeys the stock switches (StockRules) on the values the movement itself
+//        produced, so two workstations cannot both pass them;
+//      - settled amounts of the items a receipt/payment names: a trade bill only while it
+//        is audited (… AND IsSH=true), an opening balance whatever its IsSH; each item
+//        exactly one row, else the audit fails whole naming the item and why. Un-audit
+//        takes the amounts back whatever the item's state, so a receipt can always be
+//        un-audited;
+//      - the bank account balance (exactly one row);
 //   4. commit. Any failure rolls everything back.
 // An audit followed by its un-audit restores every value exactly (four-decimal arithmetic
 // in the database, ROUND(…, 4) on SQLite).
@@ -26,25 +41,51 @@ enum class AuditStatus {
     NoBill,          // empty number or no such bill
     AlreadyInState,  // audited already (audit) / not audited (un-audit)
     Referenced,      // un-audit of a trade bill named by a receipt/payment line
+    Refused,         // a rule of the system refused it (a stock switch); text names why
     Busy,            // a transaction is open on this connection, or the account set is locked
-    Failed           // a database error; detail holds its text
+    Failed           // a database error or an item that cannot be settled; detail holds why
 };
 
 struct AuditResult
 {
     AuditStatus status = AuditStatus::Failed;
-    QString detail;      // the database's text for Failed
+    QString detail;      // the reason for Failed (database text or the item's fault)
     QString text;        // the list page's message for this outcome
     QString caption;     // its caption ("友情提示", "系统警告", "错误提示")
     bool ok() const { return status == AuditStatus::Done; }
 };
 
-AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName);
+// The two stock switches of the system parameters. Off by default: quantities on hand may
+// then become negative.
+struct StockRules
+{
+    bool noNegativeStock = false;   // IfZeroStock "不允许负库存"
+    bool noOutOfStock = false;      // NoOutStock "当商品库存小于等于零时不允许出库"
+    // The switches as read from SysSet.ini at start (the application state).
+    static StockRules fromSettings();
+};
+
+AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName,
+                      const StockRules& rules = StockRules::fromSettings());
 AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName);
 
 // Whether a receipt (SXSK_2) or payment (JHFK_2) line names the bill, audited or not.
 // A database error counts as named (and sets *error), so an un-audit never slips through.
 bool CheckSXSKBill(Database& db, const QString& billCode, QString* error = nullptr);
 bool CheckJHFKBill(Database& db, const QString& billCode, QString* error = nullptr);
+// The same for any trade kind (false for kinds that no receipt or payment names).
+bool isNamedBySettlement(Database& db, BillKind tradeKind, const QString& billCode, QString* error = nullptr);
+// The refusal to delete a trade bill that a receipt or payment line names.
+QString namedBillDeleteText(BillKind tradeKind);
+
+// For the save of a receipt or payment, inside its transaction and before its lines are
+// written: claims the row of every trade bill the lines name (pairs of type text and bill
+// number; opening balances and unknown type texts are skipped), in the order (table, number),
+// requiring each to exist and be audited. On PostgreSQL the claim is a write to the bill's
+// row, so a concurrent un-audit or delete of that bill waits for this save and then sees
+// its lines. Returns false with *error (the reason, naming the bill) when a bill is missing
+// or not audited, or on a database error.
+bool claimSettledItems(Database& db, BillKind settlementKind, const QList<QPair<QString, QString>>& typeAndCode,
+                       QString* error);
 
 }

@@ -1,6 +1,7 @@
 #include "bills/BillStore.h"
 
 #include "base/Clock.h"
+#include "bills/Audit.h"
 #include "db/DataServices.h"
 
 #include <QSet>
@@ -311,6 +312,14 @@ bool BillStore::insertHeader(const BillKindInfo& k, const Bill& bill, const QStr
 
 bool BillStore::insertLines(const BillKindInfo& k, const QString& code, const QList<BillLine>& lines, QString* error)
 {
+    if (k.family == BillFamily::Settlement) {
+        // The bills a receipt or payment names must stay audited while it names them.
+        QList<QPair<QString, QString>> named;
+        for (const BillLine& l : lines)
+            named << qMakePair(l.billType, l.busBillCode);
+        if (!claimSettledItems(m_db, k.kind, named, error))
+            return false;
+    }
     QStringList cols = {QStringLiteral("BillCode"), QStringLiteral("SH")};
     QStringList phs = {QStringLiteral(":code"), QStringLiteral(":sh")};
     for (int i = 0; i < k.lineFields.size(); ++i) {
@@ -470,6 +479,9 @@ StoreResult BillStore::remove(BillKind kind, const QString& billCode)
             return statementFailure(st);
         return refusal(st.next() ? k.texts.deleteAudited : kBillMissingText);
     }
+    // Checked after the delete holds the row, so a receipt saved meanwhile is seen.
+    if (isNamedBySettlement(m_db, kind, code, &err))
+        return err.isEmpty() ? refusal(namedBillDeleteText(kind)) : failure(err);
     SqlQuery lines(m_db, QStringLiteral("DELETE FROM %1 WHERE BillCode=:code").arg(k.lineTable));
     lines.bindText(QStringLiteral(":code"), code);
     if (!lines.exec())

@@ -13,7 +13,7 @@ const QString kUpsertWithCost = QStringLiteral(
     "SpDW=excluded.SpDW, SpColor=excluded.SpColor, "
     "SpCount=ROUND(COALESCE(StockInfo.SpCount, 0) + excluded.SpCount, 4), "
     "SpMoney=ROUND(COALESCE(StockInfo.SpMoney, 0) + excluded.SpMoney, 4), "
-    "SpCosQty=ROUND(COALESCE(StockInfo.SpCosQty, 0) + excluded.SpCosQty, 4)");
+    "SpCosQty=ROUND(COALESCE(StockInfo.SpCosQty, 0) + excluded.SpCosQty, 4) RETURNING SpCount");
 
 // Quantity-only movements leave SpMoney and SpCosQty of a new row at their defaults.
 const QString kUpsertQuantity = QStringLiteral(
@@ -21,7 +21,7 @@ const QString kUpsertQuantity = QStringLiteral(
     "VALUES (:id, :code, :name, :kg, :dw, :color, :cnt) "
     "ON CONFLICT (StockID, SpCode) DO UPDATE SET SpName=excluded.SpName, SpKg=excluded.SpKg, "
     "SpDW=excluded.SpDW, SpColor=excluded.SpColor, "
-    "SpCount=ROUND(COALESCE(StockInfo.SpCount, 0) + excluded.SpCount, 4)");
+    "SpCount=ROUND(COALESCE(StockInfo.SpCount, 0) + excluded.SpCount, 4) RETURNING SpCount");
 
 }
 
@@ -29,9 +29,10 @@ StockLedger::StockLedger(Database& db) : m_db(db) {}
 
 StockLedger::~StockLedger() = default;
 
-bool StockLedger::apply(const Movement& m, QString* error)
+bool StockLedger::apply(const Movement& m, QString* error, Money* newCount)
 {
     SqlQuery* q = &m_db.prepared(m.costBearing ? kUpsertWithCost : kUpsertQuantity);
+    struct Finish { SqlQuery* q; ~Finish() { q->raw().finish(); } } done{q};
     q->bindInt(QStringLiteral(":id"), m.stockId);
     q->bindText(QStringLiteral(":code"), m.spCode.trimmed());
     q->bindText(QStringLiteral(":name"), m.spName.trimmed());
@@ -48,11 +49,14 @@ bool StockLedger::apply(const Movement& m, QString* error)
             *error = q->isBusyError() ? kBusyText : q->errorText();
         return false;
     }
-    if (q->rowsAffected() != 1) {
+    // The upsert returns the row it wrote: exactly one.
+    if (!q->next()) {
         if (error)
             *error = QStringLiteral("库存账更新失败：仓库 %1 商品 %2。").arg(m.stockId).arg(m.spCode.trimmed());
         return false;
     }
+    if (newCount)
+        *newCount = q->money(QStringLiteral("SpCount"));
     return true;
 }
 

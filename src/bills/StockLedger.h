@@ -17,7 +17,8 @@ namespace nv {
 // the caller's transaction: an upsert that creates the missing row or increments the
 // stored values in the database (ROUND(…, 4)), so two workstations moving the same row
 // never overwrite each other's change. The descriptive texts of the row are rewritten from
-// the moving line. Quantities may become negative; nothing checks availability.
+// the moving line. The ledger itself lets quantities become negative; the audit applies the
+// stock switches on the quantity a movement returns.
 struct Movement
 {
     qint64 stockId = 0;
@@ -41,9 +42,9 @@ public:
     explicit StockLedger(Database& db);
     ~StockLedger();
 
-    // Applies one movement; must run inside a transaction. On failure *error is the
-    // database's text and the caller rolls back.
-    bool apply(const Movement& m, QString* error);
+    // Applies one movement; must run inside a transaction. *newCount receives the row's
+    // quantity after it. On failure *error is the database's text and the caller rolls back.
+    bool apply(const Movement& m, QString* error, Money* newCount = nullptr);
 
     // The row of a warehouse and goods item, nullopt when it does not exist or on error.
     static std::optional<LedgerRow> row(Database& db, qint64 stockId, const QString& spCode, QString* error = nullptr);

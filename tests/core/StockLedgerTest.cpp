@@ -218,11 +218,11 @@ TEST_P(StockLedgerTest, ReceiptsSettleItemsAndMoveTheBank)
     }
     EXPECT_EQ(bank(), QStringLiteral("5.0000"));
 
-    // A receipt naming a bill that no longer exists fails whole.
+    // A receipt naming a bill that no longer exists (gone from an older account set) fails whole.
     Bill bad = rec;
     bad.lines = {a};
-    bad.lines[0].busBillCode = QStringLiteral("SX.20260305-09999");
     const QString badCode = save(bad);
+    exec(QStringLiteral("UPDATE SXSK_2 SET BusBillCode='SX.20260305-09999' WHERE BillCode='%1'").arg(badCode));
     const AuditResult failed = auditBill(db(), BillKind::SXSK, badCode, QStringLiteral("admin"));
     EXPECT_EQ(failed.status, AuditStatus::Failed);
     EXPECT_TRUE(failed.text.startsWith(QStringLiteral("单据审核失败。"))) << failed.text.toStdString();

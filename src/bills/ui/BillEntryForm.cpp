@@ -999,6 +999,7 @@ bool BillEntryForm::AuditBill()
         return false;
     case AuditStatus::AlreadyInState:
     case AuditStatus::Referenced:
+    case AuditStatus::Refused:
         ShowWarning(r.text);
         return false;
     case AuditStatus::Failed:

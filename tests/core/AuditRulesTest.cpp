@@ -1,0 +1,229 @@
+// Integrity rules of the audit that hold for every entry point (page, command line, import):
+// settlement of audited bills only, bills named by receipts, the stock switches.
+#include "base/AppState.h"
+#include "core/BillFixture.h"
+
+using namespace nv;
+using namespace nv::test;
+
+namespace {
+
+class AuditRulesTest : public BillTest
+{
+protected:
+    void SetUp() override
+    {
+        BillTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (1, '总仓'), (2, '门店')"));
+        exec(QStringLiteral("INSERT INTO ZlBank (iID, BankName, BankCode, BankInitMoney, BankMoney) VALUES (7, '工行', '6222', 0, 0)"));
+    }
+
+    static BillLine item(const QString& code, const char* type, const char* amount)
+    {
+        BillLine l;
+        l.busBillCode = code;
+        l.billType = QString::fromUtf8(type);
+        l.thisGet = M(amount);
+        return l;
+    }
+
+    static Bill receipt(std::initializer_list<BillLine> lines)
+    {
+        Bill r;
+        r.kind = BillKind::SXSK;
+        r.header.date = QDate(2026, 3, 5);
+        r.header.handler = QStringLiteral("张三");
+        r.header.unitCode = QStringLiteral("C01");
+        r.header.bankId = 7;
+        r.lines = lines;
+        return r;
+    }
+
+    // Stores a receipt without the save's checks, as an older account set may hold one.
+    QString storedReceipt(const QString& code, const QString& item, const char* type, const char* amount)
+    {
+        SqlQuery h(db(), QStringLiteral("INSERT INTO SXSK (BillCode, dDate, BankID, GetedMoney, IsSH) VALUES (:c, :d, 7, :m, :f)"));
+        h.bindText(QStringLiteral(":c"), code).bindDate(QStringLiteral(":d"), QDate(2026, 3, 5))
+            .bindMoney(QStringLiteral(":m"), M(amount)).bindBool(QStringLiteral(":f"), false);
+        EXPECT_TRUE(h.exec()) << h.errorText().toStdString();
+        SqlQuery l(db(), QStringLiteral("INSERT INTO SXSK_2 (BillCode, SH, BusBillCode, BillType, ThisGet) VALUES (:c, 1, :i, :t, :m)"));
+        l.bindText(QStringLiteral(":c"), code).bindText(QStringLiteral(":i"), item)
+            .bindText(QStringLiteral(":t"), QString::fromUtf8(type)).bindMoney(QStringLiteral(":m"), M(amount));
+        EXPECT_TRUE(l.exec()) << l.errorText().toStdString();
+        return code;
+    }
+
+    void setAudited(const char* table, const QString& code, bool audited)
+    {
+        SqlQuery q(db(), QStringLiteral("UPDATE %1 SET IsSH=:f WHERE BillCode=:c").arg(QString::fromLatin1(table)));
+        q.bindBool(QStringLiteral(":f"), audited).bindText(QStringLiteral(":c"), code);
+        EXPECT_TRUE(q.exec() && q.rowsAffected() == 1) << q.errorText().toStdString();
+    }
+
+    QString scalar(const QString& sql)
+    {
+        SqlQuery q(db(), sql);
+        EXPECT_TRUE(q.exec() && q.next()) << q.errorText().toStdString();
+        return q.money(QStringLiteral("v")).toDecimalText();
+    }
+    QString bank() { return scalar(QStringLiteral("SELECT BankMoney AS v FROM ZlBank WHERE iID=7")); }
+    QString geted(const char* table, const QString& code)
+    {
+        return scalar(QStringLiteral("SELECT GetedMoney AS v FROM %1 WHERE BillCode='%2'").arg(QString::fromLatin1(table), code));
+    }
+};
+
+TEST_P(AuditRulesTest, SettlementMovesOnlyAuditedTradeBills)
+{
+    const QString delivery = booked(BillKind::SXCH, 1, {{"A01", "3", "300"}});
+    const QString draft = save(goodsBill(BillKind::SXCH, 1, {{"A01", "1", "100"}}));
+    exec(QStringLiteral("INSERT INTO ZlInitMoney (BillCode, dDate, UnitCode, TheUnit, BillType, BillMoney, GetedMoney, IsSH) "
+                        "VALUES ('YS.20260101-00001', '2026-01-01', 'C01', '东方贸易', 1, 500, 0, %1)")
+             .arg(db().dialect().boolLiteral(false)));
+
+    // Saving a receipt that names an unaudited or missing bill is refused, naming it.
+    for (const QString& bad : {draft, QStringLiteral("SX.20260305-09999")}) {
+        Bill r = receipt({item(delivery, "销售出货单", "100"), item(bad, "销售出货单", "1")});
+        const StoreResult s = BillStore(db()).saveNew(r, QStringLiteral("admin"));
+        EXPECT_FALSE(s.ok);
+        EXPECT_TRUE(s.message.contains(bad)) << s.message.toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) AS v FROM SXSK")), QStringLiteral("0.0000"));
+
+    // An opening balance is settled whatever its IsSH.
+    Bill ok = receipt({item(delivery, "销售出货单", "100"), item(QStringLiteral("YS.20260101-00001"), "期初应收款", "50")});
+    const QString okCode = save(ok);
+    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, okCode, QStringLiteral("admin")).ok());
+    EXPECT_EQ(geted("SXCH", delivery), QStringLiteral("100.0000"));
+    EXPECT_EQ(geted("ZlInitMoney", QStringLiteral("YS.20260101-00001")), QStringLiteral("50.0000"));
+    EXPECT_EQ(bank(), QStringLiteral("150.0000"));
+
+    // A receipt of an older account set that names an unaudited bill fails whole, with the reason.
+    const QString old = storedReceipt(QStringLiteral("SK.20260305-00090"), draft, "销售出货单", "10");
+    const AuditResult r = auditBill(db(), BillKind::SXSK, old, QStringLiteral("admin"));
+    EXPECT_EQ(r.status, AuditStatus::Failed);
+    EXPECT_EQ(r.text, QStringLiteral("单据审核失败。业务单据【%1】尚未审核，不能结算。").arg(draft));
+    EXPECT_FALSE(isAudited(BillKind::SXSK, old));
+    EXPECT_EQ(geted("SXCH", draft), QStringLiteral("0.0000"));
+    EXPECT_EQ(bank(), QStringLiteral("150.0000"));
+}
+
+TEST_P(AuditRulesTest, NamedBillsStayAndReceiptsCanAlwaysBeUnaudited)
+{
+    const QString delivery = booked(BillKind::SXCH, 1, {{"A01", "3", "300"}});
+    const QString rec = save(receipt({item(delivery, "销售出货单", "120")}));
+    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, rec, QStringLiteral("admin")).ok());
+
+    // An older account set may hold a named bill that is not audited: it cannot be deleted.
+    setAudited("SXCH", delivery, false);
+    const StoreResult del = BillStore(db()).remove(BillKind::SXCH, delivery);
+    EXPECT_FALSE(del.ok);
+    EXPECT_EQ(del.message, QStringLiteral("不能删除，原因：在销售收款单管理中已有本单据的收款记录"));
+    EXPECT_TRUE(BillStore(db()).exists(BillKind::SXCH, delivery));
+    EXPECT_EQ(namedBillDeleteText(BillKind::CKTH), QStringLiteral("不能删除，原因：在采购付款单管理中已有本单据的付款记录"));
+
+    // The receipt still un-audits, taking back what it settled; so does one whose item is gone.
+    const AuditResult back = unauditBill(db(), BillKind::SXSK, rec, QStringLiteral("admin"));
+    ASSERT_TRUE(back.ok()) << back.text.toStdString();
+    EXPECT_EQ(geted("SXCH", delivery), QStringLiteral("0.0000"));
+    EXPECT_EQ(bank(), QStringLiteral("0.0000"));
+
+    const QString orphan = storedReceipt(QStringLiteral("SK.20260305-00091"), QStringLiteral("SX.20260305-09999"), "销售出货单", "10");
+    setAudited("SXSK", orphan, true);
+    EXPECT_TRUE(unauditBill(db(), BillKind::SXSK, orphan, QStringLiteral("admin")).ok());
+    EXPECT_EQ(bank(), QStringLiteral("-10.0000"));
+}
+
+// The stock switches, on every kind that takes stock out. Warehouse 1 holds 10 of A01.
+struct SwitchCase
+{
+    const char* name;
+    BillKind kind;
+    StockRules rules;
+    std::initializer_list<GoodsLine> lines;
+    bool refused;
+    const char* after;   // A01 in warehouse 1 after the audit
+};
+
+TEST_P(AuditRulesTest, StockSwitchesRefuseTheWholeAudit)
+{
+    const StockRules off, noNeg{true, false}, noOut{false, true};
+    const SwitchCase cases[] = {
+        {"switches off: stock may go negative", BillKind::SXCH, off, {{"A01", "15", "150"}}, false, "-5.0000"},
+        {"delivery of exactly the stock", BillKind::SXCH, noNeg, {{"A01", "10", "100"}}, false, "0.0000"},
+        {"delivery beyond stock", BillKind::SXCH, noNeg, {{"A01", "11", "110"}}, true, "10.0000"},
+        {"two lines of one item beyond stock", BillKind::SXCH, noNeg, {{"A01", "6", "60"}, {"A01", "6", "60"}}, true, "10.0000"},
+        {"second item beyond stock, first moved back", BillKind::SXCH, noNeg, {{"A01", "2", "20"}, {"B02", "1", "10"}}, true, "10.0000"},
+        {"purchase return beyond stock", BillKind::CKTH, noNeg, {{"A01", "11", "110"}}, true, "10.0000"},
+        {"other stock-out beyond stock", BillKind::SPCK, noNeg, {{"A01", "10.0001", "1"}}, true, "10.0000"},
+        {"transfer beyond the sending stock", BillKind::CKDB, noNeg, {{"A01", "11"}}, true, "10.0000"},
+        {"count loss beyond stock", BillKind::KCPD, noNeg, {{"A01", "-11"}}, true, "10.0000"},
+        {"stock-in is never refused", BillKind::SXTH, noNeg, {{"A01", "1", "10"}}, false, "11.0000"},
+        {"out of stock: some on hand", BillKind::SXCH, noOut, {{"A01", "15", "150"}}, false, "-5.0000"},
+        {"out of stock: none on hand", BillKind::SXCH, noOut, {{"B02", "1", "10"}}, true, "10.0000"},
+    };
+    for (const SwitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM StockInfo"));
+        exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpCount, SpMoney, SpCosQty) VALUES (1, 'A01', '商品A01', 10, 100, 10)"));
+        Bill b = goodsBill(c.kind, 1, c.lines);
+        b.header.outCk = 1;
+        b.header.inCk = 2;
+        const QString code = save(b);
+        const AuditResult r = auditBill(db(), c.kind, code, QStringLiteral("admin"), c.rules);
+        EXPECT_EQ(r.status, c.refused ? AuditStatus::Refused : AuditStatus::Done) << r.text.toStdString();
+        EXPECT_EQ(isAudited(c.kind, code), !c.refused);
+        EXPECT_EQ(ledger(1, "A01").count.toDecimalText().toStdString(), c.after);
+        if (c.refused) {
+            EXPECT_EQ(r.caption, QStringLiteral("系统警告"));
+            EXPECT_TRUE(r.text.contains(QStringLiteral("总仓"))) << r.text.toStdString();
+            EXPECT_FALSE(StockLedger::row(db(), 2, QStringLiteral("A01")).has_value());
+        }
+    }
+}
+
+TEST_P(AuditRulesTest, StockSwitchMessagesNameItemWarehouseAndQuantity)
+{
+    appState().CountFormat = QStringLiteral("0.00");
+    booked(BillKind::CKJH, 1, {{"A01", "3", "30"}});
+    const QString code = save(goodsBill(BillKind::SXCH, 1, {{"A01", "5", "50"}}));
+    EXPECT_EQ(auditBill(db(), BillKind::SXCH, code, QStringLiteral("admin"), StockRules{true, false}).text,
+              QStringLiteral("不允许负库存：商品【A01 商品A01】在仓库【总仓】的库存数量为3.00，本单据出库5.00。"));
+    const QString none = save(goodsBill(BillKind::SPCK, 2, {{"A01", "1", "0"}}));
+    EXPECT_EQ(auditBill(db(), BillKind::SPCK, none, QStringLiteral("admin"), StockRules{false, true}).text,
+              QStringLiteral("当商品库存小于等于零时不允许出库：商品【A01 商品A01】在仓库【门店】的库存数量为0.00。"));
+    // The switches follow the system parameters read at start.
+    appState().IfZeroStock = 1;
+    EXPECT_EQ(auditBill(db(), BillKind::SXCH, code, QStringLiteral("admin")).status, AuditStatus::Refused);
+    resetAppState();
+    EXPECT_TRUE(auditBill(db(), BillKind::SXCH, code, QStringLiteral("admin")).ok());
+}
+
+// A receipt being saved on one workstation and an un-audit of the bill it names on another:
+// the un-audit waits for the save and cannot slip past it.
+TEST_P(AuditRulesTest, UnauditWaitsForAReceiptSaveNamingTheBill)
+{
+    if (isSqlite())
+        GTEST_SKIP() << "SQLite writers queue on the file lock";
+    const QString delivery = booked(BillKind::SXCH, 1, {{"A01", "3", "300"}});
+    QString err;
+    auto other = accountSet().openAnother(&err);
+    ASSERT_TRUE(other) << err.toStdString();
+    ASSERT_TRUE(other->exec(QStringLiteral("SET lock_timeout = '300ms'"), &err)) << err.toStdString();
+    {
+        Transaction tx(db());
+        ASSERT_TRUE(tx.begin());
+        ASSERT_TRUE(claimSettledItems(db(), BillKind::SXSK, {{QStringLiteral("销售出货单"), delivery}}, &err)) << err.toStdString();
+        EXPECT_EQ(unauditBill(*other, BillKind::SXCH, delivery, QStringLiteral("王五")).status, AuditStatus::Busy);
+        exec(QStringLiteral("INSERT INTO SXSK_2 (BillCode, SH, BusBillCode, BillType, ThisGet) VALUES ('SK.X', 1, '%1', '销售出货单', 1)").arg(delivery));
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(unauditBill(*other, BillKind::SXCH, delivery, QStringLiteral("王五")).status, AuditStatus::Referenced);
+    EXPECT_TRUE(isAudited(BillKind::SXCH, delivery));
+}
+
+NV_ON_BOTH_ENGINES(AuditRulesTest);
+
+}
