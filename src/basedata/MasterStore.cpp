@@ -3,6 +3,7 @@
 #include "base/AppState.h"
 #include "base/Clock.h"
 #include "base/Money.h"
+#include "framework/ClassStore.h"
 
 namespace nv {
 
@@ -40,13 +41,18 @@ SqlCondition MasterStore::classCondition(int classId)
     return c;
 }
 
-std::optional<MasterRow> MasterStore::load(const QVariant& key, QString* error) const
+void MasterStore::bindKey(SqlQuery& q, const QVariant& key) const
 {
-    SqlQuery q(m_db, listStatement() + QStringLiteral(" WHERE %1 = :key").arg(m_info.keyColumn));
     if (m_info.generatedKey)
         q.bindInt(QStringLiteral(":key"), key.toLongLong());
     else
         q.bindText(QStringLiteral(":key"), textOf(key));
+}
+
+std::optional<MasterRow> MasterStore::load(const QVariant& key, QString* error) const
+{
+    SqlQuery q(m_db, listStatement() + QStringLiteral(" WHERE %1 = :key").arg(m_info.keyColumn));
+    bindKey(q, key);
     if (!q.exec()) {
         if (error)
             *error = q.errorText();
@@ -223,10 +229,7 @@ bool MasterStore::update(const QVariant& key, const MasterRow& values, QString* 
     if (!m_info.lastDateColumn.isEmpty())
         q.bindStamp(QStringLiteral(":tLast"), Clock::now());
     q.bindText(QStringLiteral(":sOper"), appState().CurrentUserName.trimmed());
-    if (m_info.generatedKey)
-        q.bindInt(QStringLiteral(":key"), key.toLongLong());
-    else
-        q.bindText(QStringLiteral(":key"), textOf(key));
+    bindKey(q, key);
     if (!q.exec()) {
         if (error)
             *error = q.errorText();
@@ -234,7 +237,7 @@ bool MasterStore::update(const QVariant& key, const MasterRow& values, QString* 
     }
     if (q.rowsAffected() == 0) {
         if (error)
-            *error = QStringLiteral("该记录已不存在（可能已被其他用户删除）。");
+            *error = kRecordMissingText;
         return false;
     }
     return true;
@@ -266,19 +269,52 @@ bool MasterStore::inUse(const MasterRow& row, QString* refusal, QString* error) 
     return true;
 }
 
-bool MasterStore::remove(const QVariant& key, QString* error) const
+RemoveResult MasterStore::remove(const QVariant& key) const
 {
-    SqlQuery q(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(m_info.table, m_info.keyColumn));
-    if (m_info.generatedKey)
-        q.bindInt(QStringLiteral(":key"), key.toLongLong());
-    else
-        q.bindText(QStringLiteral(":key"), textOf(key));
-    if (!q.exec()) {
-        if (error)
-            *error = q.errorText();
-        return false;
+    RemoveResult r;
+    auto failed = [&r](const QString& text) {
+        r.outcome = RemoveResult::Failed;
+        r.message = text;
+        return r;
+    };
+    Transaction tx(m_db);
+    QString err;
+    if (!tx.begin(&err))
+        return failed(err);
+    // The references are tested against the stored row (employees are named by the stored
+    // name, not by what a list showed earlier).
+    const std::optional<MasterRow> row = load(key, &err);
+    if (!row) {
+        if (!err.isEmpty())
+            return failed(err);
+        r.outcome = RemoveResult::Missing;
+        r.message = kRecordMissingText;
+        return r;
     }
-    return true;
+    QString refusal;
+    if (!inUse(*row, &refusal, &err))
+        return failed(err);
+    if (!refusal.isEmpty()) {
+        r.outcome = RemoveResult::InUse;
+        r.message = refusal;
+        return r;
+    }
+    SqlQuery q(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(m_info.table, m_info.keyColumn));
+    bindKey(q, key);
+    if (!q.exec())
+        return failed(q.errorText());
+    r.rows = q.rowsAffected();
+    if (r.rows == 0) {
+        r.outcome = RemoveResult::Missing;
+        r.message = kRecordMissingText;
+        return r;
+    }
+    if (r.rows != 1)   // a key shared by several rows: delete none of them
+        return failed(QStringLiteral("删除了 %1 行，应为 1 行。").arg(r.rows));
+    if (!tx.commit(&err))
+        return failed(err);
+    r.outcome = RemoveResult::Removed;
+    return r;
 }
 
 bool MasterStore::operatorMayOpen(Database& db, const QString& userCode, const QString& menuName)

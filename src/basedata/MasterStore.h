@@ -29,6 +29,19 @@ struct CheckOutcome
     bool passed() const { return status == Passed; }
 };
 
+// The outcome of removing a master row: Removed (exactly one row deleted), InUse (a bill,
+// a transfer, an opening balance or a stock row refers to it: message is the kind's
+// refusal), Missing (no such row any more: kRecordMissingText) or Failed (message is the
+// database's text, or kBusyText when the connection is already inside a transaction).
+struct RemoveResult
+{
+    enum Outcome { Removed, InUse, Missing, Failed };
+    Outcome outcome = Failed;
+    QString message;
+    int rows = 0;   // rows deleted
+    bool removed() const { return outcome == Removed; }
+};
+
 // List, search, check, save and delete of one master-data kind, on the open account set.
 // A save writes only the columns the kind's dialog owns (and its stamps); balances kept by
 // the bills (BankMoney, YsMoney, YfMoney) and SpCount are never written by an edit.
@@ -57,10 +70,13 @@ public:
     // is an error, never a silent success.
     bool update(const QVariant& key, const MasterRow& values, QString* error) const;
 
-    // The in-use test before a delete: *refusal receives the kind's message when a bill,
-    // a transfer, an opening balance or a stock row refers to the row.
+    // The in-use test the page runs before it asks: *refusal receives the kind's message
+    // when a bill, a transfer, an opening balance or a stock row refers to the row.
     bool inUse(const MasterRow& row, QString* refusal, QString* error) const;
-    bool remove(const QVariant& key, QString* error) const;
+    // Removes the row with the key when nothing refers to it: the stored row is read, tested
+    // and deleted in one write transaction, so a bill saved meanwhile by another
+    // workstation either stops the delete or waits for it.
+    RemoveResult remove(const QVariant& key) const;
 
     // HaveValue: true when a row of the table has the column equal to the value (trimmed).
     static bool haveValue(Database& db, const QString& table, const QString& column, const QVariant& value,
@@ -71,6 +87,7 @@ public:
     static bool operatorMayOpen(Database& db, const QString& userCode, const QString& menuName);
 
 private:
+    void bindKey(SqlQuery& q, const QVariant& key) const;
     void bindValue(SqlQuery& q, const QString& placeholder, const FieldDef& f, const QVariant& v) const;
 
     Database& m_db;

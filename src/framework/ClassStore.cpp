@@ -87,32 +87,38 @@ bool RenameClassRow(Database& db, const QString& table, int id, const QString& n
 
 ClassDeleteResult DeleteClassRow(Database& db, const QString& table, const QString& masterTable, int id, QString* error)
 {
+    auto failed = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return ClassDeleteResult::Failed;
+    };
+    Transaction tx(db);
+    QString err;
+    if (!tx.begin(&err))
+        return failed(err);
     const QString first = db.dialect().firstRowOnly();
     SqlQuery child(db, QStringLiteral("SELECT MainID FROM %1 WHERE ParentID = :iId%2").arg(table, first));
     child.bindInt(QStringLiteral(":iId"), id);
-    if (!child.exec()) {
-        if (error)
-            *error = child.errorText();
-        return ClassDeleteResult::Failed;
-    }
+    if (!child.exec())
+        return failed(child.errorText());
     if (child.next())
         return ClassDeleteResult::HasChildren;
     SqlQuery used(db, QStringLiteral("SELECT ClassID FROM %1 WHERE ClassID = :iId%2").arg(masterTable, first));
     used.bindInt(QStringLiteral(":iId"), id);
-    if (!used.exec()) {
-        if (error)
-            *error = used.errorText();
-        return ClassDeleteResult::Failed;
-    }
+    if (!used.exec())
+        return failed(used.errorText());
     if (used.next())
         return ClassDeleteResult::InUse;
     SqlQuery del(db, QStringLiteral("DELETE FROM %1 WHERE MainID = :iId").arg(table));
     del.bindInt(QStringLiteral(":iId"), id);
-    if (!del.exec()) {
-        if (error)
-            *error = del.errorText();
-        return ClassDeleteResult::Failed;
-    }
+    if (!del.exec())
+        return failed(del.errorText());
+    if (del.rowsAffected() == 0)
+        return ClassDeleteResult::Missing;
+    if (del.rowsAffected() != 1)
+        return failed(QStringLiteral("删除了 %1 行，应为 1 行。").arg(del.rowsAffected()));
+    if (!tx.commit(&err))
+        return failed(err);
     return ClassDeleteResult::Deleted;
 }
 

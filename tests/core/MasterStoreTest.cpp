@@ -283,7 +283,7 @@ TEST_P(MasterStoreTest, SaveWritesOnlyTheDialogsColumns)
     EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT SpPrice FROM ZlSpInfo WHERE SpCode = 'G1'")), Money());
 
     // A row deleted meanwhile is reported, never saved silently.
-    ASSERT_TRUE(goods.remove("G1", &err));
+    ASSERT_TRUE(goods.remove("G1").removed());
     EXPECT_FALSE(goods.update("G1", g, &err));
     EXPECT_FALSE(err.isEmpty());
 }
@@ -332,6 +332,49 @@ TEST_P(MasterStoreTest, DeleteIsRefusedWhileTheRowIsInUse)
     }
 }
 
+// Remove tests and deletes in one transaction and reports what happened; nothing is deleted
+// unless the outcome is Removed.
+TEST_P(MasterStoreTest, RemoveReportsRemovedInUseMissingOrFailed)
+{
+    QString err;
+    MasterStore employees(db(), MasterKind::Employee);
+    ASSERT_TRUE(employees.insert({{"EmpCode", "E1"}, {"EmpName", "王五"}, {"EmpSex", "男性"}, {"ClassID", 1},
+                                  {"EmpState", "在职"}, {"EmpInDate", QDate(2026, 1, 2)}}, nullptr, &err)) << err.toStdString();
+    addGoods("G1", "螺丝");
+    addGoods("G2", "螺母");
+    run(db(), "INSERT INTO CKDB_2 (BillCode, SH, SpCode) VALUES ('DB.1', 1, 'G2')");
+    run(db(), "INSERT INTO SXCH (BillCode, SXMan) VALUES ('XS.1', '王五')");
+    struct Case { const char* name; MasterKind kind; QString key; bool inTransaction; RemoveResult::Outcome outcome; int rows; };
+    const QList<Case> cases = {
+        {"in use by a transfer line", MasterKind::Goods, "G2", false, RemoveResult::InUse, 0},
+        {"in use by the stored name", MasterKind::Employee, "E1", false, RemoveResult::InUse, 0},
+        {"already deleted", MasterKind::Goods, "G9", false, RemoveResult::Missing, 0},
+        {"connection busy", MasterKind::Goods, "G1", true, RemoveResult::Failed, 0},
+        {"unused", MasterKind::Goods, "G1", false, RemoveResult::Removed, 1},
+        {"unused, twice", MasterKind::Goods, "G1", false, RemoveResult::Missing, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MasterStore store(db(), c.kind);
+        if (c.inTransaction) {
+            ASSERT_TRUE(db().begin());
+        }
+        const RemoveResult r = store.remove(c.key);
+        if (c.inTransaction)
+            db().rollback();
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.rows, c.rows);
+        const QString expected = c.outcome == RemoveResult::InUse     ? store.info().inUseText
+                                 : c.outcome == RemoveResult::Missing ? kRecordMissingText
+                                 : c.outcome == RemoveResult::Failed  ? kBusyText
+                                                                      : QString();
+        EXPECT_EQ(r.message, expected);
+        EXPECT_FALSE(db().inTransaction());
+    }
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM ZlSpInfo").toInt(), 1);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM ZlEmployee").toInt(), 1);
+}
+
 TEST_P(MasterStoreTest, ClassTreeKeepsOrphansAndRefusesUsedClasses)
 {
     QString err;
@@ -354,7 +397,13 @@ TEST_P(MasterStoreTest, ClassTreeKeepsOrphansAndRefusesUsedClasses)
     run(db(), "UPDATE ZlSpInfo SET ClassID = :p0", {child});
     EXPECT_EQ(DeleteClassRow(db(), t, "ZlSpInfo", child, &err), ClassDeleteResult::InUse);
     run(db(), "UPDATE ZlSpInfo SET ClassID = :p0", {top});
+    ASSERT_TRUE(db().begin());
+    EXPECT_EQ(DeleteClassRow(db(), t, "ZlSpInfo", child, &err), ClassDeleteResult::Failed);
+    EXPECT_EQ(err, kBusyText);
+    db().rollback();
     EXPECT_EQ(DeleteClassRow(db(), t, "ZlSpInfo", child, &err), ClassDeleteResult::Deleted);
+    EXPECT_EQ(DeleteClassRow(db(), t, "ZlSpInfo", child, &err), ClassDeleteResult::Missing);
+    EXPECT_FALSE(db().inTransaction());
     ASSERT_TRUE(RenameClassRow(db(), t, top, QStringLiteral("工具"), &err));
     EXPECT_EQ(scalar(db(), "SELECT ClassName FROM ZlSpClass WHERE MainID = :p0", {top}).toString(), "工具");
 }

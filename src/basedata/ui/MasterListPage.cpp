@@ -197,8 +197,15 @@ void MasterListPage::DelRecord()
     }
     if (!AskYesNo(info().deleteQuestion))
         return;
-    if (!m_store.remove(row.value(info().keyColumn), &error)) {
-        ShowError(QStringLiteral("删除失败。错误信息：") + error);
+    // The store tests again inside its transaction: a bill saved since the question wins.
+    const RemoveResult removed = m_store.remove(row.value(info().keyColumn));
+    if (removed.outcome == RemoveResult::InUse || removed.outcome == RemoveResult::Missing) {
+        ShowWarning(removed.message);
+        RefreshRecord(m_model->condition());
+        return;
+    }
+    if (!removed.removed()) {
+        ShowError(QStringLiteral("删除失败。错误信息：") + removed.message);
         return;
     }
     const int at = currentRow();

@@ -144,6 +144,7 @@ void DeleteClass(Database& db, const QString& table, const QString& masterTable,
     case ClassDeleteResult::HasChildren: ShowInfo(kClassHasChildrenText); return;
     case ClassDeleteResult::InUse: ShowInfo(kClassInUseText); return;
     case ClassDeleteResult::Deleted: ShowInfo(QStringLiteral("删除成功。")); return;
+    case ClassDeleteResult::Missing: ShowWarning(kRecordMissingText); return;
     case ClassDeleteResult::Failed: ShowError(QStringLiteral("删除失败：") + error); return;
     }
 }
