@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/Operators.h"
 #include "db/Database.h"
 
 #include <QHash>
@@ -37,17 +38,29 @@ namespace ModuleRights {
 bool loadTree(Database& db, const QString& userCode, QList<RightNode>* out, QString* error);
 
 // Writes the allowed state of every node, in one transaction: on any failure (including a
-// row that no longer exists) nothing is changed.
+// row that no longer exists) nothing is changed. Refuses (with the text of refusal()) unless
+// the logged-in operator is the administrator and the selected one is not.
 bool save(Database& db, const QString& userCode, const QList<RightNode>& nodes, QString* error);
 
 // The refusal message of "全选", "全清" or "保存权限" for the selected operator, checked
-// against the logged-in operator; empty when the action may go ahead. Only "admin" may
-// change other operators' rights; nobody changes admin's.
+// against the logged-in operator; empty when the action may go ahead. Only "admin"
+// changes rights, and nobody changes admin's.
 QString refusal(RightsAction action, const QString& selectedCode);
 
 // "保存权限": refusal, question, save and the closing message. True when saved.
 bool saveWithPrompts(Database& db, const QString& selectedCode, const QString& selectedName,
                      const QList<RightNode>& nodes);
+
+// Whether an operator may use control `control` of the page that menu item
+// parentModuleName opens, as the page would let him: the menu item must not be forbidden
+// and the control must not be forbidden (a missing row allows, as on the page). The
+// administrator may use everything. Returns the refusal text, empty when allowed; rights
+// that cannot be read refuse.
+QString useRefusal(Database& db, const QString& userCode, const QString& parentModuleName, const QString& control);
+
+// The operator who acts from the command line (code or name, "admin" when empty): he must
+// exist and be in use. Returns the refusal text, empty when *op was filled.
+QString actingOperator(Database& db, const QString& who, OperatorInfo* op);
 
 // Menu rights of an operator: lower-cased object name -> allowed (IfForm 1 rows).
 bool menuRights(Database& db, const QString& userCode, QHash<QString, bool>* out, QString* error);

@@ -6,6 +6,7 @@
 // the data module like the desktop program does.
 #include "cli/Cli.h"
 
+#include "admin/ModuleRights.h"
 #include "base/AppState.h"
 #include "db/DataModule.h"
 #include "app/Startup.h"
@@ -32,29 +33,6 @@ bool openAccountSet(Context& ctx, DataModule& dm)
     return true;
 }
 
-// The operator named by --as (code or name; default admin), as its stored name.
-bool resolveOperator(Context& ctx, Database& db, QString who, QString* name)
-{
-    who = who.trimmed();
-    if (who.isEmpty())
-        who = QStringLiteral("admin");
-    SqlQuery q(db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo WHERE UserCode=:who OR UserName=:who2"));
-    q.bindText(QStringLiteral(":who"), who);
-    q.bindText(QStringLiteral(":who2"), who);
-    if (!q.exec()) {
-        ctx.err << QStringLiteral("读取操作员失败。") << q.errorText() << "\n";
-        return false;
-    }
-    if (!q.next()) {
-        ctx.err << QStringLiteral("操作员“%1”不存在。").arg(who) << "\n";
-        return false;
-    }
-    *name = q.text(QStringLiteral("UserName"));
-    if (name->isEmpty())
-        *name = q.text(QStringLiteral("UserCode"));
-    return true;
-}
-
 int auditCommand(Context& ctx, bool audit)
 {
     const QString who = ctx.takeOption(QStringLiteral("--as"));
@@ -71,11 +49,18 @@ int auditCommand(Context& ctx, bool audit)
     DataModule dm;
     if (!openAccountSet(ctx, dm))
         return 1;
-    QString op;
-    if (!resolveOperator(ctx, DataModule::db(), who, &op))
+    // The same operator and rights rules as the list page's buttons.
+    OperatorInfo op;
+    QString refused = ModuleRights::actingOperator(DataModule::db(), who, &op);
+    if (refused.isEmpty())
+        refused = ModuleRights::useRefusal(DataModule::db(), op.code, billKind(*kind).moduleKey,
+                                           audit ? QStringLiteral("btnSh") : QStringLiteral("btnNoSh"));
+    if (!refused.isEmpty()) {
+        ctx.err << refused << "\n";
         return 1;
-    const AuditResult r = audit ? auditBill(DataModule::db(), *kind, code, op)
-                                : unauditBill(DataModule::db(), *kind, code, op);
+    }
+    const AuditResult r = audit ? auditBill(DataModule::db(), *kind, code, op.name)
+                                : unauditBill(DataModule::db(), *kind, code, op.name);
     if (r.ok()) {
         ctx.out << r.text << "\n";
         return 0;

@@ -97,6 +97,38 @@ TEST_P(BillCommandsTest, AuditAndUnauditAsTheListDoes)
     EXPECT_EQ(run({QStringLiteral("ledger"), QStringLiteral("check")}), 1);
 }
 
+TEST_P(BillCommandsTest, AuditAsObeysTheOperatorAndHisRights)
+{
+    // clerk: allowed everything; temp: no rights at all; gone: disabled with every right.
+    struct Op { const char* code; int state; int canPop; };
+    for (const Op& o : {Op{"clerk", 1, 1}, Op{"temp", 1, 0}, Op{"gone", 0, 1}}) {
+        SqlQuery u(target(), QStringLiteral("INSERT INTO ZlUserInfo(UserCode, UserName, UseState) VALUES(:c, :c2, :s)"));
+        u.bindText(QStringLiteral(":c"), QLatin1String(o.code)).bindText(QStringLiteral(":c2"), QLatin1String(o.code))
+            .bindInt(QStringLiteral(":s"), o.state);
+        ASSERT_TRUE(u.exec()) << u.errorText().toStdString();
+        SqlQuery r(target(), QStringLiteral("INSERT INTO ZlUserModule(UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                                            "SELECT :c, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, :p FROM ZlFunModule"));
+        r.bindText(QStringLiteral(":c"), QLatin1String(o.code)).bindInt(QStringLiteral(":p"), o.canPop);
+        ASSERT_TRUE(r.exec()) << r.errorText().toStdString();
+    }
+    const QString receipt = saved(BillKind::CKJH, {{"A01", "10", "100"}});
+    auto audited = [&] { return BillStore(target()).load(BillKind::CKJH, receipt)->header.isSH; };
+    for (const char* who : {"temp", "gone", "nobody"}) {
+        SCOPED_TRACE(who);
+        EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), receipt, QStringLiteral("--as"), QLatin1String(who)}), 1);
+        EXPECT_FALSE(audited());
+    }
+    // The menu item allowed, the audit button of the page forbidden: still refused.
+    ASSERT_TRUE(target().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=0 WHERE UserCode='clerk' AND ModuleEnName='btnSh'")));
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), receipt, QStringLiteral("--as"), QStringLiteral("clerk")}), 1);
+    EXPECT_FALSE(audited());
+    ASSERT_TRUE(target().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=1 WHERE UserCode='clerk'")));
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), receipt, QStringLiteral("--as"), QStringLiteral("clerk")}), 0);
+    EXPECT_TRUE(audited());
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("unaudit"), receipt, QStringLiteral("--as"), QStringLiteral("temp")}), 1);
+    EXPECT_TRUE(audited());
+}
+
 NV_ON_BOTH_ENGINES(BillCommandsTest);
 
 }

@@ -171,6 +171,7 @@ TEST_P(OperatorsTest, RightsRefusalsProtectAdminAndOtherOperators)
 {
     struct Case { const char* current; const char* selected; RightsAction action; const char* message; };
     const char* notAdminChange = "您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。";
+    const char* notAdminOwn = "您不是系统管理员，不能更改自己的权限，请联系管理员来操作。";
     const Case cases[] = {
         {"admin", "admin", RightsAction::Save, "当前选中的为系统管理员，不能更改权限。"},
         {"admin", "ADMIN", RightsAction::SelectAll, "当前选中的为系统操作员，已捅有全权，不需再执行此操作。"},
@@ -180,8 +181,10 @@ TEST_P(OperatorsTest, RightsRefusalsProtectAdminAndOtherOperators)
         {"u1", "u2", RightsAction::ClearAll, notAdminChange},
         {"u1", "u2", RightsAction::Save, "您不是系统管理员，不能保存其它操作员信息，请联系管理员来操作。"},
         {"u1", "admin", RightsAction::SelectAll, notAdminChange},
-        {"u1", "U1", RightsAction::Save, nullptr},
-        {"u1", "u1", RightsAction::SelectAll, nullptr},
+        // Nobody but admin changes rights, his own included.
+        {"u1", "U1", RightsAction::Save, notAdminOwn},
+        {"u1", "u1", RightsAction::SelectAll, notAdminOwn},
+        {"u1", "u1", RightsAction::ClearAll, notAdminOwn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.current) + " -> " + c.selected);
@@ -231,6 +234,58 @@ TEST_P(OperatorsTest, SavingRightsIsAllOrNothing)
     EXPECT_TRUE(prompt().lastText().startsWith(QStringLiteral("操作员权限已分配成功，")));
     EXPECT_EQ(rightsRows(QStringLiteral("u1"), QStringLiteral(" AND CanPop=1")), catalogue().size());
     EXPECT_EQ(rightsRows(QStringLiteral("u2"), QStringLiteral(" AND CanPop<>0")), 0);
+}
+
+TEST_P(OperatorsTest, OnlyAdminStoresRightsWhateverThePath)
+{
+    // The store itself refuses, so no button, menu, key or command can get past it.
+    QList<RightNode> tree;
+    ASSERT_TRUE(ModuleRights::loadTree(db(), QStringLiteral("u1"), &tree, nullptr));
+    for (RightNode& n : tree)
+        n.allowed = true;
+    for (const char* who : {"u1", "u2", "", "Admin"}) {
+        for (const char* target : {"u1", "u2", "admin"}) {
+            SCOPED_TRACE(std::string(who) + " -> " + target);
+            logInAs(QString::fromLatin1(who));
+            QString error;
+            EXPECT_FALSE(ModuleRights::save(db(), QString::fromLatin1(target), tree, &error));
+            EXPECT_FALSE(error.isEmpty());
+            prompt().yesNoAnswers = {true};
+            EXPECT_FALSE(ModuleRights::saveWithPrompts(db(), QString::fromLatin1(target), QStringLiteral("x"), tree));
+        }
+    }
+    EXPECT_EQ(rightsRows(QStringLiteral("u1"), QStringLiteral(" AND CanPop<>0")), 0);
+    EXPECT_EQ(rightsRows(QStringLiteral("u2"), QStringLiteral(" AND CanPop<>0")), 0);
+    logInAs(QStringLiteral("admin"));
+    EXPECT_TRUE(ModuleRights::save(db(), QStringLiteral("u1"), tree, nullptr));
+    EXPECT_EQ(rightsRows(QStringLiteral("u1"), QStringLiteral(" AND CanPop=1")), catalogue().size());
+}
+
+TEST_P(OperatorsTest, ActingOperatorAndPageRightsGateCommands)
+{
+    OperatorInfo op;
+    EXPECT_EQ(ModuleRights::actingOperator(db(), QString(), &op), QString());
+    EXPECT_EQ(op.code, QStringLiteral("admin"));
+    EXPECT_EQ(ModuleRights::actingOperator(db(), QStringLiteral("张三"), &op), QString());
+    EXPECT_EQ(op.code, QStringLiteral("u1"));
+    EXPECT_EQ(ModuleRights::actingOperator(db(), QStringLiteral("u2"), &op), QStringLiteral("操作员“u2”已停用，不能执行此操作。"));
+    EXPECT_EQ(ModuleRights::actingOperator(db(), QStringLiteral("nobody"), &op), QStringLiteral("操作员“nobody”不存在。"));
+
+    // u1: everything forbidden; then the menu item allowed but its delete button not.
+    EXPECT_EQ(ModuleRights::useRefusal(db(), QStringLiteral("u1"), QStringLiteral("mmCKJH"), QStringLiteral("btnAdd")),
+              QStringLiteral("操作员“u1”没有“采购入库单管理”的使用权限。"));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=1 WHERE UserCode='u1' AND MainKey IN (2, 3)")));
+    EXPECT_EQ(ModuleRights::useRefusal(db(), QStringLiteral("u1"), QStringLiteral("mmckjh"), QStringLiteral("btnAdd")), QString());
+    EXPECT_EQ(ModuleRights::useRefusal(db(), QStringLiteral("u1"), QStringLiteral("mmCKJH"), QStringLiteral("btnDel")),
+              QStringLiteral("操作员“u1”没有“采购入库单管理”中“删除”的使用权限。"));
+    // A page without rows governs nothing; admin is never refused.
+    EXPECT_EQ(ModuleRights::useRefusal(db(), QStringLiteral("u1"), QStringLiteral("mmSXCH"), QStringLiteral("btnSh")), QString());
+    EXPECT_EQ(ModuleRights::useRefusal(db(), QStringLiteral("admin"), QStringLiteral("mmCKJH"), QStringLiteral("btnDel")), QString());
+
+    // Rights that cannot be read refuse.
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE ZlUserModule")));
+    EXPECT_TRUE(ModuleRights::useRefusal(db(), QStringLiteral("u1"), QStringLiteral("mmCKJH"), QStringLiteral("btnAdd"))
+                    .startsWith(QStringLiteral("读取操作员权限失败")));
 }
 
 TEST_P(OperatorsTest, MenuAndFormRightsMatchTheirRows)

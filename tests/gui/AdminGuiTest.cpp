@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 
 using namespace nv;
 
@@ -153,6 +154,69 @@ private slots:
         QVERIFY(forbidden->isVisible());
         QVERIFY(allowed->isEnabled());
         QVERIFY(unlisted->isEnabled());
+    }
+
+    void menuPopLeavesTopLevelMenusOpen()
+    {
+        // A rights row for a top-level menu (the catalogue has them) does not close the menu.
+        QMainWindow win;
+        QMenu* menu = win.menuBar()->addMenu(QStringLiteral("【进销管理】"));
+        menu->setObjectName(QStringLiteral("mnuTrade"));
+        QAction* item = menu->addAction(QStringLiteral("采购入库单管理"));
+        item->setObjectName(QStringLiteral("mmCKJH"));
+        SqlQuery q(db(), QStringLiteral("INSERT INTO ZlUserModule(UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                                        "VALUES('u1', 9001, 0, 'mnuTrade', '进销管理', 1, 0)"));
+        QVERIFY2(q.exec(), qPrintable(q.errorText()));
+        setCanPop(QStringLiteral("u1"), QStringLiteral("mmCKJH"), {}, 1);
+        appState().CurrentUserCode = QStringLiteral("u1");
+        MenuPop(db(), &win);
+        QVERIFY(menu->menuAction()->isEnabled());
+        QVERIFY(item->isEnabled());
+    }
+
+    void nonAdminChangesNoRightsByAnyControl()
+    {
+        auto rightsState = [&] {
+            SqlQuery q(db(), QStringLiteral("SELECT UserCode, MainKey, CanPop FROM ZlUserModule ORDER BY UserCode, MainKey"));
+            QStringList rows;
+            if (q.exec())
+                while (q.next())
+                    rows << q.text(QStringLiteral("UserCode")) + QString::number(q.intValue(QStringLiteral("MainKey")))
+                                + QString::number(q.intValue(QStringLiteral("CanPop")));
+            return rows;
+        };
+        setCanPop(QStringLiteral("u1"), QStringLiteral("mmOperMan"), {}, 1);   // u1 may open the page
+        const QStringList before = rightsState();
+        appState().CurrentUserCode = QStringLiteral("u1");
+        OperatorPage page(db());
+        for (const QString& selected : {QStringLiteral("u1"), QStringLiteral("admin")}) {
+            page.reloadOperators(selected);
+            QCOMPARE(page.selectedOperator()->code, selected);
+            // Tool buttons, the tree's menu and ticking by hand, each followed by a save.
+            QList<std::function<void()>> paths;
+            for (const char* b : {"btnSelectAll", "btnClean", "btnSave"})
+                paths << [&, b] { child<QToolButton>(&page, b)->click(); };
+            for (QAction* a : page.rightsTree()->actions())
+                paths << [a] { a->trigger(); };
+            paths << [&] {
+                for (QTreeWidgetItemIterator it(page.rightsTree()); *it; ++it)
+                    (*it)->setCheckState(0, Qt::Checked);
+            };
+            for (const auto& path : paths) {
+                path();
+                m_prompt->yesNoAnswers = {true};
+                child<QToolButton>(&page, "btnSave")->click();
+                QVERIFY2(m_prompt->lastText().startsWith(QStringLiteral("您不是系统管理员"))
+                             || m_prompt->lastText() == QStringLiteral("当前选中的为系统管理员，不能更改权限。"),
+                         qPrintable(m_prompt->lastText()));
+            }
+        }
+        QCOMPARE(rightsState(), before);
+        // The ticks cannot even be set by a click.
+        page.reloadOperators(QStringLiteral("admin"));
+        page.reloadOperators(QStringLiteral("u1"));
+        QTreeWidgetItemIterator first(page.rightsTree());
+        QVERIFY(!((*first)->flags() & Qt::ItemIsUserCheckable));
     }
 
     void moduleIfTrueSetsThePageButtonsByName()

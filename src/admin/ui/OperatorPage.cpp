@@ -170,8 +170,10 @@ void OperatorPage::loadRights()
         auto* item = n.parent < 0 ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(items[n.parent]);
         item->setText(0, n.chName);
         item->setData(0, kNodeRole, i);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(0, n.allowed ? Qt::Checked : Qt::Unchecked);
+        // Only the administrator can tick; the save refuses everyone else in any case.
+        item->setFlags(currentIsAdmin() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
+                                        : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         items.append(item);
     }
     m_tree->expandAll();

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 
 namespace nv {
 
@@ -17,25 +18,49 @@ void MenuPop(QWidget* mainWindow)
         MenuPop(DataModule::db(), mainWindow);
 }
 
+namespace {
+
+// Items that stay usable when the rights cannot be read: leaving and help.
+bool alwaysAvailable(const QString& name)
+{
+    static const QStringList names = {QStringLiteral("mmout"), QStringLiteral("mmclose"), QStringLiteral("n40"),
+                                      QStringLiteral("n65")};
+    return names.contains(name.toLower());
+}
+
+bool closesThePage(const QString& name)
+{
+    return name == QLatin1String("btnClose") || name == QLatin1String("btnExit");
+}
+
+}
+
 void MenuPop(Database& db, QWidget* mainWindow)
 {
     if (!mainWindow || currentIsAdmin())
         return;
+    // Only the items directly under a top-level menu are governed; the top-level menus
+    // themselves stay open so that every granted item can be reached.
+    QList<QAction*> items;
+    for (QMenuBar* bar : mainWindow->findChildren<QMenuBar*>())
+        for (QAction* top : bar->actions())
+            if (QMenu* menu = top->menu())
+                for (QAction* a : menu->actions())
+                    if (!a->isSeparator() && !a->objectName().isEmpty())
+                        items.append(a);
     QHash<QString, bool> rights;
     QString error;
     if (!ModuleRights::menuRights(db, appState().CurrentUserCode, &rights, &error)) {
-        ShowError(error);
+        for (QAction* a : items)
+            if (!alwaysAvailable(a->objectName()))
+                a->setEnabled(false);
+        ShowError(withErrorText(QStringLiteral("读取操作员权限失败。"), error));
         return;
     }
-    for (QAction* a : mainWindow->findChildren<QAction*>()) {
+    for (QAction* a : items) {
         const auto it = rights.constFind(a->objectName().toLower());
-        if (!a->objectName().isEmpty() && it != rights.constEnd())
+        if (it != rights.constEnd())
             a->setEnabled(*it);
-    }
-    for (QMenu* m : mainWindow->findChildren<QMenu*>()) {
-        const auto it = rights.constFind(m->objectName().toLower());
-        if (!m->objectName().isEmpty() && it != rights.constEnd())
-            m->menuAction()->setEnabled(*it);
     }
 }
 
@@ -52,7 +77,14 @@ void ModuleIfTrue(Database& db, const QString& parentModuleName, QWidget* form)
     QHash<QString, bool> rights;
     QString error;
     if (!ModuleRights::formRights(db, appState().CurrentUserCode, parentModuleName, &rights, &error)) {
-        ShowError(error);
+        // Unreadable rights forbid: every named button but the one that closes the page.
+        for (QWidget* w : form->findChildren<QWidget*>())
+            if (w->objectName().startsWith(QLatin1String("btn")) && !closesThePage(w->objectName()))
+                w->setEnabled(false);
+        for (QAction* a : form->findChildren<QAction*>())
+            if (a->objectName().startsWith(QLatin1String("btn")) && !closesThePage(a->objectName()))
+                a->setEnabled(false);
+        ShowError(withErrorText(QStringLiteral("读取操作员权限失败。"), error));
         return;
     }
     if (rights.isEmpty())
