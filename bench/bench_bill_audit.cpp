@@ -1,18 +1,36 @@
-// Audit and un-audit of a 10-line purchase receipt through the system's one audit path,
-// against a hand-written minimal sequence of the same statements on the same engine
-// (target: the real path within 1.5x), and the ledger check over a generated firm.
+// Audit and un-audit of 2,000 different unaudited bills of a generated firm through the
+// system's one audit path, beside the limit: the least a correct audit must do, written
+// directly against the sqlite3 C API or libpq on the same account set. Each benchmark runs
+// the whole sample once and reports, per bill, the median and the 99th percentile of the
+// audit and of the un-audit, and the client's CPU time per audit (thread CPU).
+// Also the ledger check over the whole firm beside a raw aggregate of the audited lines.
+//
+// NORVALE_BENCH_PG=1 runs everything on the PostgreSQL server of scripts/pg.
 #include "DataGenerator.h"
 
 #include "bills/Audit.h"
-#include "bills/BillStore.h"
+#include "bills/BillKinds.h"
 #include "bills/LedgerCheck.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <ctime>
+#include <libpq-fe.h>
+#include <random>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
 
 using namespace nv;
 
 namespace {
+
+constexpr int kSample = 2000;
+
+bool onPostgres() { return qEnvironmentVariable("NORVALE_BENCH_PG") == QLatin1String("1"); }
 
 Database* firmOrSkip(benchmark::State& state)
 {
@@ -22,116 +40,336 @@ Database* firmOrSkip(benchmark::State& state)
     return f.db();
 }
 
-// A fresh unaudited 10-line receipt in the generated firm.
-QString tenLineReceipt(Database& db)
+struct SampleBill
 {
-    Bill b;
-    b.kind = BillKind::CKJH;
-    b.header.date = QDate(2025, 12, 31);
-    b.header.handler = QStringLiteral("经手人1");
-    b.header.unitCode = QStringLiteral("KH0001");
-    b.header.ckId = 2;
-    for (int i = 0; i < 10; ++i) {
-        BillLine l;
-        l.spCode = QStringLiteral("SP%1").arg(i * 37, 5, 10, QLatin1Char('0'));
-        l.spName = QStringLiteral("商品%1").arg(i * 37);
-        l.qty = Money::fromInt(3 + i);
-        l.price = *Money::parse(QStringLiteral("12.34"));
-        l.jk = Money::fromInt(1);
-        const TradeLineAmounts a = tradeLineAmounts(l.qty, l.price, l.jk, 2, 2);
-        l.jkPrice = a.jkPrice;
-        l.amount = a.amount;
-        b.lines << l;
+    BillKind kind;
+    QString code;
+};
+
+// Up to kSample unaudited trade bills of the firm, spread over the year, in a fixed random order.
+const std::vector<SampleBill>& sample(Database& db)
+{
+    static std::vector<SampleBill> bills;
+    if (!bills.empty())
+        return bills;
+    for (BillKind kind : {BillKind::CKJH, BillKind::CKTH, BillKind::SXCH, BillKind::SXTH}) {
+        SqlQuery q(db, QStringLiteral("SELECT BillCode FROM %1 WHERE IsSH=:f").arg(billKind(kind).headerTable));
+        q.bindBool(QStringLiteral(":f"), false);
+        if (!q.exec())
+            continue;
+        while (q.next())
+            bills.push_back({kind, q.text(QStringLiteral("BillCode"))});
     }
-    return BillStore(db).saveNew(b, QStringLiteral("admin")).code;
+    std::mt19937 rng(7);
+    std::shuffle(bills.begin(), bills.end(), rng);
+    if (bills.size() > size_t(kSample))
+        bills.resize(kSample);
+    return bills;
 }
 
-void BM_AuditUnaudit_RealPath(benchmark::State& state)
+double threadCpuMicros()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+double wallMicros()
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Times one pass over the sample: step(bill, audit) does one audit or un-audit.
+template <typename Step>
+void timeSample(benchmark::State& state, Database& db, Step step)
+{
+    const std::vector<SampleBill>& bills = sample(db);
+    if (bills.empty()) {
+        state.SkipWithError("the generated firm has no unaudited bills");
+        return;
+    }
+    std::vector<double> audit, unaudit;
+    double cpuAudit = 0, cpuUnaudit = 0;
+    for (auto _ : state) {
+        for (const SampleBill& b : bills) {
+            for (bool forward : {true, false}) {
+                const double c0 = threadCpuMicros();
+                const double t0 = wallMicros();
+                if (!step(b, forward)) {
+                    state.SkipWithError((QStringLiteral("%1 of %2 failed").arg(forward ? "audit" : "un-audit", b.code)).toStdString().c_str());
+                    return;
+                }
+                (forward ? audit : unaudit).push_back(wallMicros() - t0);
+                (forward ? cpuAudit : cpuUnaudit) += threadCpuMicros() - c0;
+            }
+        }
+    }
+    state.counters["bills"] = double(bills.size());
+    state.counters["audit_p50_us"] = percentile(audit, 0.5);
+    state.counters["audit_p99_us"] = percentile(audit, 0.99);
+    state.counters["unaudit_p50_us"] = percentile(unaudit, 0.5);
+    state.counters["unaudit_p99_us"] = percentile(unaudit, 0.99);
+    state.counters["audit_cpu_us"] = cpuAudit / double(audit.size());
+    state.counters["unaudit_cpu_us"] = cpuUnaudit / double(unaudit.size());
+}
+
+void BM_Audit_Real(benchmark::State& state)
 {
     Database* db = firmOrSkip(state);
     if (!db)
         return;
-    const QString code = tenLineReceipt(*db);
-    for (auto _ : state) {
-        const AuditResult a = auditBill(*db, BillKind::CKJH, code, QStringLiteral("admin"));
-        const AuditResult u = unauditBill(*db, BillKind::CKJH, code, QStringLiteral("admin"));
-        if (!a.ok() || !u.ok()) {
-            state.SkipWithError((a.text + u.text).toStdString().c_str());
-            break;
-        }
-    }
+    const QString op = QStringLiteral("admin");
+    timeSample(state, *db, [&](const SampleBill& b, bool forward) {
+        return (forward ? auditBill(*db, b.kind, b.code, op) : unauditBill(*db, b.kind, b.code, op)).ok();
+    });
 }
-BENCHMARK(BM_AuditUnaudit_RealPath)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Audit_Real)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The least a correct audit must do: flip the flag, read the header and the lines, one
-// ledger upsert per line, commit; un-audit adds the payment-line check. Statements are
-// prepared once.
-void BM_AuditUnaudit_HandWritten(benchmark::State& state)
+// ---- the limit on SQLite: the minimal sequence on the sqlite3 C API ----
+//
+// BEGIN IMMEDIATE; flip IsSH conditionally (exactly one row); un-audit: the payment/receipt
+// line check; read the warehouse and the lines; one upsert per line; COMMIT.
+class RawSqlite
+{
+public:
+    explicit RawSqlite(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return;
+        sqlite3_busy_timeout(m_db, 5000);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        m_upsert[0] = prepare(upsertSql(false));
+        m_upsert[1] = prepare(upsertSql(true));
+        m_begin = prepare("BEGIN IMMEDIATE");
+        m_commit = prepare("COMMIT");
+    }
+    ~RawSqlite()
+    {
+        for (sqlite3_stmt* s : m_all)
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+    bool ok() const { return m_db && m_upsert[0] && m_upsert[1]; }
+
+    bool run(const BillKindInfo& k, const QByteArray& code, bool audit)
+    {
+        Stmts& s = stmts(k);
+        if (!step(m_begin))
+            return false;
+        bool good = [&] {
+            sqlite3_bind_int(s.flip, 1, audit);
+            sqlite3_bind_text(s.flip, 2, "admin", -1, SQLITE_STATIC);
+            sqlite3_bind_text(s.flip, 3, code.constData(), int(code.size()), SQLITE_STATIC);
+            sqlite3_bind_int(s.flip, 4, !audit);
+            if (!step(s.flip) || sqlite3_changes(m_db) != 1)
+                return false;
+            if (!audit) {
+                sqlite3_bind_text(s.named, 1, code.constData(), int(code.size()), SQLITE_STATIC);
+                const int rc = sqlite3_step(s.named);
+                sqlite3_reset(s.named);
+                if (rc != SQLITE_DONE)
+                    return false;
+            }
+            sqlite3_bind_text(s.header, 1, code.constData(), int(code.size()), SQLITE_STATIC);
+            if (sqlite3_step(s.header) != SQLITE_ROW) {
+                sqlite3_reset(s.header);
+                return false;
+            }
+            const sqlite3_int64 ck = sqlite3_column_int64(s.header, 0);
+            sqlite3_reset(s.header);
+            const double sign = (k.ledger == LedgerEffect::Out ? -1 : 1) * (audit ? 1 : -1);
+            sqlite3_stmt* up = m_upsert[k.costBearing];
+            sqlite3_bind_text(s.lines, 1, code.constData(), int(code.size()), SQLITE_STATIC);
+            while (sqlite3_step(s.lines) == SQLITE_ROW) {
+                sqlite3_bind_int64(up, 1, ck);
+                for (int c = 0; c < 5; ++c)
+                    sqlite3_bind_text(up, 2 + c, reinterpret_cast<const char*>(sqlite3_column_text(s.lines, c)), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_double(up, 7, sign * sqlite3_column_double(s.lines, 5));
+                if (k.costBearing)
+                    sqlite3_bind_double(up, 8, sign * sqlite3_column_double(s.lines, 6));
+                if (sqlite3_step(up) != SQLITE_ROW) {
+                    sqlite3_reset(up);
+                    sqlite3_reset(s.lines);
+                    return false;
+                }
+                sqlite3_reset(up);
+            }
+            sqlite3_reset(s.lines);
+            return true;
+        }();
+        if (!good) {
+            exec("ROLLBACK");
+            return false;
+        }
+        return step(m_commit);
+    }
+
+private:
+    struct Stmts { sqlite3_stmt *flip = nullptr, *named = nullptr, *header = nullptr, *lines = nullptr; };
+
+    static QByteArray upsertSql(bool cost)
+    {
+        return cost ? QByteArray("INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, SpMoney, SpCosQty) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?7) ON CONFLICT (StockID, SpCode) DO UPDATE SET "
+                                 "SpName=excluded.SpName, SpKg=excluded.SpKg, SpDW=excluded.SpDW, SpColor=excluded.SpColor, "
+                                 "SpCount=ROUND(SpCount + excluded.SpCount, 4), SpMoney=ROUND(SpMoney + excluded.SpMoney, 4), "
+                                 "SpCosQty=ROUND(SpCosQty + excluded.SpCosQty, 4) RETURNING SpCount")
+                    : QByteArray("INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (StockID, SpCode) DO UPDATE SET "
+                                 "SpName=excluded.SpName, SpKg=excluded.SpKg, SpDW=excluded.SpDW, SpColor=excluded.SpColor, "
+                                 "SpCount=ROUND(SpCount + excluded.SpCount, 4) RETURNING SpCount");
+    }
+    Stmts& stmts(const BillKindInfo& k)
+    {
+        Stmts& s = m_kinds[int(k.kind)];
+        if (!s.flip) {
+            const QString h = k.headerTable, l = k.lineTable;
+            s.flip = prepare(QStringLiteral("UPDATE %1 SET IsSH=?1, SHMan=?2 WHERE BillCode=?3 AND IsSH=?4").arg(h).toUtf8());
+            s.named = prepare(QStringLiteral("SELECT BillCode FROM %1 WHERE BusBillCode=?1 LIMIT 1").arg(k.referencedBy).toUtf8());
+            s.header = prepare(QStringLiteral("SELECT CKid FROM %1 WHERE BillCode=?1").arg(h).toUtf8());
+            s.lines = prepare(QStringLiteral("SELECT SpCode, SpName, SpKg, SpDw, SpColor, SpQty, SpMoney FROM %1 WHERE BillCode=?1 ORDER BY SH").arg(l).toUtf8());
+        }
+        return s;
+    }
+    sqlite3_stmt* prepare(const QByteArray& sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            return nullptr;
+        m_all.push_back(s);
+        return s;
+    }
+    bool step(sqlite3_stmt* s)
+    {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    }
+    void exec(const char* sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_upsert[2] = {nullptr, nullptr};
+    sqlite3_stmt *m_begin = nullptr, *m_commit = nullptr;
+    Stmts m_kinds[kBillKindCount];
+    std::vector<sqlite3_stmt*> m_all;
+};
+
+QByteArray pgConnectionString(const QString& database)
+{
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+        .arg(qEnvironmentVariable("NORVALE_TEST_PG_HOST", QStringLiteral("127.0.0.1")))
+        .arg(qEnvironmentVariableIntValue("NORVALE_TEST_PG_PORT"))
+        .arg(qEnvironmentVariable("NORVALE_TEST_PG_USER", QStringLiteral("postgres")), database)
+        .toUtf8();
+}
+
+// ---- the limit on PostgreSQL: one statement per bill on libpq ----
+//
+// The same guarantees in one data-modifying statement, prepared once per kind and direction
+// and run in autocommit (one round trip): the flip holds the header row, the un-audit's line
+// check and the ledger upserts (summed per warehouse and goods code, in that order) happen
+// only when it flipped.
+class RawPostgres
+{
+public:
+    explicit RawPostgres(const QString& database) : m_conn(PQconnectdb(pgConnectionString(database).constData())) {}
+    ~RawPostgres() { PQfinish(m_conn); }
+    bool ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
+    QString error() const { return QString::fromUtf8(PQerrorMessage(m_conn)); }
+
+    bool run(const BillKindInfo& k, const QByteArray& code, bool audit)
+    {
+        const std::string name = QStringLiteral("s%1_%2").arg(int(k.kind)).arg(audit).toStdString();
+        if (!m_prepared[int(k.kind)][audit]) {
+            PGresult* r = PQprepare(m_conn, name.c_str(), statement(k, audit).constData(), 0, nullptr);
+            const bool good = PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!good)
+                m_error = PQresultErrorMessage(r);
+            PQclear(r);
+            if (!good)
+                return false;
+            m_prepared[int(k.kind)][audit] = true;
+        }
+        const QByteArray dir = QByteArray::number((k.ledger == LedgerEffect::Out ? -1 : 1) * (audit ? 1 : -1));
+        const char* values[] = {code.constData(), audit ? "true" : "false", "admin", dir.constData()};
+        PGresult* r = PQexecPrepared(m_conn, name.c_str(), 4, values, nullptr, nullptr, 0);
+        const bool good = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
+                          && QByteArray(PQgetvalue(r, 0, 0)) == "1" && QByteArray(PQgetvalue(r, 0, 1)) == QByteArray(PQgetvalue(r, 0, 2));
+        if (!good)
+            m_error = PQresultErrorMessage(r);
+        PQclear(r);
+        return good;
+    }
+    const char* lastError() const { return m_error.c_str(); }
+
+private:
+    static QByteArray statement(const BillKindInfo& k, bool audit)
+    {
+        const bool cost = k.costBearing;
+        QString sql = QStringLiteral(
+            "WITH flip AS (UPDATE %1 SET IsSH=$2, SHMan=$3 WHERE BillCode=$1 AND IsSH<>$2 %3 RETURNING BillCode, CKid), "
+            "mv AS (SELECT f.CKid AS StockID, l.SpCode, MAX(l.SpName) AS SpName, MAX(l.SpKg) AS SpKg, MAX(l.SpDw) AS SpDw, "
+            "MAX(l.SpColor) AS SpColor, SUM(ROUND(CAST(l.SpQty AS NUMERIC), 4)) * $4 AS cnt%4 "
+            "FROM flip f JOIN %2 l ON l.BillCode = f.BillCode GROUP BY f.CKid, l.SpCode), "
+            "up AS (INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount%5) "
+            "SELECT StockID, SpCode, SpName, SpKg, SpDw, SpColor, cnt%6 FROM mv ORDER BY StockID, SpCode "
+            "ON CONFLICT (StockID, SpCode) DO UPDATE SET SpName=excluded.SpName, SpKg=excluded.SpKg, SpDW=excluded.SpDW, "
+            "SpColor=excluded.SpColor, SpCount=StockInfo.SpCount + excluded.SpCount%7 RETURNING 1) "
+            "SELECT (SELECT COUNT(*) FROM flip), (SELECT COUNT(*) FROM mv), (SELECT COUNT(*) FROM up)")
+                          .arg(k.headerTable, k.lineTable,
+                               audit ? QString() : QStringLiteral("AND NOT EXISTS (SELECT 1 FROM %1 WHERE BusBillCode=$1)").arg(k.referencedBy),
+                               cost ? QStringLiteral(", SUM(ROUND(CAST(l.SpMoney AS NUMERIC), 4)) * $4 AS mny") : QString(),
+                               cost ? QStringLiteral(", SpMoney, SpCosQty") : QString(), cost ? QStringLiteral(", mny, cnt") : QString(),
+                               cost ? QStringLiteral(", SpMoney=StockInfo.SpMoney + excluded.SpMoney, SpCosQty=StockInfo.SpCosQty + excluded.SpCosQty")
+                                    : QString());
+        return sql.toUtf8();
+    }
+    PGconn* m_conn = nullptr;
+    bool m_prepared[kBillKindCount][2] = {};
+    std::string m_error;
+};
+
+void BM_Audit_Raw(benchmark::State& state)
 {
     Database* db = firmOrSkip(state);
     if (!db)
         return;
-    const QString code = tenLineReceipt(*db);
-    SqlQuery flip(*db, QStringLiteral("UPDATE CKJH SET IsSH=:t, SHMan=:m WHERE BillCode=:code AND IsSH=:f"));
-    SqlQuery header(*db, QStringLiteral("SELECT * FROM CKJH WHERE BillCode=:code"));
-    SqlQuery lines(*db, QStringLiteral("SELECT SpCode, SpName, SpKg, SpDw, SpColor, SpQty, SpMoney FROM CKJH_2 WHERE BillCode=:code ORDER BY SH"));
-    SqlQuery named(*db, QStringLiteral("SELECT BillCode FROM JHFK_2 WHERE BusBillCode=:code LIMIT 1"));
-    SqlQuery upsert(*db, QStringLiteral(
-        "INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, SpMoney, SpCosQty) "
-        "VALUES (:id, :code, :name, :kg, :dw, :color, :cnt, :mny, :cq) "
-        "ON CONFLICT (StockID, SpCode) DO UPDATE SET SpName=excluded.SpName, SpKg=excluded.SpKg, "
-        "SpDW=excluded.SpDW, SpColor=excluded.SpColor, "
-        "SpCount=ROUND(StockInfo.SpCount + excluded.SpCount, 4), "
-        "SpMoney=ROUND(StockInfo.SpMoney + excluded.SpMoney, 4), "
-        "SpCosQty=ROUND(StockInfo.SpCosQty + excluded.SpCosQty, 4)"));
-    struct Line { QString code, name, kg, dw, color; Money qty, money; };
-    auto once = [&](bool audit) {
-        if (!db->begin())
-            return false;
-        flip.bindBool(QStringLiteral(":t"), audit).bindText(QStringLiteral(":m"), QStringLiteral("admin"))
-            .bindText(QStringLiteral(":code"), code).bindBool(QStringLiteral(":f"), !audit);
-        if (!flip.exec() || flip.rowsAffected() != 1)
-            return false;
-        if (!audit) {
-            named.bindText(QStringLiteral(":code"), code);
-            if (!named.exec() || named.next())
-                return false;
+    if (onPostgres()) {
+        RawPostgres raw(db->location());
+        if (!raw.ok()) {
+            state.SkipWithError(raw.error().toStdString().c_str());
+            return;
         }
-        header.bindText(QStringLiteral(":code"), code);
-        if (!header.exec() || !header.next())
-            return false;
-        const qint64 ck = header.intValue(QStringLiteral("CKid"));
-        lines.bindText(QStringLiteral(":code"), code);
-        if (!lines.exec())
-            return false;
-        QList<Line> ls;
-        while (lines.next())
-            ls << Line{lines.text(QStringLiteral("SpCode")), lines.text(QStringLiteral("SpName")), lines.text(QStringLiteral("SpKg")),
-                       lines.text(QStringLiteral("SpDw")), lines.text(QStringLiteral("SpColor")),
-                       lines.money(QStringLiteral("SpQty")), lines.money(QStringLiteral("SpMoney"))};
-        for (const Line& l : ls) {
-            const Money q = audit ? l.qty : -l.qty;
-            upsert.bindInt(QStringLiteral(":id"), ck).bindText(QStringLiteral(":code"), l.code)
-                .bindText(QStringLiteral(":name"), l.name).bindText(QStringLiteral(":kg"), l.kg)
-                .bindText(QStringLiteral(":dw"), l.dw).bindText(QStringLiteral(":color"), l.color)
-                .bindMoney(QStringLiteral(":cnt"), q).bindMoney(QStringLiteral(":mny"), audit ? l.money : -l.money)
-                .bindMoney(QStringLiteral(":cq"), q);
-            if (!upsert.exec())
-                return false;
-        }
-        return db->commit();
-    };
-    for (auto _ : state) {
-        if (!once(true) || !once(false)) {
-            db->rollback();
-            state.SkipWithError("hand-written sequence failed");
-            break;
-        }
+        timeSample(state, *db, [&](const SampleBill& b, bool forward) {
+            const bool ok = raw.run(billKind(b.kind), b.code.toUtf8(), forward);
+            if (!ok)
+                fprintf(stderr, "%s\n", raw.lastError());
+            return ok;
+        });
+        return;
     }
+    RawSqlite raw(db->location());
+    if (!raw.ok()) {
+        state.SkipWithError("cannot open the account set with the sqlite3 C API");
+        return;
+    }
+    timeSample(state, *db, [&](const SampleBill& b, bool forward) { return raw.run(billKind(b.kind), b.code.toUtf8(), forward); });
 }
-BENCHMARK(BM_AuditUnaudit_HandWritten)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Audit_Raw)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_LedgerCheck(benchmark::State& state)
+// ---- ledger check ----
+
+void BM_LedgerCheck_Real(benchmark::State& state)
 {
     Database* db = firmOrSkip(state);
     if (!db)
@@ -145,7 +383,62 @@ void BM_LedgerCheck(benchmark::State& state)
         state.counters["rows"] = double(r.rowsChecked);
     }
 }
-BENCHMARK(BM_LedgerCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LedgerCheck_Real)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The raw aggregate: the audited lines of the four trade kinds summed per warehouse and
+// goods item in one query, every row fetched by the C API; nothing compared.
+QByteArray rawAggregateSql()
+{
+    QStringList parts;
+    for (BillKind kind : {BillKind::CKJH, BillKind::CKTH, BillKind::SXCH, BillKind::SXTH}) {
+        const BillKindInfo& k = billKind(kind);
+        const QString sign = k.ledger == LedgerEffect::Out ? QStringLiteral("-") : QString();
+        parts << QStringLiteral("SELECT h.CKid AS StockID, l.SpCode AS SpCode, %1l.SpQty AS q, %1%2 AS m "
+                                "FROM %3 l JOIN %4 h ON h.BillCode = l.BillCode WHERE h.IsSH = %5")
+                     .arg(sign, k.costBearing ? QStringLiteral("l.SpMoney") : QStringLiteral("0"), k.lineTable, k.headerTable,
+                          onPostgres() ? QStringLiteral("true") : QStringLiteral("1"));
+    }
+    return QStringLiteral("SELECT StockID, SpCode, SUM(q), SUM(m) FROM (%1) t GROUP BY StockID, SpCode")
+        .arg(parts.join(QStringLiteral(" UNION ALL ")))
+        .toUtf8();
+}
+
+void BM_LedgerCheck_RawAggregate(benchmark::State& state)
+{
+    Database* db = firmOrSkip(state);
+    if (!db)
+        return;
+    const QByteArray sql = rawAggregateSql();
+    double rows = 0;
+    if (onPostgres()) {
+        PGconn* c = PQconnectdb(pgConnectionString(db->location()).constData());
+        for (auto _ : state) {
+            PGresult* r = PQexec(c, sql.constData());
+            rows = PQntuples(r);
+            for (int i = 0; i < PQntuples(r); ++i)
+                benchmark::DoNotOptimize(PQgetvalue(r, i, 2));
+            PQclear(r);
+        }
+        PQfinish(c);
+    } else {
+        sqlite3* s = nullptr;
+        sqlite3_open_v2(db->location().toUtf8().constData(), &s, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(s, sql.constData(), -1, &q, nullptr);
+        for (auto _ : state) {
+            rows = 0;
+            while (sqlite3_step(q) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_double(q, 2));
+                ++rows;
+            }
+            sqlite3_reset(q);
+        }
+        sqlite3_finalize(q);
+        sqlite3_close(s);
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_LedgerCheck_RawAggregate)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -2,18 +2,14 @@
 
 #include "bills/BillKinds.h"
 
-#include <QHash>
-#include <QPair>
 #include <cmath>
 
 namespace nv {
 
 namespace {
 
-using Key = QPair<qint64, QString>;
-
 // Sums travel as whole ten-thousandths: exact on both engines (SQLite sums integral REALs
-// exactly up to 2^53, PostgreSQL sums NUMERIC exactly).
+// exactly up to 2^53, PostgreSQL sums NUMERIC exactly); a missing side reads as zero.
 Money unitsOf(const QVariant& v)
 {
     bool ok = false;
@@ -23,32 +19,16 @@ Money unitsOf(const QVariant& v)
     return Money::fromUnits(std::llround(d));
 }
 
-bool addKind(Database& db, const BillKindInfo& k, const QString& warehouseColumn, int sign,
-             QHash<Key, LedgerValues>& expected, QString* error)
+// One member of the expected ledger: the audited lines of a kind, signed, on the warehouse
+// column that the kind moves.
+QString member(const SqlDialect& d, const BillKindInfo& k, const QString& warehouseColumn, int sign)
 {
-    QString sql = QStringLiteral("SELECT h.%1 AS StockID, l.SpCode AS SpCode, SUM(ROUND(l.SpQty * 10000)) AS Q")
-                      .arg(warehouseColumn);
-    if (k.costBearing)
-        sql += QStringLiteral(", SUM(ROUND(l.SpMoney * 10000)) AS M");
-    sql += QStringLiteral(" FROM %1 l JOIN %2 h ON h.BillCode = l.BillCode WHERE h.IsSH = :t GROUP BY h.%3, l.SpCode")
-               .arg(k.lineTable, k.headerTable, warehouseColumn);
-    SqlQuery q(db, sql);
-    q.bindBool(QStringLiteral(":t"), true);
-    if (!q.exec()) {
-        *error = q.errorText();
-        return false;
-    }
-    while (q.next()) {
-        LedgerValues& v = expected[Key(q.intValue(QStringLiteral("StockID")), q.text(QStringLiteral("SpCode")))];
-        const Money qty = unitsOf(q.value(QStringLiteral("Q")));
-        v.count += sign > 0 ? qty : -qty;
-        if (k.costBearing) {
-            const Money amount = unitsOf(q.value(QStringLiteral("M")));
-            v.money += sign > 0 ? amount : -amount;
-            v.cosQty += sign > 0 ? qty : -qty;
-        }
-    }
-    return true;
+    const QString q = sign > 0 ? QStringLiteral("ROUND(l.SpQty * 10000)") : QStringLiteral("-ROUND(l.SpQty * 10000)");
+    const QString m = sign > 0 ? QStringLiteral("ROUND(l.SpMoney * 10000)") : QStringLiteral("-ROUND(l.SpMoney * 10000)");
+    return QStringLiteral("SELECT h.%1 AS StockID, TRIM(l.SpCode) AS SpCode, %2 AS q, %3 AS m, %4 AS c "
+                          "FROM %5 l JOIN %6 h ON h.BillCode = l.BillCode WHERE h.IsSH = %7")
+        .arg(warehouseColumn, q, k.costBearing ? m : QStringLiteral("0"), k.costBearing ? q : QStringLiteral("0"),
+             k.lineTable, k.headerTable, d.boolLiteral(true));
 }
 
 }
@@ -56,44 +36,52 @@ bool addKind(Database& db, const BillKindInfo& k, const QString& warehouseColumn
 LedgerCheckResult checkLedger(Database& db)
 {
     LedgerCheckResult r;
-    QHash<Key, LedgerValues> expected;
+    const SqlDialect& d = db.dialect();
+    QStringList members;
     for (const BillKindInfo& k : billKinds()) {
-        bool ok = true;
         switch (k.ledger) {
         case LedgerEffect::None: break;
         case LedgerEffect::In:
-        case LedgerEffect::Count: ok = addKind(db, k, QStringLiteral("CKid"), 1, expected, &r.error); break;
-        case LedgerEffect::Out: ok = addKind(db, k, QStringLiteral("CKid"), -1, expected, &r.error); break;
+        case LedgerEffect::Count: members << member(d, k, QStringLiteral("CKid"), 1); break;
+        case LedgerEffect::Out: members << member(d, k, QStringLiteral("CKid"), -1); break;
         case LedgerEffect::Transfer:
-            ok = addKind(db, k, QStringLiteral("InCK"), 1, expected, &r.error)
-                && addKind(db, k, QStringLiteral("OutCK"), -1, expected, &r.error);
+            members << member(d, k, QStringLiteral("InCK"), 1) << member(d, k, QStringLiteral("OutCK"), -1);
             break;
         }
-        if (!ok)
-            return r;
     }
-
-    SqlQuery q(db, QStringLiteral("SELECT StockID, SpCode, SpCount, SpMoney, SpCosQty FROM StockInfo"));
+    // The expected rows, aggregated in the database, compared with StockInfo in one pass;
+    // only the differences travel. Values in whole ten-thousandths.
+    const QString sql = QStringLiteral(
+        "SELECT e.StockID AS eID, e.SpCode AS eCode, e.Q, e.M, e.C, s.StockID AS sID, s.SpCode AS sCode, s.SQ, s.SM, s.SC "
+        "FROM (SELECT StockID, SpCode, SUM(q) AS Q, SUM(m) AS M, SUM(c) AS C FROM (%1) x GROUP BY StockID, SpCode) e "
+        "FULL OUTER JOIN (SELECT StockID, TRIM(SpCode) AS SpCode, ROUND(COALESCE(SpCount, 0) * 10000) AS SQ, "
+        "ROUND(COALESCE(SpMoney, 0) * 10000) AS SM, ROUND(COALESCE(SpCosQty, 0) * 10000) AS SC FROM StockInfo) s "
+        "ON s.StockID = e.StockID AND s.SpCode = e.SpCode "
+        "WHERE COALESCE(e.Q, 0) <> COALESCE(s.SQ, 0) OR COALESCE(e.M, 0) <> COALESCE(s.SM, 0) "
+        "OR COALESCE(e.C, 0) <> COALESCE(s.SC, 0)")
+                            .arg(members.join(QStringLiteral(" UNION ALL ")));
+    SqlQuery q(db, sql);
     if (!q.exec()) {
         r.error = q.errorText();
         return r;
     }
-    QHash<Key, bool> seen;
     while (q.next()) {
-        ++r.rowsChecked;
-        const Key key(q.intValue(QStringLiteral("StockID")), q.text(QStringLiteral("SpCode")));
-        LedgerValues stored{q.money(QStringLiteral("SpCount")), q.money(QStringLiteral("SpMoney")),
-                            q.money(QStringLiteral("SpCosQty"))};
-        const LedgerValues want = expected.value(key);
-        seen.insert(key, true);
-        if (!(stored == want))
-            r.differences << LedgerDifference{key.first, key.second, want, stored, true};
+        LedgerDifference diff;
+        diff.storedRowExists = !q.value(QStringLiteral("sID")).isNull();
+        diff.stockId = q.intValue(diff.storedRowExists ? QStringLiteral("sID") : QStringLiteral("eID"));
+        diff.spCode = q.text(diff.storedRowExists ? QStringLiteral("sCode") : QStringLiteral("eCode"));
+        diff.expected = {unitsOf(q.value(QStringLiteral("Q"))), unitsOf(q.value(QStringLiteral("M"))),
+                         unitsOf(q.value(QStringLiteral("C")))};
+        diff.stored = {unitsOf(q.value(QStringLiteral("SQ"))), unitsOf(q.value(QStringLiteral("SM"))),
+                       unitsOf(q.value(QStringLiteral("SC")))};
+        r.differences << diff;
     }
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        if (seen.contains(it.key()) || it.value() == LedgerValues{})
-            continue;
-        r.differences << LedgerDifference{it.key().first, it.key().second, it.value(), LedgerValues{}, false};
+    SqlQuery n(db, QStringLiteral("SELECT COUNT(*) AS n FROM StockInfo"));
+    if (!n.exec() || !n.next()) {
+        r.error = n.errorText();
+        return r;
     }
+    r.rowsChecked = n.intValue(QStringLiteral("n"));
     std::sort(r.differences.begin(), r.differences.end(), [](const LedgerDifference& a, const LedgerDifference& b) {
         return a.stockId != b.stockId ? a.stockId < b.stockId : a.spCode < b.spCode;
     });
