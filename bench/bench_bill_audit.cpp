@@ -275,36 +275,60 @@ QByteArray pgConnectionString(const QString& database)
 
 // ---- the limit on PostgreSQL: one statement per bill on libpq ----
 //
-// The same guarantees in one data-modifying statement, prepared once per kind and direction
-// and run in autocommit (one round trip): the flip holds the header row, the un-audit's line
-// check and the ledger upserts (summed per warehouse and goods code, in that order) happen
-// only when it flipped.
+// Run in autocommit (one round trip), prepared once per kind and direction:
+// - Same: the very statement of the real path, with its guarantees (the header row locked in
+//   the state the flip starts from and checked against the snapshot; the un-audit's receipt
+//   line check; ledger upserts summed per warehouse and goods code, in that order); the
+//   ratio to it is the cost of the database layer;
+// - Minimal: the least one statement can do (flip, line check, upserts), for reference.
 class RawPostgres
 {
 public:
-    explicit RawPostgres(const QString& database) : m_conn(PQconnectdb(pgConnectionString(database).constData())) {}
+    enum Mode { Same, Minimal };
+    RawPostgres(const QString& database, Mode mode)
+        : m_conn(PQconnectdb(pgConnectionString(database).constData())), m_mode(mode) {}
     ~RawPostgres() { PQfinish(m_conn); }
     bool ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
     QString error() const { return QString::fromUtf8(PQerrorMessage(m_conn)); }
 
     bool run(const BillKindInfo& k, const QByteArray& code, bool audit)
     {
+        Prepared& p = m_prepared[int(k.kind)][audit];
         const std::string name = QStringLiteral("s%1_%2").arg(int(k.kind)).arg(audit).toStdString();
-        if (!m_prepared[int(k.kind)][audit]) {
-            PGresult* r = PQprepare(m_conn, name.c_str(), statement(k, audit).constData(), 0, nullptr);
+        if (p.names.isEmpty()) {
+            const QByteArray sql = m_mode == Same ? positional(postgresStockStatement(k.kind, audit), &p.names)
+                                                  : minimal(k, audit, &p.names);
+            PGresult* r = PQprepare(m_conn, name.c_str(), sql.constData(), 0, nullptr);
             const bool good = PQresultStatus(r) == PGRES_COMMAND_OK;
             if (!good)
                 m_error = PQresultErrorMessage(r);
             PQclear(r);
-            if (!good)
+            if (!good) {
+                p.names.clear();
                 return false;
-            m_prepared[int(k.kind)][audit] = true;
+            }
         }
         const QByteArray dir = QByteArray::number((k.ledger == LedgerEffect::Out ? -1 : 1) * (audit ? 1 : -1));
-        const char* values[] = {code.constData(), audit ? "true" : "false", "admin", dir.constData()};
-        PGresult* r = PQexecPrepared(m_conn, name.c_str(), 4, values, nullptr, nullptr, 0);
-        const bool good = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
-                          && QByteArray(PQgetvalue(r, 0, 0)) == "1" && QByteArray(PQgetvalue(r, 0, 1)) == QByteArray(PQgetvalue(r, 0, 2));
+        std::vector<QByteArray> held;
+        std::vector<const char*> values;
+        for (const QString& n : p.names) {
+            if (n.startsWith(QLatin1String("code")))
+                held.push_back(code);
+            else if (n == QLatin1String("f"))
+                held.push_back(audit ? "false" : "true");
+            else if (n == QLatin1String("t"))
+                held.push_back(audit ? "true" : "false");
+            else if (n == QLatin1String("m"))
+                held.push_back("admin");
+            else
+                held.push_back(dir);
+        }
+        for (const QByteArray& v : held)
+            values.push_back(v.constData());
+        PGresult* r = PQexecPrepared(m_conn, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
+        auto col = [&](const char* c) { return QByteArray(PQgetvalue(r, 0, PQfnumber(r, c))); };
+        const bool good = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && col("flipped") == "1"
+                          && col("moved") == col("wanted");
         if (!good)
             m_error = PQresultErrorMessage(r);
         PQclear(r);
@@ -313,59 +337,90 @@ public:
     const char* lastError() const { return m_error.c_str(); }
 
 private:
-    static QByteArray statement(const BillKindInfo& k, bool audit)
+    struct Prepared { QStringList names; };
+
+    // ":name" placeholders to $1, $2, … in order of first use.
+    static QByteArray positional(QString sql, QStringList* names)
+    {
+        static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z]+[0-9]*)"));
+        QString out;
+        qsizetype last = 0;
+        for (auto it = placeholder.globalMatch(sql); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (!names->contains(m.captured(1)))
+                names->append(m.captured(1));
+            out += sql.mid(last, m.capturedStart() - last) + QLatin1Char('$') + QString::number(names->indexOf(m.captured(1)) + 1);
+            last = m.capturedEnd();
+        }
+        return (out + sql.mid(last)).toUtf8();
+    }
+
+    static QByteArray minimal(const BillKindInfo& k, bool audit, QStringList* names)
     {
         const bool cost = k.costBearing;
-        QString sql = QStringLiteral(
-            "WITH flip AS (UPDATE %1 SET IsSH=$2, SHMan=$3 WHERE BillCode=$1 AND IsSH<>$2 %3 RETURNING BillCode, CKid), "
-            "mv AS (SELECT f.CKid AS StockID, l.SpCode, MAX(l.SpName) AS SpName, MAX(l.SpKg) AS SpKg, MAX(l.SpDw) AS SpDw, "
-            "MAX(l.SpColor) AS SpColor, SUM(ROUND(CAST(l.SpQty AS NUMERIC), 4)) * $4 AS cnt%4 "
-            "FROM flip f JOIN %2 l ON l.BillCode = f.BillCode GROUP BY f.CKid, l.SpCode), "
-            "up AS (INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount%5) "
-            "SELECT StockID, SpCode, SpName, SpKg, SpDw, SpColor, cnt%6 FROM mv ORDER BY StockID, SpCode "
-            "ON CONFLICT (StockID, SpCode) DO UPDATE SET SpName=excluded.SpName, SpKg=excluded.SpKg, SpDW=excluded.SpDW, "
-            "SpColor=excluded.SpColor, SpCount=StockInfo.SpCount + excluded.SpCount%7 RETURNING 1) "
-            "SELECT (SELECT COUNT(*) FROM flip), (SELECT COUNT(*) FROM mv), (SELECT COUNT(*) FROM up)")
-                          .arg(k.headerTable, k.lineTable,
-                               audit ? QString() : QStringLiteral("AND NOT EXISTS (SELECT 1 FROM %1 WHERE BusBillCode=$1)").arg(k.referencedBy),
-                               cost ? QStringLiteral(", SUM(ROUND(CAST(l.SpMoney AS NUMERIC), 4)) * $4 AS mny") : QString(),
-                               cost ? QStringLiteral(", SpMoney, SpCosQty") : QString(), cost ? QStringLiteral(", mny, cnt") : QString(),
-                               cost ? QStringLiteral(", SpMoney=StockInfo.SpMoney + excluded.SpMoney, SpCosQty=StockInfo.SpCosQty + excluded.SpCosQty")
-                                    : QString());
-        return sql.toUtf8();
+        *names = {QStringLiteral("code"), QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("dir")};
+        return QStringLiteral(
+                   "WITH flip AS (UPDATE %1 SET IsSH=$2, SHMan=$3 WHERE BillCode=$1 AND IsSH<>$2 %3 RETURNING BillCode, CKid), "
+                   "mv AS (SELECT f.CKid AS StockID, l.SpCode, MAX(l.SpName) AS SpName, MAX(l.SpKg) AS SpKg, MAX(l.SpDw) AS SpDw, "
+                   "MAX(l.SpColor) AS SpColor, SUM(ROUND(CAST(l.SpQty AS NUMERIC), 4)) * $4 AS cnt%4 "
+                   "FROM flip f JOIN %2 l ON l.BillCode = f.BillCode GROUP BY f.CKid, l.SpCode), "
+                   "up AS (INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount%5) "
+                   "SELECT StockID, SpCode, SpName, SpKg, SpDw, SpColor, cnt%6 FROM mv ORDER BY StockID, SpCode "
+                   "ON CONFLICT (StockID, SpCode) DO UPDATE SET SpName=excluded.SpName, SpKg=excluded.SpKg, SpDW=excluded.SpDW, "
+                   "SpColor=excluded.SpColor, SpCount=StockInfo.SpCount + excluded.SpCount%7 RETURNING 1) "
+                   "SELECT (SELECT COUNT(*) FROM flip) AS flipped, (SELECT COUNT(*) FROM mv) AS wanted, (SELECT COUNT(*) FROM up) AS moved")
+            .arg(k.headerTable, k.lineTable,
+                 audit ? QString() : QStringLiteral("AND NOT EXISTS (SELECT 1 FROM %1 WHERE BusBillCode=$1)").arg(k.referencedBy),
+                 cost ? QStringLiteral(", SUM(ROUND(CAST(l.SpMoney AS NUMERIC), 4)) * $4 AS mny") : QString(),
+                 cost ? QStringLiteral(", SpMoney, SpCosQty") : QString(), cost ? QStringLiteral(", mny, cnt") : QString(),
+                 cost ? QStringLiteral(", SpMoney=StockInfo.SpMoney + excluded.SpMoney, SpCosQty=StockInfo.SpCosQty + excluded.SpCosQty")
+                      : QString())
+            .toUtf8();
     }
     PGconn* m_conn = nullptr;
-    bool m_prepared[kBillKindCount][2] = {};
+    Mode m_mode;
+    Prepared m_prepared[kBillKindCount][2];
     std::string m_error;
 };
 
+template <typename Raw>
+void timeRaw(benchmark::State& state, Database& db, Raw& raw)
+{
+    timeSample(state, db, [&](const SampleBill& b, bool forward) { return raw.run(billKind(b.kind), b.code.toUtf8(), forward); });
+}
+
+// The limit: on SQLite the minimal sequence on the C API; on PostgreSQL the real path's
+// statement on libpq.
 void BM_Audit_Raw(benchmark::State& state)
 {
     Database* db = firmOrSkip(state);
     if (!db)
         return;
     if (onPostgres()) {
-        RawPostgres raw(db->location());
-        if (!raw.ok()) {
-            state.SkipWithError(raw.error().toStdString().c_str());
-            return;
-        }
-        timeSample(state, *db, [&](const SampleBill& b, bool forward) {
-            const bool ok = raw.run(billKind(b.kind), b.code.toUtf8(), forward);
-            if (!ok)
-                fprintf(stderr, "%s\n", raw.lastError());
-            return ok;
-        });
-        return;
+        RawPostgres raw(db->location(), RawPostgres::Same);
+        if (!raw.ok())
+            return state.SkipWithError(raw.error().toStdString().c_str());
+        return timeRaw(state, *db, raw);
     }
     RawSqlite raw(db->location());
-    if (!raw.ok()) {
-        state.SkipWithError("cannot open the account set with the sqlite3 C API");
-        return;
-    }
-    timeSample(state, *db, [&](const SampleBill& b, bool forward) { return raw.run(billKind(b.kind), b.code.toUtf8(), forward); });
+    if (!raw.ok())
+        return state.SkipWithError("cannot open the account set with the sqlite3 C API");
+    timeRaw(state, *db, raw);
 }
 BENCHMARK(BM_Audit_Raw)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// For reference on PostgreSQL: the least a single statement can do.
+void BM_Audit_RawMinimal(benchmark::State& state)
+{
+    Database* db = firmOrSkip(state);
+    if (!db || !onPostgres())
+        return state.SkipWithError("PostgreSQL only");
+    RawPostgres raw(db->location(), RawPostgres::Minimal);
+    if (!raw.ok())
+        return state.SkipWithError(raw.error().toStdString().c_str());
+    timeRaw(state, *db, raw);
+}
+BENCHMARK(BM_Audit_RawMinimal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- ledger check ----
 

@@ -331,79 +331,6 @@ AuditResult result(AuditStatus s, const QString& text, const QString& caption, c
     return r;
 }
 
-// ---- PostgreSQL: a stock bill's audit or un-audit as one statement ----
-//
-// Every step of the protocol in one data-modifying statement, run outside a transaction
-// block (a statement is atomic by itself): one round trip per bill. In order of dependence:
-//   snap/h/fresh  the header row as this statement's snapshot sees it, and the same row locked
-//                 FOR UPDATE in the state the flip starts from. A lock that had to wait returns
-//                 the newest version; when its xmin differs from the snapshot's, the row changed
-//                 meanwhile (an edit, or a receipt save claiming it) and nothing here may decide
-//                 on the older lines or receipt lines: the statement does nothing and is run
-//                 again with a new snapshot;
-//   named         un-audit of a trade bill: a receipt/payment line naming it;
-//   ln/mv         the lines, signed, summed per (warehouse, goods code), texts of the last line;
-//   cur/bad       with a stock switch on: the ledger rows locked in (warehouse, goods code)
-//                 order, and the first movement the switches refuse;
-//   flip          the conditional flip, only when nothing refuses;
-//   up            the ledger upserts in (warehouse, goods code) order, only after the flip.
-// The result row tells which of these happened.
-QString postgresStockStatement(const BillKindInfo& k, bool audit, const StockRules& rules)
-{
-    const bool transfer = k.ledger == LedgerEffect::Transfer;
-    const bool guard = !audit && !k.referencedBy.isEmpty();
-    const bool check = audit && (rules.noNegativeStock || rules.noOutOfStock);
-    const bool cost = k.costBearing;
-    auto when = [](bool c, const QString& text) { return c ? text : QString(); };
-    const QString on = QStringLiteral("true"), off = QStringLiteral("false");
-
-    QString sql = QStringLiteral(
-        "WITH snap AS (SELECT xmin AS x FROM %1 WHERE BillCode=:code), "
-        "h AS (SELECT BillCode, %2, xmin AS x FROM %1 WHERE BillCode=:code2 AND IsSH=:f FOR UPDATE), "
-        "fresh AS (SELECT h.* FROM h JOIN snap ON snap.x = h.x), ")
-                      .arg(k.headerTable, transfer ? QStringLiteral("InCK, OutCK") : QStringLiteral("CKid"));
-    sql += when(guard, QStringLiteral("named AS (SELECT 1 AS n FROM %1 WHERE BusBillCode=:code3 LIMIT 1), ").arg(k.referencedBy));
-    sql += QStringLiteral(
-        "ln AS (SELECT w.StockID, TRIM(l.SpCode) AS SpCode, l.SH, TRIM(l.SpName) AS SpName, TRIM(l.SpKg) AS SpKg, "
-        "TRIM(l.SpDw) AS SpDw, TRIM(l.SpColor) AS SpColor, ROUND(CAST(l.SpQty AS NUMERIC), 4) * w.sgn AS cnt%1 "
-        "FROM fresh f JOIN %2 l ON l.BillCode = f.BillCode CROSS JOIN LATERAL %3 AS w(StockID, sgn)), "
-        "mv AS (SELECT StockID, SpCode, SUM(cnt) AS cnt%4, (ARRAY_AGG(SpName ORDER BY SH DESC))[1] AS SpName, "
-        "(ARRAY_AGG(SpKg ORDER BY SH DESC))[1] AS SpKg, (ARRAY_AGG(SpDw ORDER BY SH DESC))[1] AS SpDw, "
-        "(ARRAY_AGG(SpColor ORDER BY SH DESC))[1] AS SpColor FROM ln GROUP BY StockID, SpCode), ")
-               .arg(when(cost, QStringLiteral(", ROUND(CAST(l.SpMoney AS NUMERIC), 4) * w.sgn AS mny")), k.lineTable,
-                    transfer ? QStringLiteral("(VALUES (f.InCK, CAST(:dir AS NUMERIC)), (f.OutCK, -CAST(:dir2 AS NUMERIC)))")
-                             : QStringLiteral("(VALUES (f.CKid, CAST(:dir AS NUMERIC)))"),
-                    when(cost, QStringLiteral(", SUM(mny) AS mny")));
-    sql += when(check, QStringLiteral(
-        "cur AS (SELECT s.StockID, s.SpCode, s.SpCount FROM StockInfo s JOIN mv ON mv.StockID = s.StockID AND mv.SpCode = s.SpCode "
-        "ORDER BY s.StockID, s.SpCode FOR UPDATE OF s), "
-        "bad AS (SELECT mv.StockID, mv.SpCode, mv.SpName, COALESCE(cur.SpCount, 0) AS OnHand, mv.cnt "
-        "FROM mv LEFT JOIN cur ON cur.StockID = mv.StockID AND cur.SpCode = mv.SpCode "
-        "WHERE mv.cnt < 0 AND ((%1 AND COALESCE(cur.SpCount, 0) <= 0) OR (%2 AND COALESCE(cur.SpCount, 0) + mv.cnt < 0)) "
-        "ORDER BY mv.StockID, mv.SpCode LIMIT 1), ")
-                            .arg(rules.noOutOfStock ? on : off, rules.noNegativeStock ? on : off));
-    sql += QStringLiteral("flip AS (UPDATE %1 SET IsSH=:t, SHMan=:m WHERE BillCode IN (SELECT BillCode FROM fresh)%2%3 RETURNING BillCode), ")
-               .arg(k.headerTable, when(guard, QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM named)")),
-                    when(check, QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM bad)")));
-    sql += QStringLiteral(
-        "up AS (INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount%1) "
-        "SELECT StockID, SpCode, SpName, SpKg, SpDw, SpColor, cnt%2 FROM mv WHERE EXISTS (SELECT 1 FROM flip) "
-        "ORDER BY StockID, SpCode ON CONFLICT (StockID, SpCode) DO UPDATE SET SpName=excluded.SpName, SpKg=excluded.SpKg, "
-        "SpDW=excluded.SpDW, SpColor=excluded.SpColor, SpCount=ROUND(COALESCE(StockInfo.SpCount, 0) + excluded.SpCount, 4)%3 "
-        "RETURNING 1) "
-        "SELECT (SELECT COUNT(*) FROM snap) AS present, (SELECT COUNT(*) FROM h) AS held, (SELECT COUNT(*) FROM fresh) AS fresh, "
-        "(SELECT COUNT(*) FROM flip) AS flipped, (SELECT COUNT(*) FROM mv) AS wanted, (SELECT COUNT(*) FROM up) AS moved")
-               .arg(when(cost, QStringLiteral(", SpMoney, SpCosQty")), when(cost, QStringLiteral(", mny, cnt")),
-                    when(cost, QStringLiteral(", SpMoney=ROUND(COALESCE(StockInfo.SpMoney, 0) + excluded.SpMoney, 4), "
-                                              "SpCosQty=ROUND(COALESCE(StockInfo.SpCosQty, 0) + excluded.SpCosQty, 4)")));
-    sql += when(guard, QStringLiteral(", (SELECT COUNT(*) FROM named) AS named"));
-    sql += when(check, QStringLiteral(", (SELECT StockID FROM bad) AS badStock, (SELECT SpCode FROM bad) AS badCode, "
-                                      "(SELECT SpName FROM bad) AS badName, (SELECT OnHand FROM bad) AS onHand, "
-                                      "(SELECT cnt FROM bad) AS badCount"));
-    return sql;
-}
-
-
 AuditResult run(Database& db, BillKind kind, const QString& billCode, const QString& operatorName, bool audit,
                 const StockRules& rules)
 {
@@ -425,7 +352,7 @@ AuditResult run(Database& db, BillKind kind, const QString& billCode, const QStr
         return result(AuditStatus::Busy, t.listBusy, kCaptionInfo);
 
     if (!db.isSqlite() && k.isStockBill()) {
-        const QString sql = postgresStockStatement(k, audit, rules);
+        const QString sql = postgresStockStatement(kind, audit, rules);
         const int direction = (k.ledger == LedgerEffect::Out ? -1 : 1) * (audit ? 1 : -1);
         // A row changed between this statement's snapshot and its lock: run it again.
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -526,6 +453,79 @@ AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, co
 {
     return run(db, kind, billCode, operatorName, false, StockRules{});
 }
+
+// ---- PostgreSQL: a stock bill's audit or un-audit as one statement ----
+//
+// Every step of the protocol in one data-modifying statement, run outside a transaction
+// block (a statement is atomic by itself): one round trip per bill. In order of dependence:
+//   snap/h/fresh  the header row as this statement's snapshot sees it, and the same row locked
+//                 FOR UPDATE in the state the flip starts from. A lock that had to wait returns
+//                 the newest version; when its xmin differs from the snapshot's, the row changed
+//                 meanwhile (an edit, or a receipt save claiming it) and nothing here may decide
+//                 on the older lines or receipt lines: the statement does nothing and is run
+//                 again with a new snapshot;
+//   named         un-audit of a trade bill: a receipt/payment line naming it;
+//   ln/mv         the lines, signed, summed per (warehouse, goods code), texts of the last line;
+//   cur/bad       with a stock switch on: the ledger rows locked in (warehouse, goods code)
+//                 order, and the first movement the switches refuse;
+//   flip          the conditional flip, only when nothing refuses;
+//   up            the ledger upserts in (warehouse, goods code) order, only after the flip.
+// The result row tells which of these happened.
+QString postgresStockStatement(BillKind kind, bool audit, const StockRules& rules)
+{
+    const BillKindInfo& k = billKind(kind);
+    const bool transfer = k.ledger == LedgerEffect::Transfer;
+    const bool guard = !audit && !k.referencedBy.isEmpty();
+    const bool check = audit && (rules.noNegativeStock || rules.noOutOfStock);
+    const bool cost = k.costBearing;
+    auto when = [](bool c, const QString& text) { return c ? text : QString(); };
+    const QString on = QStringLiteral("true"), off = QStringLiteral("false");
+
+    QString sql = QStringLiteral(
+        "WITH snap AS (SELECT xmin AS x FROM %1 WHERE BillCode=:code), "
+        "h AS (SELECT BillCode, %2, xmin AS x FROM %1 WHERE BillCode=:code2 AND IsSH=:f FOR UPDATE), "
+        "fresh AS (SELECT h.* FROM h JOIN snap ON snap.x = h.x), ")
+                      .arg(k.headerTable, transfer ? QStringLiteral("InCK, OutCK") : QStringLiteral("CKid"));
+    sql += when(guard, QStringLiteral("named AS (SELECT 1 AS n FROM %1 WHERE BusBillCode=:code3 LIMIT 1), ").arg(k.referencedBy));
+    sql += QStringLiteral(
+        "ln AS (SELECT w.StockID, TRIM(l.SpCode) AS SpCode, l.SH, TRIM(l.SpName) AS SpName, TRIM(l.SpKg) AS SpKg, "
+        "TRIM(l.SpDw) AS SpDw, TRIM(l.SpColor) AS SpColor, ROUND(CAST(l.SpQty AS NUMERIC), 4) * w.sgn AS cnt%1 "
+        "FROM fresh f JOIN %2 l ON l.BillCode = f.BillCode CROSS JOIN LATERAL %3 AS w(StockID, sgn)), "
+        "mv AS (SELECT DISTINCT ON (StockID, SpCode) StockID, SpCode, SpName, SpKg, SpDw, SpColor, "
+        "SUM(cnt) OVER k AS cnt%4 FROM ln WINDOW k AS (PARTITION BY StockID, SpCode) ORDER BY StockID, SpCode, SH DESC), ")
+               .arg(when(cost, QStringLiteral(", ROUND(CAST(l.SpMoney AS NUMERIC), 4) * w.sgn AS mny")), k.lineTable,
+                    transfer ? QStringLiteral("(VALUES (f.InCK, CAST(:dir AS NUMERIC)), (f.OutCK, -CAST(:dir2 AS NUMERIC)))")
+                             : QStringLiteral("(VALUES (f.CKid, CAST(:dir AS NUMERIC)))"),
+                    when(cost, QStringLiteral(", SUM(mny) OVER k AS mny")));
+    sql += when(check, QStringLiteral(
+        "cur AS (SELECT s.StockID, s.SpCode, s.SpCount FROM StockInfo s JOIN mv ON mv.StockID = s.StockID AND mv.SpCode = s.SpCode "
+        "ORDER BY s.StockID, s.SpCode FOR UPDATE OF s), "
+        "bad AS (SELECT mv.StockID, mv.SpCode, mv.SpName, COALESCE(cur.SpCount, 0) AS OnHand, mv.cnt "
+        "FROM mv LEFT JOIN cur ON cur.StockID = mv.StockID AND cur.SpCode = mv.SpCode "
+        "WHERE mv.cnt < 0 AND ((%1 AND COALESCE(cur.SpCount, 0) <= 0) OR (%2 AND COALESCE(cur.SpCount, 0) + mv.cnt < 0)) "
+        "ORDER BY mv.StockID, mv.SpCode LIMIT 1), ")
+                            .arg(rules.noOutOfStock ? on : off, rules.noNegativeStock ? on : off));
+    sql += QStringLiteral("flip AS (UPDATE %1 SET IsSH=:t, SHMan=:m WHERE BillCode IN (SELECT BillCode FROM fresh)%2%3 RETURNING BillCode), ")
+               .arg(k.headerTable, when(guard, QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM named)")),
+                    when(check, QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM bad)")));
+    sql += QStringLiteral(
+        "up AS (INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount%1) "
+        "SELECT StockID, SpCode, SpName, SpKg, SpDw, SpColor, cnt%2 FROM mv WHERE EXISTS (SELECT 1 FROM flip) "
+        "ORDER BY StockID, SpCode ON CONFLICT (StockID, SpCode) DO UPDATE SET SpName=excluded.SpName, SpKg=excluded.SpKg, "
+        "SpDW=excluded.SpDW, SpColor=excluded.SpColor, SpCount=ROUND(COALESCE(StockInfo.SpCount, 0) + excluded.SpCount, 4)%3 "
+        "RETURNING 1) "
+        "SELECT (SELECT COUNT(*) FROM snap) AS present, (SELECT COUNT(*) FROM h) AS held, (SELECT COUNT(*) FROM fresh) AS fresh, "
+        "(SELECT COUNT(*) FROM flip) AS flipped, (SELECT COUNT(*) FROM mv) AS wanted, (SELECT COUNT(*) FROM up) AS moved")
+               .arg(when(cost, QStringLiteral(", SpMoney, SpCosQty")), when(cost, QStringLiteral(", mny, cnt")),
+                    when(cost, QStringLiteral(", SpMoney=ROUND(COALESCE(StockInfo.SpMoney, 0) + excluded.SpMoney, 4), "
+                                              "SpCosQty=ROUND(COALESCE(StockInfo.SpCosQty, 0) + excluded.SpCosQty, 4)")));
+    sql += when(guard, QStringLiteral(", (SELECT COUNT(*) FROM named) AS named"));
+    sql += when(check, QStringLiteral(", (SELECT StockID FROM bad) AS badStock, (SELECT SpCode FROM bad) AS badCode, "
+                                      "(SELECT SpName FROM bad) AS badName, (SELECT OnHand FROM bad) AS onHand, "
+                                      "(SELECT cnt FROM bad) AS badCount"));
+    return sql;
+}
+
 
 bool CheckSXSKBill(Database& db, const QString& billCode, QString* error)
 {

@@ -69,6 +69,12 @@ AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, cons
                       const StockRules& rules = StockRules::fromSettings());
 AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName);
 
+// The statement that audits (or un-audits) a stock bill on PostgreSQL, with its named
+// parameters :code, :code2, :code3 (the number), :f, :t (IsSH before and after), :m (the
+// operator), :dir, :dir2 (+1 or -1: the sign of the bill's main movement). Exposed for the
+// benchmark that runs it directly on libpq.
+QString postgresStockStatement(BillKind kind, bool audit, const StockRules& rules = {});
+
 // Whether a receipt (SXSK_2) or payment (JHFK_2) line names the bill, audited or not.
 // A database error counts as named (and sets *error), so an un-audit never slips through.
 bool CheckSXSKBill(Database& db, const QString& billCode, QString* error = nullptr);
