@@ -25,11 +25,7 @@ void openList(benchmark::State& state, BillKind kind, const QDate& begin, const 
     TSearchObj search = TSearchObj::initial();
     search.FBeginDate = begin;
     search.FEndDate = end;
-    QStringList sumFields;
-    for (const QString& title : info.footerSums.split(QLatin1Char(',')))
-        for (const ListColumn& c : info.listColumns)
-            if (c.title == title)
-                sumFields << c.field;
+    const QStringList sumFields = sumFieldsOf(info.listColumns);
     for (auto _ : state) {
         BillListModel model(db, info);
         QString error;

@@ -94,7 +94,6 @@ struct MasterKindInfo
     bool hasImport;           // "导入" shown in place of "打印" (goods, partners, employees)
     QList<ColumnDef> columns;
     QList<TFieldObj> searchFields;
-    QStringList sumTitles;    // titles of footer sum columns
     QString orderBy;          // natural order of the list
 
     QString emptyText;        // "当前没有商品记录。" (edit, view, delete)

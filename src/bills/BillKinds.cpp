@@ -6,21 +6,40 @@ namespace nv {
 
 namespace {
 
-using F = FieldFormat;
+using F = FormatKind;
 using H = HeaderField;
 using L = LineField;
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
-ListColumn col(const char* field, const char* title, F format = F::Text)
+ColumnDef col(const char* field, const char* title, F format = F::Text)
 {
-    return ListColumn{S(field), S(title), true, format};
+    return ColumnDef{S(field), S(title), format, false};
 }
 
-ListColumn hidden(const char* field, const char* title = "", F format = F::Text)
+ColumnDef hidden(const char* field, const char* title = "", F format = F::Text)
 {
-    return ListColumn{S(field), S(title), false, format};
+    return ColumnDef{S(field), S(title), format, true};
 }
+
+// A list column whose footer shows its sum.
+ColumnDef summed(const char* field, const char* title, F format = F::Money)
+{
+    ColumnDef c{S(field), S(title), format, false};
+    c.sum = true;
+    return c;
+}
+
+// A column of the entry grid; typed into when editable.
+ColumnDef cell(const char* field, const char* title, F format = F::Text, bool editable = false)
+{
+    ColumnDef c{S(field), S(title), format, false};
+    c.editable = editable;
+    return c;
+}
+ColumnDef typed(const char* field, const char* title, F format = F::Text) { return cell(field, title, format, true); }
+
+TFieldObj search(const char* field, const char* title) { return TFieldObj{S(title), S(field), F::Text}; }
 
 const QList<H> kCommonHeader = {H::BillCode, H::dDate, H::Handler, H::IsSH, H::SHMan,
                                 H::OperMan, H::InputDate, H::LastDate};
@@ -57,7 +76,6 @@ BillKindInfo base(BillKind kind, const char* code, const char* name, BillFamily 
     k.listForm = QStringLiteral("Tfrm") + k.code;
     k.entryForm = QStringLiteral("Tfrm") + k.code + QStringLiteral("Bill");
     k.dataset = QStringLiteral("dsQry") + k.code + QStringLiteral("1");
-    k.baseSql = QStringLiteral("SELECT * FROM ") + k.code;
     k.printKind = QStringLiteral("bt") + k.code;
     k.texts.auditDone = S("单据审核成功。");
     k.texts.unauditDone = S("单据去审成功。");
@@ -72,11 +90,13 @@ BillKindInfo base(BillKind kind, const char* code, const char* name, BillFamily 
     return k;
 }
 
-QStringList goodsHeadings(std::initializer_list<const char*> rest)
+// The entry grid of goods lines: the line number, the goods code and its texts, then the
+// family's own columns.
+QList<ColumnDef> goodsGrid(std::initializer_list<ColumnDef> rest)
 {
-    QStringList r = {S("序号"), S("商品编码"), S("商品名称"), S("颜色"), S("规格型号"), S("单位")};
-    for (const char* s : rest)
-        r << S(s);
+    QList<ColumnDef> r = {cell("SH", "序号", F::Integer), cell("SpCode", "商品编码"), cell("SpName", "商品名称"),
+                          cell("SpColor", "颜色"), cell("SpKg", "规格型号"), cell("SpDw", "单位")};
+    r.append(QList<ColumnDef>(rest));
     return r;
 }
 
@@ -106,19 +126,19 @@ BillKindInfo trade(BillKind kind, const char* code, const char* name, const char
         col("BillCode", "单据编号"), col("dDate", "业务日期", F::Date), col(handler, "经手人"),
         col("UnitCode", unitCodeTitle), col("TheUnit", "往来单位名称"),
         hidden("UnitAddr"), hidden("UnitPhone"), hidden("UnitMan"),
-        col("DBillCode", orderTitle), col("BillMoney", "单据金额", F::Money),
-        col("GetedMoney", gotTitle, F::Money), hidden("NotGetMoney", notGotTitle, F::Money),
+        col("DBillCode", orderTitle), summed("BillMoney", "单据金额"),
+        summed("GetedMoney", gotTitle), hidden("NotGetMoney", notGotTitle, F::Money),
         col(note, noteTitle), col("IsSH", "审核状态", F::Flag), hidden("IsOver", "", F::Flag),
         hidden("IsPrint", "", F::Flag), col("OperMan", "操作员"), col("InputDate", "录入时间", F::Stamp),
         col("LastDate", "最后修改时间", F::Stamp), col("IsFp", "开票状态", F::Flag),
         col("FpCode", "发票号码"), col("SHMan", "审核人")};
-    k.footerSums = S("单据金额,") + S(gotTitle);
-    k.searchFields = {{S("BillCode"), S("单据编号")}, {S(handler), S("经手人")},
-                      {S("UnitCode"), S("往来单位简码")}, {S("TheUnit"), S("往来单位名称")},
-                      {S("DBillCode"), S("订单号")}};
-    k.gridHeadings = goodsHeadings({"数量", priceHeading, "折扣", "折后价", "金额", "备注"});
-    k.editableColumns = {6, 7, 8, 9, 11};
-    k.enterWalk = {{1, 6}, {6, 7}, {7, 8}, {8, 11}, {11, -1}};
+    k.searchFields = {search("BillCode", "单据编号"), search(handler, "经手人"), search("UnitCode", "往来单位简码"),
+                      search("TheUnit", "往来单位名称"), search("DBillCode", "订单号")};
+    k.lineColumns = goodsGrid({typed("SpQty", "数量", F::Count), typed("SpPrice", priceHeading, F::Price),
+                               typed("JK", "折扣", F::Price), typed("JKPrice", "折后价", F::Price),
+                               cell("SpMoney", "金额", F::Money), typed("SpNote", "备注")});
+    k.enterWalk = {{S("SpCode"), S("SpQty")}, {S("SpQty"), S("SpPrice")}, {S("SpPrice"), S("JK")},
+                   {S("JK"), S("SpNote")}, {S("SpNote"), QString()}};
     return k;
 }
 
@@ -140,14 +160,14 @@ BillKindInfo otherInOut(BillKind kind, const char* code, const char* name, const
                      col(note, in ? "入库说明" : "出库说明"), col(remark, "备注"),
                      col("IsSH", "审核状态", F::Flag), hidden("IsPrint", "", F::Flag), col("OperMan", "操作员"),
                      col("InputDate", "录入时间", F::Stamp), col("LastDate", "最后修改时间", F::Stamp),
-                     col("SHMan", "审核人"), col("BillMoney", "单据金额", F::Money),
+                     col("SHMan", "审核人"), summed("BillMoney", "单据金额"),
                      col("InOutType", in ? "入库类型" : "出库类型")};
-    k.footerSums = S("单据金额");
-    k.searchFields = {{S("BillCode"), S("单据编号")}, {S(handler), S("经手人")},
-                      {S("InOutType"), in ? S("入库类型") : S("出库类型")}};
-    k.gridHeadings = goodsHeadings({"数量", "单价", "金额", "备注"});
-    k.editableColumns = {6, 7, 9};
-    k.enterWalk = {{1, 6}, {6, 7}, {7, -1}};
+    k.searchFields = {search("BillCode", "单据编号"), search(handler, "经手人"),
+                      search("InOutType", in ? "入库类型" : "出库类型")};
+    // The line amount is quantity x price, shown and stored with the price decimals.
+    k.lineColumns = goodsGrid({typed("SpQty", "数量", F::Count), typed("SpPrice", "单价", F::Price),
+                               cell("SpMoney", "金额", F::Price), typed("SpNote", "备注")});
+    k.enterWalk = {{S("SpCode"), S("SpQty")}, {S("SpQty"), S("SpPrice")}, {S("SpPrice"), QString()}};
     k.texts.editAudited = S("已审核的单据不能修改，请去审后再修改。");
     k.texts.deleteAudited = S("单据已审核不能删除，请去审后再删除。");
     k.texts.deleteFailPrefix = S("单据删除失败。错误信息：");
@@ -180,9 +200,9 @@ BillKindInfo settlement(BillKind kind, const char* code, const char* name, const
                      {S("采购退货单"), S("CKTH"), S("TH"), -1},
                      {S("期初应付款"), S("ZlInitMoney"), S("YF"), 1}};
     const char* moneyTitle = sales ? "收款金额" : "付款金额";
-    QList<ListColumn> cols = {col("BillCode", "单据编号"), col("dDate", "业务日期", F::Date), col(handler, "经手人"),
+    QList<ColumnDef> cols = {col("BillCode", "单据编号"), col("dDate", "业务日期", F::Date), col(handler, "经手人"),
                               col("UnitCode", "往来单位简码"), col("TheUnit", "往来单位名称"),
-                              col(note, sales ? "收款说明" : "付款说明"), col("GetedMoney", moneyTitle, F::Money),
+                              col(note, sales ? "收款说明" : "付款说明"), summed("GetedMoney", moneyTitle),
                               hidden(sales ? "SKMoney" : "FKMoney", "", F::Money), col("OperMan", "操作员"),
                               col("IsSH", "审核状态", F::Flag), col("InputDate", "录入时间", F::Stamp),
                               col("LastDate", "最后修改时间", F::Stamp)};
@@ -192,14 +212,14 @@ BillKindInfo settlement(BillKind kind, const char* code, const char* name, const
         cols << hidden("BankID", "", F::Integer) << col("BankCode", "卡号");
     cols << col("BankName", "银行名称") << col("SHMan", "审核人");
     k.listColumns = cols;
-    k.footerSums = S(moneyTitle);
-    k.searchFields = {{S("BillCode"), S("单据编号")}, {S(handler), S("经手人")},
-                      {S("TheUnit"), S("往来单位名称")}, {S("UnitCode"), S("往来单位简码")}};
-    k.gridHeadings = {S("序号"), S("业务单号"), S("单据类型"), sales ? S("应收金额") : S("应付金额"),
-                      sales ? S("已收金额") : S("已付金额"), sales ? S("未收金额") : S("未付金额"),
-                      S(moneyTitle), S("备注")};
-    k.editableColumns = {6, 7};
-    k.enterWalk = {{1, 6}, {6, 7}, {7, -1}};
+    k.searchFields = {search("BillCode", "单据编号"), search(handler, "经手人"), search("TheUnit", "往来单位名称"),
+                      search("UnitCode", "往来单位简码")};
+    k.lineColumns = {cell("SH", "序号", F::Integer), cell("BusBillCode", "业务单号"), cell("BillType", "单据类型"),
+                     cell("BillMoney", sales ? "应收金额" : "应付金额", F::Money),
+                     cell("GetedMoney", sales ? "已收金额" : "已付金额", F::Money),
+                     cell("NotGetMoney", sales ? "未收金额" : "未付金额", F::Money),
+                     typed("ThisGet", moneyTitle, F::Money), typed("GetNote", "备注")};
+    k.enterWalk = {{S("BusBillCode"), S("ThisGet")}, {S("ThisGet"), S("GetNote")}, {S("GetNote"), QString()}};
     BillTexts& t = k.texts;
     t.listCaption = sales ? S("收款单据管理") : S("采购付款单据管理");
     t.addCaption = sales ? S("新建收款单") : S("新建付款单");
@@ -241,16 +261,15 @@ BillKindInfo voucher(BillKind kind, const char* code, const char* name, const ch
     k.lineFields = kVoucherLines;
     k.bankSign = income ? 1 : -1;
     k.listColumns = {col("BillCode", "单据编号"), col("dDate", "业务日期", F::Date), col(handler, "经手人"),
-                     col("BillMoney", "单据金额", F::Money), col(note, income ? "收入说明" : "支出说明"),
+                     summed("BillMoney", "单据金额"), col(note, income ? "收入说明" : "支出说明"),
                      col(remark, "备注"), col("IsSH", "审核状态", F::Flag), hidden("IsPrint", "", F::Flag),
                      col("OperMan", "操作员"), col("InputDate", income ? "入录时间" : "录入时间", F::Stamp),
                      col("LastDate", "最后修改时间", F::Stamp), hidden("BankID", "", F::Integer),
                      col("BankCode", "卡号"), col("BankName", "银行名称"), col("SHMan", "审核人")};
-    k.footerSums = S("单据金额");
-    k.searchFields = {{S("BillCode"), S("单据编号")}, {S(handler), S("经手人")}};
-    k.gridHeadings = {S("序号"), S("费用项目(名称)"), income ? S("收入金额") : S("支出金额"), S("备注")};
-    k.editableColumns = {2, 3};
-    k.enterWalk = {{1, 2}, {2, 3}, {3, -1}};
+    k.searchFields = {search("BillCode", "单据编号"), search(handler, "经手人")};
+    k.lineColumns = {cell("SH", "序号", F::Integer), cell("FeeName", "费用项目(名称)"),
+                     typed("FeeMoney", income ? "收入金额" : "支出金额", F::Money), typed("FeeNote", "备注")};
+    k.enterWalk = {{S("FeeName"), S("FeeMoney")}, {S("FeeMoney"), S("FeeNote")}, {S("FeeNote"), QString()}};
     BillTexts& t = k.texts;
     t.listCaption = income ? S("日常收入管理") : S("日常支出管理");
     t.addCaption = income ? S("新建收入单据") : S("新建支出单据");
@@ -286,7 +305,6 @@ QList<BillKindInfo> buildKinds()
     {   // purchase receipt
         BillKindInfo k = trade(BillKind::CKJH, "CKJH", "采购入库单", "JH.", "JhMan", "JhNote", SettlementSide::Purchase,
                                +1, true, "进价", "已付金额", "未付金额", "采购说明", "往来单位编码", "订单号码");
-        k.menuItem = S("采购入库单管理");
         BillTexts& t = k.texts;
         t.listCaption = S("采购入库单管理");
         t.addCaption = S("新建采购入库单"); t.editCaption = S("编辑采购入库单"); t.viewCaption = S("查看采购入库单");
@@ -311,7 +329,6 @@ QList<BillKindInfo> buildKinds()
     {   // purchase return
         BillKindInfo k = trade(BillKind::CKTH, "CKTH", "采购退货单", "TH.", "ThMan", "ThNote", SettlementSide::Purchase,
                                -1, true, "退价", "已收账款", "未收账款", "退货说明", "往来单位简码", "订货单号");
-        k.menuItem = S("采购退货单管理");
         BillTexts& t = k.texts;
         t.listCaption = S("采购退货单管理");
         t.addCaption = S("新建采购退货单"); t.editCaption = S("编辑采购退货单"); t.viewCaption = S("浏览采购退货单");
@@ -334,7 +351,6 @@ QList<BillKindInfo> buildKinds()
     {   // sales delivery
         BillKindInfo k = trade(BillKind::SXCH, "SXCH", "销售出库单", "SX.", "SXMan", "SxNote", SettlementSide::Sales,
                                -1, false, "售价", "已收金额", "未收金额", "销售说明", "往来单位简码", "订货单号");
-        k.menuItem = S("销售出库单管理");
         BillTexts& t = k.texts;
         t.listCaption = S("销售出库单管理");
         t.addCaption = S("新建销售出货单"); t.editCaption = S("编辑销售出库单"); t.viewCaption = S("浏览销售出货单");
@@ -359,7 +375,6 @@ QList<BillKindInfo> buildKinds()
     {   // sales return
         BillKindInfo k = trade(BillKind::SXTH, "SXTH", "销售退货单", "ST.", "SXMan", "SxNote", SettlementSide::Sales,
                                +1, false, "退价", "已付金额", "未付金额", "销退说明", "往来单位简码", "订货单号");
-        k.menuItem = S("销售退货单管理");
         BillTexts& t = k.texts;
         t.listCaption = S("销售退货单管理");
         t.addCaption = S("新建销售退货单"); t.editCaption = S("编辑销售退货单"); t.viewCaption = S("浏览销售退货单");
@@ -383,7 +398,6 @@ QList<BillKindInfo> buildKinds()
     }
     {   // other stock-in
         BillKindInfo k = otherInOut(BillKind::SPRK, "SPRK", "其它入库单", "RK.", "RKMan", "RKNote", "RKRemark", true);
-        k.menuItem = S("其它入库单据管理");
         k.moduleKey = S("mmRKDJ");
         BillTexts& t = k.texts;
         t.listCaption = S("其它入库单管理");
@@ -401,7 +415,6 @@ QList<BillKindInfo> buildKinds()
     }
     {   // other stock-out
         BillKindInfo k = otherInOut(BillKind::SPCK, "SPCK", "其它出库单", "CK.", "CKMan", "CKNote", "CKRemark", false);
-        k.menuItem = S("其它出库单据管理");
         k.moduleKey = S("mmCKDJ");
         BillTexts& t = k.texts;
         t.listCaption = S("其它出库单管理");
@@ -426,18 +439,16 @@ QList<BillKindInfo> buildKinds()
         k.headerFields = header({H::Note, H::OutCK, H::OutCKName, H::InCK, H::InCKName});
         k.lineFields = kTransferLines;
         k.ledger = LedgerEffect::Transfer;
-        k.menuItem = S("仓库调拨单据管理");
-        k.printKind.clear();   // transfers have no bill report of their own
+        k.dataset = S("dsQryCKDB");
         k.listColumns = {col("BillCode", "单据编号"), col("dDate", "业务日期", F::Date), col("DBMan", "经手人"),
                          col("DBNote", "调拨说明"), col("IsSH", "审核状态", F::Flag), hidden("IsPrint", "", F::Flag),
                          col("OperMan", "操作员"), col("InputDate", "录入时间", F::Stamp),
                          col("LastDate", "最后修改时间", F::Stamp), hidden("OutCK", "", F::Integer),
                          hidden("InCK", "", F::Integer), col("SHMan", "审核人"), col("InCKName", "调入仓库"),
                          col("OutCKName", "调出仓库")};
-        k.searchFields = {{S("BillCode"), S("单据编号")}, {S("DBMan"), S("经手人")}};
-        k.gridHeadings = goodsHeadings({"数量", "备注"});
-        k.editableColumns = {6, 7};
-        k.enterWalk = {{1, 6}, {6, 7}, {7, -1}};
+        k.searchFields = {search("BillCode", "单据编号"), search("DBMan", "经手人")};
+        k.lineColumns = goodsGrid({typed("SpQty", "数量", F::Count), typed("SpNote", "备注")});
+        k.enterWalk = {{S("SpCode"), S("SpQty")}, {S("SpQty"), S("SpNote")}, {S("SpNote"), QString()}};
         BillTexts& t = k.texts;
         t.listCaption = S("仓库调拨单据管理");
         t.addCaption = S("新建仓库调拨单"); t.editCaption = S("编辑仓库调拨单"); t.viewCaption = S("查看仓库调拨单");
@@ -468,17 +479,15 @@ QList<BillKindInfo> buildKinds()
         k.headerFields = header({H::Note, H::Remark, H::CKid});
         k.lineFields = kCountLines;
         k.ledger = LedgerEffect::Count;
-        k.menuItem = S("仓库盘点单据管理");
-        k.baseSql = S("SELECT *FROM KCPD");
         k.listColumns = {col("BillCode", "单据编号"), col("dDate", "业务日期", F::Date), col("PDMan", "经手人"),
                          col("PDNote", "盘点说明"), col("PDRemark", "备注"), col("IsSH", "审核状态", F::Flag),
                          hidden("IsPrint", "", F::Flag), col("OperMan", "操作员"),
                          col("InputDate", "录入时间", F::Stamp), col("LastDate", "最后修改时间", F::Stamp),
                          col("SHMan", "审核人")};
-        k.searchFields = {{S("BillCode"), S("单据编号")}, {S("PDMan"), S("经手人")}};
-        k.gridHeadings = goodsHeadings({"实际库存", "系统库存", "损溢数量", "备注"});
-        k.editableColumns = {6, 9};
-        k.enterWalk = {{1, 6}, {6, 9}, {9, -1}};
+        k.searchFields = {search("BillCode", "单据编号"), search("PDMan", "经手人")};
+        k.lineColumns = goodsGrid({typed("SpPDQty", "实际库存", F::Count), cell("SpSysQty", "系统库存", F::Count),
+                                   cell("SpQty", "损溢数量", F::Count), typed("SpNote", "备注")});
+        k.enterWalk = {{S("SpCode"), S("SpPDQty")}, {S("SpPDQty"), S("SpNote")}, {S("SpNote"), QString()}};
         BillTexts& t = k.texts;
         t.listCaption = S("商品库存盘点单管理");
         t.addCaption = S("新建商品盘点单"); t.editCaption = S("编辑商品盘点单"); t.viewCaption = S("浏览商品盘点单");
@@ -499,25 +508,22 @@ QList<BillKindInfo> buildKinds()
     }
     {   // sales receipt
         BillKindInfo k = settlement(BillKind::SXSK, "SXSK", "销售收款单", "SK.", "SKMan", "SKNote", SettlementSide::Sales);
-        k.menuItem = S("销售收款单据管理");
-        k.baseSql = S("SELECT *FROM SXSK");
+        k.dataset = S("dsQrySK1");
         all << k;
     }
     {   // purchase payment
         BillKindInfo k = settlement(BillKind::JHFK, "JHFK", "采购付款单", "FK.", "FKMan", "FKNote", SettlementSide::Purchase);
-        k.menuItem = S("采购付款单据管理");
         k.moduleKey = S("mmCKFK");
         k.printKind = S("btCKFK");
+        k.dataset = S("dsQryFK1");
         all << k;
     }
     {   // income voucher
         BillKindInfo k = voucher(BillKind::SRDJ, "SRDJ", "日常收入单", "SR.", "SRMan", "SRNote", "SRRemark", true);
-        k.menuItem = S("日常收入管理");
         all << k;
     }
     {   // expense voucher
         BillKindInfo k = voucher(BillKind::ZCDJ, "ZCDJ", "日常支出单", "ZC.", "ZCMan", "ZCNote", "ZCRemark", false);
-        k.menuItem = S("日常支出管理");
         all << k;
     }
     return all;
@@ -633,18 +639,5 @@ QString lineColumn(LineField f)
     return {};
 }
 
-FieldFormat lineFormat(LineField f)
-{
-    switch (f) {
-    case L::SpQty: case L::SpPDQty: case L::SpSysQty: case L::JK:
-        return F::Count;
-    case L::SpPrice: case L::JKPrice:
-        return F::Price;
-    case L::SpMoney: case L::ThisGet: case L::FeeMoney:
-        return F::Money;
-    default:
-        return F::Text;
-    }
-}
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FieldFormat.h"
+#include "framework/Columns.h"
 
 #include <QList>
 #include <QString>
@@ -45,21 +45,6 @@ enum class HeaderField {
 enum class LineField {
     SpCode, SpName, SpKg, SpDw, SpColor, SpQty, SpPrice, JK, JKPrice, SpMoney, SpNote,
     SpPDQty, SpSysQty, BusBillCode, BillType, ThisGet, GetNote, FeeName, FeeMoney, FeeNote
-};
-
-struct ListColumn
-{
-    QString field;
-    QString title;        // empty for hidden columns without a title
-    bool visible = true;
-    FieldFormat format = FieldFormat::Text;
-};
-
-// One entry of a list's search-field drop-down (TFieldObj: FEnName, FChName).
-struct SearchField
-{
-    QString field;
-    QString title;
 };
 
 // A receipt/payment line settles an item; the item kind is told by the line's type text.
@@ -122,20 +107,18 @@ struct BillKindInfo
     QList<SettlementItem> settles;   // receipts and payments
     int bankSign = 0;          // +1 money in, -1 money out, 0 no bank movement
 
-    QString menuItem;          // "采购入库单管理"
     QString moduleKey;         // "mmCKJH"
     QString listForm;          // "TfrmCKJH"
     QString entryForm;         // "TfrmCKJHBill"
-    QString dataset;           // "dsQryCKJH1"
-    QString baseSql;           // "SELECT * FROM CKJH"
-    QString printKind;         // "btCKJH", empty when the kind has no bill report
+    QString dataset;           // "dsQryCKJH1": the list's header dataset
+    QString printKind;         // "btCKJH": the print kind of the bill's report
 
-    QList<ListColumn> listColumns;
-    QString footerSums;        // "单据金额,已付金额"
-    QList<SearchField> searchFields;
-    QStringList gridHeadings;  // entry grid row 0, column 0 = "序号"
-    QList<int> editableColumns;
-    QList<QPair<int, int>> enterWalk;   // Enter in column a goes to b (-1: next line)
+    QList<ColumnDef> listColumns;       // the list page's columns (footer sums marked)
+    QList<TFieldObj> searchFields;
+    QList<ColumnDef> lineColumns;       // the entry grid, line number first, then the key field
+    // Enter in the column of field a goes to field b (empty: the next line); the first
+    // pair's target is where the cursor goes after the key column's picker.
+    QList<QPair<QString, QString>> enterWalk;
 
     BillTexts texts;
 
@@ -158,7 +141,6 @@ std::optional<BillKind> billKindByModuleKey(const QString& moduleKey);
 // Column names of the header and line fields for a kind (handler/note/remark per kind).
 QString headerColumn(const BillKindInfo& k, HeaderField f);
 QString lineColumn(LineField f);
-FieldFormat lineFormat(LineField f);
 
 // Texts shared by every kind.
 inline const QString kDeleteDoneText = QStringLiteral("已成功删除本张单据信息。");

@@ -8,31 +8,18 @@
 
 namespace nv {
 
-FormatKind formatKindOf(FieldFormat f)
-{
-    switch (f) {
-    case FieldFormat::Date: return FormatKind::Date;
-    case FieldFormat::Money: return FormatKind::Money;
-    case FieldFormat::Price: return FormatKind::Price;
-    case FieldFormat::Count: return FormatKind::Count;
-    case FieldFormat::Integer: return FormatKind::Integer;
-    default: return FormatKind::Text;
-    }
-}
 
 BillListModel::BillListModel(Database& db, const BillKindInfo& kind, QObject* parent) : SqlListModel(db, parent)
 {
-    QList<ColumnDef> cols;
     QStringList fields;
-    for (const ListColumn& c : kind.listColumns) {
-        cols << ColumnDef{c.field, c.title, formatKindOf(c.format), !c.visible};
+    for (const ColumnDef& c : kind.listColumns) {
         fields << c.field;
-        if (c.format == FieldFormat::Flag)
+        if (c.format == FormatKind::Flag)
             m_flags << c.field.toLower();
     }
     setBaseStatement(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
                      + kind.headerTable);
-    setColumns(cols);
+    setColumns(kind.listColumns);
     setDefaultOrder(QStringLiteral("dDate, BillCode"));
 }
 
@@ -65,9 +52,9 @@ SqlCondition billListCondition(const SqlDialect& dialect, const BillKindInfo& ki
     if (!field.isEmpty() && !value.isEmpty()) {
         // The column name is taken from the kind's own list, never from the caller's text.
         QString column;
-        for (const SearchField& f : kind.searchFields)
-            if (f.field.compare(field, Qt::CaseInsensitive) == 0)
-                column = f.field;
+        for (const TFieldObj& f : kind.searchFields)
+            if (f.FEnName.compare(field, Qt::CaseInsensitive) == 0)
+                column = f.FEnName;
         if (!column.isEmpty()) {
             if (search.FLike)
                 c.andAlso(containsClause(column, FormatKind::Text, QStringLiteral(":sKey")),

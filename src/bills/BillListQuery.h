@@ -56,6 +56,4 @@ private:
     QStringList m_flags;
 };
 
-FormatKind formatKindOf(FieldFormat f);
-
 }

@@ -20,6 +20,11 @@ QString patternOf(FormatKind kind)
     }
 }
 
+int decimalsOf(FormatKind kind)
+{
+    return isNumericKind(kind) ? decimalsOfPattern(patternOf(kind)) : 4;
+}
+
 QString formatValue(FormatKind kind, const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -38,6 +43,21 @@ QString formatValue(FormatKind kind, const QVariant& value)
     if (kind == FormatKind::Date) {
         const QString t = value.toString();
         return t.left(10);
+    }
+    if (kind == FormatKind::Stamp) {
+        // SQLite keeps stamps as text; some drivers hand them over with a "T".
+        QString t = value.toString().left(19);
+        if (t.size() > 10 && t.at(10) == QLatin1Char('T'))
+            t[10] = QLatin1Char(' ');
+        return t;
+    }
+    if (kind == FormatKind::Flag) {
+        if (value.metaType().id() == QMetaType::Bool)
+            return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+        const QString t = value.toString().trimmed().toLower();
+        const bool on = !(t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("false") || t == QLatin1String("f")
+                          || t == QStringLiteral("否"));
+        return on ? QStringLiteral("是") : QStringLiteral("否");
     }
     return value.toString();
 }

@@ -4,21 +4,54 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <Qt>
 
 namespace nv {
 
-// One column of a list: the field it shows, its title, how it is formatted (FormatKind of
-// framework/ColumnFormat.h; stamps are Text and show as "yyyy-MM-dd hh:mm:ss"), and whether
-// it is hidden. The list page, the export, the footer sums and the sort read the same row.
+// One column as the system declares it, once: the field it shows, its title, its format,
+// whether it is hidden, a width hint, its alignment, whether the footer sums it and whether
+// the user types into it. Bill lists, the bill entry grid, base-data lists, export and
+// printing read the same declaration; footers sum by field and grids address cells by
+// field, never by title or position.
 struct ColumnDef
 {
     QString field;
     QString title;
     FormatKind format = FormatKind::Text;
     bool hidden = false;
+    int width = 0;                     // in characters; 0 fits the content
+    Qt::Alignment alignment = {};      // empty: numbers right, everything else left
+    bool sum = false;                  // the footer shows the column's sum
+    bool editable = false;             // entry grids: the cell is typed into
 
     QString shownTitle() const { return title.isEmpty() ? field : title; }
+    Qt::Alignment shownAlignment() const
+    {
+        if (alignment)
+            return alignment;
+        return (isNumericKind(format) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    }
 };
+
+// The index of the column showing field (case-insensitive); -1 when none.
+inline int columnIndexOf(const QList<ColumnDef>& columns, const QString& field)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// The fields of the summed columns, in declaration order.
+inline QStringList sumFieldsOf(const QList<ColumnDef>& columns)
+{
+    QStringList r;
+    for (const ColumnDef& c : columns)
+        if (c.sum)
+            r << c.field;
+    return r;
+}
 
 // A search field of a list page (TFieldObj): the column used in SQL (FEnName) and the
 // caption of the field drop-down (FChName).

@@ -56,24 +56,30 @@ TEST(BillKinds, EveryNamedColumnExistsInTheSchema)
             EXPECT_TRUE(header->column(headerColumn(k, f))) << headerColumn(k, f).toStdString();
         for (LineField f : k.lineFields)
             EXPECT_TRUE(lines->column(lineColumn(f))) << lineColumn(f).toStdString();
-        for (const ListColumn& c : k.listColumns)
+        for (const ColumnDef& c : k.listColumns)
             EXPECT_TRUE(header->column(c.field)) << c.field.toStdString();
-        for (const SearchField& s : k.searchFields)
-            EXPECT_TRUE(header->column(s.field)) << s.field.toStdString();
+        for (const TFieldObj& s : k.searchFields)
+            EXPECT_TRUE(header->column(s.FEnName)) << s.FEnName.toStdString();
         if (!k.referencedBy.isEmpty())
             EXPECT_TRUE(schema::findTable(k.referencedBy));
         for (const SettlementItem& s : k.settles)
             EXPECT_TRUE(schema::findTable(s.table) && schema::findTable(s.table)->column(QStringLiteral("GetedMoney")));
-        // The footer sums name visible column titles.
-        for (const QString& title : k.footerSums.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            bool found = false;
-            for (const ListColumn& c : k.listColumns)
-                found = found || (c.visible && c.title == title);
-            EXPECT_TRUE(found) << title.toStdString();
+        // Footer sums sit under visible amounts.
+        for (const ColumnDef& c : k.listColumns)
+            if (c.sum)
+                EXPECT_TRUE(!c.hidden && isNumericKind(c.format)) << c.field.toStdString();
+        // The entry grid: the line number, then the key; every cell is a line column and
+        // the Enter walk names grid fields only.
+        ASSERT_GE(k.lineColumns.size(), 3);
+        EXPECT_EQ(k.lineColumns[0].field, QStringLiteral("SH"));
+        EXPECT_EQ(k.lineColumns[0].title, QStringLiteral("序号"));
+        for (const ColumnDef& c : k.lineColumns)
+            EXPECT_TRUE(lines->column(c.field)) << c.field.toStdString();
+        for (const auto& step : k.enterWalk) {
+            EXPECT_GE(columnIndexOf(k.lineColumns, step.first), 1) << step.first.toStdString();
+            EXPECT_TRUE(step.second.isEmpty() || columnIndexOf(k.lineColumns, step.second) >= 1)
+                << step.second.toStdString();
         }
-        EXPECT_EQ(k.gridHeadings.value(0), QStringLiteral("序号"));
-        for (const auto& step : k.enterWalk)
-            EXPECT_LT(step.second, k.gridHeadings.size());
     }
 }
 

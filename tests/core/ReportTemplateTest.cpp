@@ -26,7 +26,7 @@ QString readShipped(const QString& file)
     return QString::fromUtf8(f.readAll());
 }
 
-ReportColumn col(const QString& name, FieldFormat f = FieldFormat::Text, bool sum = false)
+ReportColumn col(const QString& name, FormatKind f = FormatKind::Text, bool sum = false)
 {
     ReportColumn c;
     c.name = c.title = name;
@@ -39,12 +39,12 @@ ReportColumn col(const QString& name, FieldFormat f = FieldFormat::Text, bool su
 ReportData smallBill()
 {
     ReportTable header;
-    header.columns = {col("BillCode"), col("TheUnit"), col("BillMoney", FieldFormat::Money), col("IsSH", FieldFormat::Flag),
-                      col("dDate", FieldFormat::Date)};
+    header.columns = {col("BillCode"), col("TheUnit"), col("BillMoney", FormatKind::Money), col("IsSH", FormatKind::Flag),
+                      col("dDate", FormatKind::Date)};
     header.rows = {{"JH.20260305-00001", "华东五金", 1234.5, 1, "2026-03-05"}};
     ReportTable lines;
-    lines.columns = {col("序号"), col("商品名称"), col("数量", FieldFormat::Count, true), col("单价", FieldFormat::Price),
-                     col("金额", FieldFormat::Money, true)};
+    lines.columns = {col("序号"), col("商品名称"), col("数量", FormatKind::Count, true), col("单价", FormatKind::Price),
+                     col("金额", FormatKind::Money, true)};
     lines.rows = {{1, "螺丝", 3.0, 0.1, 0.1}, {2, "螺母", 2.5, 0.2, 0.2}};
     ReportData d = billReport(TBillType::btCKJH, header, lines);
     return d;

@@ -105,6 +105,22 @@ private slots:
         QCOMPARE(grid.footerText(1), QStringLiteral("-1.01"));   // -1.005 rounds away from zero
     }
 
+    // Pages name their sums by the field a column shows: a retitled column keeps its sum.
+    void footerSumsByField()
+    {
+        DataGrid grid;
+        auto* m = billModel(&grid);
+        const QStringList fields = {"BillCode", "BillMoney", "GetedMoney", "SpQty"};
+        for (int c = 0; c < fields.size(); ++c)
+            m->setHeaderData(c, Qt::Horizontal, fields[c], ColumnFieldRole);
+        grid.setModel(m);
+        grid.setFooterVisible(true);
+        grid.setSumFields({QStringLiteral("billmoney"), QStringLiteral("SpQty"), QStringLiteral("Missing")});
+        QCOMPARE(grid.sumColumns(), QList<int>({1, 3}));
+        m->setHeaderData(1, Qt::Horizontal, QStringLiteral("合计金额"));
+        QCOMPARE(grid.footerText(1), QStringLiteral("102.01"));
+    }
+
     void footerWaitsForEveryRow()
     {
         DataGrid grid;

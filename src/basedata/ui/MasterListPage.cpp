@@ -44,7 +44,7 @@ MasterListPage::MasterListPage(Database& db, MasterKind kind, QWidget* parent)
     m_model->setDefaultOrder(info().orderBy);
     grid()->setModel(m_model);
     grid()->setFooterVisible(true);
-    grid()->setSumTitles(info().sumTitles);
+    grid()->setSumFields(sumFieldsOf(info().columns));
     connect(grid(), &DataGrid::sortRequested, this, [this](int column, Qt::SortOrder order) {
         const QString key = currentKey();
         m_model->sort(column, order);

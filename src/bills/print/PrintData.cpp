@@ -24,7 +24,7 @@ void tidyLines(ReportTable& lines)
             return a.value(0).toLongLong() < b.value(0).toLongLong();
         });
     for (ReportColumn& c : lines.columns)
-        c.sum = c.format == FieldFormat::Money || c.format == FieldFormat::Count;
+        c.sum = c.format == FormatKind::Money || c.format == FormatKind::Count;
 }
 
 }

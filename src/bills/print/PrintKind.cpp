@@ -1,6 +1,7 @@
 #include "bills/print/PrintKind.h"
 
 #include "base/Paths.h"
+#include "bills/BillKinds.h"
 
 #include <QFileInfo>
 
@@ -8,49 +9,51 @@ namespace nv {
 
 namespace {
 
-QString tradeLinesPurchase(const QString& table)
+// Lines queries name their table as %1: the bill kind's line table fills it.
+QString tradeLinesPurchase()
 {
     return QStringLiteral("SELECT SpCode AS 商品编码,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpPrice AS 单价,"
                           "SpColor AS 颜色,SpQty AS 数量,JK AS 折扣,JKPrice AS 折后价,SpMoney AS 金额,SpNote AS 备注, "
-                          "SH AS 序号 FROM %1 WHERE BillCode=:sCode ")
-        .arg(table);
+                          "SH AS 序号 FROM %1 WHERE BillCode=:sCode ");
 }
 
-QString tradeLinesSales(const QString& table)
+QString tradeLinesSales()
 {
     return QStringLiteral("SELECT SpCode AS 商品编码,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpColor AS 颜色,"
                           "SpPrice AS 单价,SpQty AS 数量,JK AS 折扣,JKPrice AS 折后价,SpMoney AS 金额,SpNote AS 备注, "
-                          "SH AS 序号 FROM %1 WHERE BillCode=:sCode ")
-        .arg(table);
+                          "SH AS 序号 FROM %1 WHERE BillCode=:sCode ");
 }
 
-QString stockLines(const QString& table)
+QString stockLines()
 {
     return QStringLiteral("SELECT SpCode AS 商品编码,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpColor AS 颜色,"
-                          "SpQty AS 数量,SpNote AS 备注, SH AS 序号 FROM %1 WHERE BillCode=:sCode ")
-        .arg(table);
+                          "SpQty AS 数量,SpNote AS 备注, SH AS 序号 FROM %1 WHERE BillCode=:sCode ");
 }
 
-QString settleLines(const QString& table, const QString& done, const QString& open, const QString& now)
+QString settleLines(const QString& done, const QString& open, const QString& now)
 {
     return QStringLiteral("SELECT BusBillCode AS 业务单据号,BillType AS 单据类型,BillMoney AS 单据金额,GetedMoney AS %2,"
                           "NotGetMoney AS %3,ThisGet AS %4,GetNote AS 备注, SH AS 序号 FROM %1 WHERE BillCode=:sCode ")
-        .arg(table, done, open, now);
+        .arg(QStringLiteral("%1"), done, open, now);
 }
 
-QString feeLines(const QString& table, const QString& amount)
+QString feeLines(const QString& amount)
 {
     return QStringLiteral("SELECT FeeName AS 费用项目,FeeMoney AS %2,FeeNote AS 备注, SH AS 序号 FROM %1 WHERE BillCode=:sCode ")
-        .arg(table, amount);
+        .arg(QStringLiteral("%1"), amount);
 }
 
-enum Warehouse { NoWarehouse, InWarehouse };
-
-PrintKindInfo bill(TBillType k, const char* name, const char* file, const char* ds, const char* title,
-                   const char* table, Warehouse w, const QString& lines)
+// A bill's print kind takes its header table, dataset, title and warehouse from the bill
+// kind that names it; only the template and the lines query are its own.
+PrintKindInfo bill(TBillType k, const char* name, const char* file, const QString& lines)
 {
-    return {k, QString::fromLatin1(name), QString::fromUtf8(file), QString::fromLatin1(ds), QString::fromUtf8(title),
-            QString::fromLatin1(table), lines, w == InWarehouse, false};
+    const QString n = QString::fromLatin1(name);
+    for (const BillKindInfo& b : billKinds())
+        if (b.printKind == n)
+            return {k, n, QString::fromUtf8(file), b.dataset, b.name, b.headerTable, lines.arg(b.lineTable),
+                    b.hasHeader(HeaderField::CKid), false};
+    Q_ASSERT_X(false, "printKinds", "a bill print kind names a bill kind");
+    return {k, n, QString::fromUtf8(file), {}, {}, {}, lines, false, false};
 }
 
 PrintKindInfo report(TBillType k, const char* name, const char* file, const char* ds, const char* title)
@@ -63,22 +66,19 @@ QList<PrintKindInfo> buildKinds()
 {
     using K = TBillType;
     QList<PrintKindInfo> t = {
-        bill(K::btCKJH, "btCKJH", "采购进货.html", "dsQryCKJH1", "采购入库单", "CKJH", InWarehouse, tradeLinesPurchase(QStringLiteral("CKJH_2"))),
-        bill(K::btCKTH, "btCKTH", "采购退货.html", "dsQryCKTH1", "采购退货单", "CKTH", InWarehouse, tradeLinesPurchase(QStringLiteral("CKTH_2"))),
-        bill(K::btSXCH, "btSXCH", "销售出货.html", "dsQrySXCH1", "销售出库单", "SXCH", InWarehouse, tradeLinesSales(QStringLiteral("SXCH_2"))),
-        bill(K::btSXTH, "btSXTH", "销售退货.html", "dsQrySXTH1", "销售退货单", "SXTH", InWarehouse, tradeLinesSales(QStringLiteral("SXTH_2"))),
-        bill(K::btSPRK, "btSPRK", "商品入库.html", "dsQrySPRK1", "其它入库单", "SPRK", InWarehouse, stockLines(QStringLiteral("SPRK_2"))),
-        bill(K::btSPCK, "btSPCK", "商品出库.html", "dsQrySPCK1", "其它出库单", "SPCK", InWarehouse, stockLines(QStringLiteral("SPCK_2"))),
-        bill(K::btKCPD, "btKCPD", "库存盘点.html", "dsQryKCPD1", "仓库盘点单", "KCPD", InWarehouse,
-             QStringLiteral("SELECT SpCode AS 商品编码,SpName AS 商品名称,SpKg AS 规格型号,SpColor AS 颜色,SpPDQty AS 实际库存,"
-                            "SpSysQty AS 系统库存,SpDW AS 单位,SpQty AS 损溢数量,SpNote AS 备注, SH AS 序号 FROM KCPD_2 "
+        bill(K::btCKJH, "btCKJH", "采购进货.html", tradeLinesPurchase()),
+        bill(K::btCKTH, "btCKTH", "采购退货.html", tradeLinesPurchase()),
+        bill(K::btSXCH, "btSXCH", "销售出货.html", tradeLinesSales()),
+        bill(K::btSXTH, "btSXTH", "销售退货.html", tradeLinesSales()),
+        bill(K::btSPRK, "btSPRK", "商品入库.html", stockLines()),
+        bill(K::btSPCK, "btSPCK", "商品出库.html", stockLines()),
+        bill(K::btKCPD, "btKCPD", "库存盘点.html", QStringLiteral("SELECT SpCode AS 商品编码,SpName AS 商品名称,SpKg AS 规格型号,SpColor AS 颜色,SpPDQty AS 实际库存,"
+                            "SpSysQty AS 系统库存,SpDW AS 单位,SpQty AS 损溢数量,SpNote AS 备注, SH AS 序号 FROM %1 "
                             "WHERE BillCode=:sCode ")),
-        bill(K::btSRDJ, "btSRDJ", "收入单.html", "dsQrySRDJ1", "日常收入单", "SRDJ", NoWarehouse, feeLines(QStringLiteral("SRDJ_2"), QStringLiteral("收入金额"))),
-        bill(K::btZCDJ, "btZCDJ", "支出单.html", "dsQryZCDJ1", "日常支出单", "ZCDJ", NoWarehouse, feeLines(QStringLiteral("ZCDJ_2"), QStringLiteral("支出金额"))),
-        bill(K::btSXSK, "btSXSK", "收款单.html", "dsQrySK1", "销售收款单", "SXSK", NoWarehouse,
-             settleLines(QStringLiteral("SXSK_2"), QStringLiteral("已收金额"), QStringLiteral("未收金额"), QStringLiteral("本次收款"))),
-        bill(K::btCKFK, "btCKFK", "付款单.html", "dsQryFK1", "采购付款单", "JHFK", NoWarehouse,
-             settleLines(QStringLiteral("JHFK_2"), QStringLiteral("已付金额"), QStringLiteral("未付金额"), QStringLiteral("本次付款"))),
+        bill(K::btSRDJ, "btSRDJ", "收入单.html", feeLines(QStringLiteral("收入金额"))),
+        bill(K::btZCDJ, "btZCDJ", "支出单.html", feeLines(QStringLiteral("支出金额"))),
+        bill(K::btSXSK, "btSXSK", "收款单.html", settleLines(QStringLiteral("已收金额"), QStringLiteral("未收金额"), QStringLiteral("本次收款"))),
+        bill(K::btCKFK, "btCKFK", "付款单.html", settleLines(QStringLiteral("已付金额"), QStringLiteral("未付金额"), QStringLiteral("本次付款"))),
         report(K::btNotGet, "btNotGet", "应收账款对单.html", "dsQryCountNotGet", "应收账款对账单"),
         report(K::btNotPay, "btNotPay", "应付账款对单.html", "dsQryCountNotPay", "应付账款对账单"),
         report(K::btSXDetail, "btSXDetail", "销售出货明细.html", "dsQrySXCHDetail", "销售出货明细表"),
@@ -104,7 +104,7 @@ QList<PrintKindInfo> buildKinds()
         report(K::btEmpCos, "btEmpCos", "职员销售利润.html", "dsQryCountEmpCos", "职员销售利润表"),
         report(K::btCusCos, "btCusCos", "客户销售利润.html", "dsQryCountCusCos", "客户销售利润表"),
         // The transfer prints its own lines from CKDB_2, never another bill's.
-        bill(K::btCKDB, "btCKDB", "仓库调拨.html", "dsQryCKDB", "仓库调拨单", "CKDB", NoWarehouse, stockLines(QStringLiteral("CKDB_2"))),
+        bill(K::btCKDB, "btCKDB", "仓库调拨.html", stockLines()),
         report(K::btBankDetail, "btBankDetail", "银行帐户收支明细.html", "dsQryBankDetail", "银行帐户收支明细表"),
     };
     return t;

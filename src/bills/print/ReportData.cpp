@@ -12,24 +12,24 @@ namespace nv {
 
 namespace {
 
-const QHash<QString, FieldFormat>& knownColumns()
+const QHash<QString, FormatKind>& knownColumns()
 {
-    static const QHash<QString, FieldFormat> table = [] {
-        QHash<QString, FieldFormat> t;
-        auto add = [&t](FieldFormat f, std::initializer_list<const char*> names) {
+    static const QHash<QString, FormatKind> table = [] {
+        QHash<QString, FormatKind> t;
+        auto add = [&t](FormatKind f, std::initializer_list<const char*> names) {
             for (const char* n : names)
                 t.insert(QString::fromUtf8(n).toLower(), f);
         };
-        add(FieldFormat::Price, {"单价", "折后价", "折扣", "SpPrice", "JKPrice", "JK", "SpOutPrice", "SpInPrice",
+        add(FormatKind::Price, {"单价", "折后价", "折扣", "SpPrice", "JKPrice", "JK", "SpOutPrice", "SpInPrice",
                                  "SpAgvPrice", "进价", "售价", "平均进价", "成本价", "成本单价"});
-        add(FieldFormat::Count, {"数量", "实际库存", "系统库存", "损溢数量", "库存数量", "SpQty", "SpCount", "SpPDQty",
+        add(FormatKind::Count, {"数量", "实际库存", "系统库存", "损溢数量", "库存数量", "SpQty", "SpCount", "SpPDQty",
                                  "SpSysQty", "SpCosQty", "SpLow", "SpHI"});
-        add(FieldFormat::Money, {"金额", "收入金额", "支出金额", "单据金额", "已收金额", "未收金额", "本次收款", "已付金额",
+        add(FormatKind::Money, {"金额", "收入金额", "支出金额", "单据金额", "已收金额", "未收金额", "本次收款", "已付金额",
                                  "未付金额", "本次付款", "收支金额", "BillMoney", "GetedMoney", "NotGetMoney", "SKMoney",
                                  "FKMoney", "SpMoney", "FeeMoney", "ThisGet", "BankMoney", "BankInitMoney"});
-        add(FieldFormat::Date, {"dDate", "业务日期"});
-        add(FieldFormat::Stamp, {"InputDate", "LastDate", "LastModDate", "录入时间", "最后修改时间"});
-        add(FieldFormat::Flag, {"IsSH", "IsPrint", "IsOver", "IsFp"});
+        add(FormatKind::Date, {"dDate", "业务日期"});
+        add(FormatKind::Stamp, {"InputDate", "LastDate", "LastModDate", "录入时间", "最后修改时间"});
+        add(FormatKind::Flag, {"IsSH", "IsPrint", "IsOver", "IsFp"});
         return t;
     }();
     return table;
@@ -72,18 +72,18 @@ QString flagText(bool b) { return b ? QStringLiteral("是") : QStringLiteral("�
 
 }
 
-FieldFormat formatOfColumn(const QString& name)
+FormatKind formatOfColumn(const QString& name)
 {
-    return knownColumns().value(name.trimmed().toLower(), FieldFormat::Text);
+    return knownColumns().value(name.trimmed().toLower(), FormatKind::Text);
 }
 
-bool parseFieldFormat(const QString& name, FieldFormat* out)
+bool parseFormatKind(const QString& name, FormatKind* out)
 {
-    static const QHash<QString, FieldFormat> names = {
-        {QStringLiteral("text"), FieldFormat::Text},   {QStringLiteral("price"), FieldFormat::Price},
-        {QStringLiteral("count"), FieldFormat::Count}, {QStringLiteral("money"), FieldFormat::Money},
-        {QStringLiteral("date"), FieldFormat::Date},   {QStringLiteral("datetime"), FieldFormat::Stamp},
-        {QStringLiteral("flag"), FieldFormat::Flag},
+    static const QHash<QString, FormatKind> names = {
+        {QStringLiteral("text"), FormatKind::Text},   {QStringLiteral("price"), FormatKind::Price},
+        {QStringLiteral("count"), FormatKind::Count}, {QStringLiteral("money"), FormatKind::Money},
+        {QStringLiteral("date"), FormatKind::Date},   {QStringLiteral("datetime"), FormatKind::Stamp},
+        {QStringLiteral("flag"), FormatKind::Flag},
     };
     const auto it = names.constFind(name.trimmed().toLower());
     if (it == names.constEnd())
@@ -92,37 +92,37 @@ bool parseFieldFormat(const QString& name, FieldFormat* out)
     return true;
 }
 
-QString formatReportValue(const QVariant& value, FieldFormat format, const AppState& state)
+QString formatReportValue(const QVariant& value, FormatKind format, const AppState& state)
 {
     if (!value.isValid() || value.isNull())
         return QString();
     switch (format) {
-    case FieldFormat::Price:
-    case FieldFormat::Count:
-    case FieldFormat::Money: {
+    case FormatKind::Price:
+    case FormatKind::Count:
+    case FormatKind::Money: {
         if (value.toString().trimmed().isEmpty())
             return QString();
         bool ok = true;
         const Money m = Money::fromVariant(value, &ok);
         if (!ok)
             return value.toString();
-        const QString& pattern = format == FieldFormat::Price   ? state.PriceFormat
-                                 : format == FieldFormat::Count ? state.CountFormat
+        const QString& pattern = format == FormatKind::Price   ? state.PriceFormat
+                                 : format == FormatKind::Count ? state.CountFormat
                                                                 : state.MoneyFormat;
         return m.format(pattern);
     }
-    case FieldFormat::Date: {
+    case FormatKind::Date: {
         const QDateTime t = readStamp(value);
         return t.isValid() ? t.date().toString(QStringLiteral("yyyy-MM-dd")) : value.toString();
     }
-    case FieldFormat::Stamp: {
+    case FormatKind::Stamp: {
         const QDateTime t = readStamp(value);
         return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : value.toString();
     }
-    case FieldFormat::Flag:
+    case FormatKind::Flag:
         return flagText(isTruthy(value));
-    case FieldFormat::Integer:
-    case FieldFormat::Text:
+    case FormatKind::Integer:
+    case FormatKind::Text:
         break;
     }
     switch (value.metaType().id()) {
@@ -229,9 +229,9 @@ QString ReportTable::sumText(int column, const AppState& state) const
             decimals = qMax(decimals, decimalsOfText(value(r, column).toString()));
         return total.toString(decimals);
     }
-    const FieldFormat f = columns[column].format;
-    const bool numeric = f == FieldFormat::Price || f == FieldFormat::Count || f == FieldFormat::Money;
-    return formatReportValue(QVariant::fromValue(total.toDecimalText()), numeric ? f : FieldFormat::Money, state);
+    const FormatKind f = columns[column].format;
+    const bool numeric = f == FormatKind::Price || f == FormatKind::Count || f == FormatKind::Money;
+    return formatReportValue(QVariant::fromValue(total.toDecimalText()), numeric ? f : FormatKind::Money, state);
 }
 
 bool ReportTable::hasFooter() const
@@ -287,7 +287,7 @@ ReportTable tableFromQuery(SqlQuery& query)
         c.name = rec.fieldName(i);
         c.title = c.name;
         c.format = formatOfColumn(c.name);
-        c.rightAligned = c.format == FieldFormat::Price || c.format == FieldFormat::Count || c.format == FieldFormat::Money;
+        c.rightAligned = c.format == FormatKind::Price || c.format == FormatKind::Count || c.format == FormatKind::Money;
         t.columns.append(c);
     }
     while (query.next()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/FieldFormat.h"
+#include "framework/ColumnFormat.h"
 
 #include "base/AppState.h"
 #include "base/Money.h"
@@ -18,16 +18,16 @@ class SqlQuery;
 
 // The format a column of a bill or report gets by its name or alias ("单价", "SpMoney",
 // "dDate"...); Text for names not known. Case-insensitive.
-FieldFormat formatOfColumn(const QString& name);
+FormatKind formatOfColumn(const QString& name);
 // Parses a template filter name: "price", "count", "money", "date", "datetime", "flag",
 // "text". Returns false for anything else.
-bool parseFieldFormat(const QString& name, FieldFormat* out);
+bool parseFormatKind(const QString& name, FormatKind* out);
 
 struct ReportColumn
 {
     QString name;        // what templates address: the column name or alias
     QString title;       // what a printed column header shows (the name unless given)
-    FieldFormat format = FieldFormat::Text;
+    FormatKind format = FormatKind::Text;
     bool visible = true; // the generic templates print visible columns only
     bool sum = false;    // the footer shows the column's sum
     bool rightAligned = false;   // numbers line up on the right
@@ -103,7 +103,7 @@ struct GridPrintRequest
 ReportTable tableFromModel(const GridPrintRequest& request);
 
 // Formats one value as the column format asks, using the display patterns of state.
-QString formatReportValue(const QVariant& value, FieldFormat format, const AppState& state);
+QString formatReportValue(const QVariant& value, FormatKind format, const AppState& state);
 // A value's truth for template conditions: true flags, non-zero numbers, non-empty text.
 bool isTruthy(const QVariant& value);
 

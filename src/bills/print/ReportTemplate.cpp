@@ -131,7 +131,7 @@ struct Val
 {
     bool known = true;
     QVariant raw;
-    FieldFormat format = FieldFormat::Text;
+    FormatKind format = FormatKind::Text;
     bool hasText = false;
     QString text;
 
@@ -286,7 +286,7 @@ Val eval(const QString& exprIn, const Ctx& c)
     if (sameName(expr, QStringLiteral("HasFooter"))) {
         Val v;
         v.raw = c.d.detail.hasFooter();
-        v.format = FieldFormat::Flag;
+        v.format = FormatKind::Flag;
         return v;
     }
     if (const ReportVariable* var = c.d.variable(expr)) {
@@ -307,13 +307,13 @@ QString valueText(const QString& body, const Ctx& c)
         return unknownFieldMarker(expr);
     }
     if (!filter.isEmpty()) {
-        FieldFormat f;
-        if (!parseFieldFormat(filter, &f)) {
+        FormatKind f;
+        if (!parseFormatKind(filter, &f)) {
             addProblem(c.problems, QStringLiteral("未知格式：%1").arg(filter));
-            f = FieldFormat::Text;
+            f = FormatKind::Text;
         }
         if (v.hasText) {
-            if (f == FieldFormat::Text || v.text.trimmed().isEmpty())
+            if (f == FormatKind::Text || v.text.trimmed().isEmpty())
                 return v.text;
             if (const auto m = Money::parse(v.text))
                 return formatReportValue(m->toDecimalText(), f, c.s);

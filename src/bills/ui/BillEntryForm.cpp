@@ -227,9 +227,12 @@ void BillEntryForm::buildHeader(QGridLayout* g)
 
 void BillEntryForm::buildGrid()
 {
-    m_grid = new QTableWidget(kLineRows, m_info.gridHeadings.size(), this);
+    m_grid = new QTableWidget(kLineRows, m_info.lineColumns.size(), this);
     m_grid->setObjectName(QStringLiteral("strGrid"));
-    m_grid->setHorizontalHeaderLabels(m_info.gridHeadings);
+    QStringList headings;
+    for (const ColumnDef& c : m_info.lineColumns)
+        headings << c.title;
+    m_grid->setHorizontalHeaderLabels(headings);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(24);
     m_grid->horizontalHeader()->setFixedHeight(30);
@@ -310,7 +313,7 @@ void BillEntryForm::setCell(int row, int column, const QString& text)
     QTableWidgetItem* it = m_grid->item(row, column);
     if (!it) {
         it = new QTableWidgetItem;
-        const bool editable = m_opt != 2 && m_info.editableColumns.contains(column);
+        const bool editable = m_opt != 2 && m_info.lineColumns.value(column).editable;
         it->setFlags(editable ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable)
                               : (Qt::ItemIsEnabled | Qt::ItemIsSelectable));
         if (column >= cQty && column <= cMoney)
@@ -731,7 +734,9 @@ void BillEntryForm::copyGrid()
             s += c.trimmed() + QLatin1Char('\t');
         return s;
     };
-    QStringList heads = m_info.gridHeadings.mid(1);
+    QStringList heads;
+    for (int c = 1; c < m_info.lineColumns.size(); ++c)
+        heads << m_info.lineColumns[c].title;
     lines << rowText(heads);
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (cell(r, cCode).isEmpty())
@@ -756,7 +761,7 @@ void BillEntryForm::moveToCell(int row, int column, bool edit)
 {
     m_grid->setFocus();
     m_grid->setCurrentCell(row, column);
-    if (edit && m_opt != 2 && m_info.editableColumns.contains(column))
+    if (edit && m_opt != 2 && m_info.lineColumns.value(column).editable)
         m_grid->editItem(m_grid->item(row, column));
 }
 
@@ -771,10 +776,10 @@ void BillEntryForm::gridEnter()
         return;
     }
     for (const auto& step : m_info.enterWalk) {
-        if (step.first != column)
+        if (columnIndexOf(m_info.lineColumns, step.first) != column)
             continue;
-        if (step.second >= 0) {
-            moveToCell(row, step.second, true);
+        if (!step.second.isEmpty()) {
+            moveToCell(row, columnIndexOf(m_info.lineColumns, step.second), true);
         } else if (row + 1 < m_grid->rowCount()) {
             moveToCell(row + 1, cCode, false);
         } else {

@@ -322,10 +322,7 @@ void BillListPage::showPage()
 
 QList<TFieldObj> BillListPage::FillComboBoxField() const
 {
-    QList<TFieldObj> r;
-    for (const SearchField& f : m_info.searchFields)
-        r << TFieldObj{f.title, f.field, FormatKind::Text};
-    return r;
+    return m_info.searchFields;
 }
 
 void BillListPage::SearchRecord(const TSearchObj& search)
@@ -355,16 +352,11 @@ void BillListPage::requery(const QString& keepCode)
 void BillListPage::updateFooter()
 {
     m_grid->clearFooterValues();
-    m_grid->setSumTitles(m_info.footerSums.split(QLatin1Char(',')));
-    QStringList fields;
+    const QStringList fields = sumFieldsOf(m_info.listColumns);
+    m_grid->setSumFields(fields);
     QList<int> columns;
-    for (const QString& title : m_info.footerSums.split(QLatin1Char(','))) {
-        for (const ListColumn& c : m_info.listColumns)
-            if (c.title == title) {
-                fields << c.field;
-                columns << m_model->columnOf(c.field);
-            }
-    }
+    for (const QString& f : fields)
+        columns << m_model->columnOf(f);
     QMap<QString, Money> sums;
     if (!m_model->isOpen() || !m_model->sums(fields, &sums))
         return;

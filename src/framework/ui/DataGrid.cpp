@@ -249,9 +249,18 @@ void DataGrid::setFooterVisible(bool visible)
 
 bool DataGrid::isFooterVisible() const { return !m_footer->isHidden(); }
 
+void DataGrid::setSumFields(const QStringList& fields)
+{
+    m_sumFields = fields;
+    m_sumTitles.clear();
+    resolveSumColumns();
+    refreshFooter();
+}
+
 void DataGrid::setSumTitles(const QStringList& upperCaseTitles)
 {
     m_sumTitles = upperCaseTitles;
+    m_sumFields.clear();
     resolveSumColumns();
     refreshFooter();
 }
@@ -266,6 +275,12 @@ void DataGrid::resolveSumColumns()
         if (c >= 0 && !m_sumColumns.contains(c))
             m_sumColumns << c;
     }
+    if (m_sumFields.isEmpty() || !model())
+        return;
+    for (int c = 0; c < model()->columnCount(); ++c)
+        for (const QString& f : m_sumFields)
+            if (columnField(c).compare(f, Qt::CaseInsensitive) == 0 && !m_sumColumns.contains(c))
+                m_sumColumns << c;
 }
 
 void DataGrid::setFooterValue(int column, const QString& text)

@@ -51,8 +51,11 @@ public:
     // Footer.
     void setFooterVisible(bool visible);
     bool isFooterVisible() const;
-    // Sums under the columns with these titles (compared without regard to case); the list
-    // is resolved again whenever the model's columns change.
+    // Sums under the columns showing these fields (ColumnFieldRole, compared without regard
+    // to case); resolved again whenever the model's columns change.
+    void setSumFields(const QStringList& fields);
+    // Sums under the columns with these titles (compared without regard to case), for
+    // pages that name their sums by title (DBGridEhSum).
     void setSumTitles(const QStringList& upperCaseTitles);
     QList<int> sumColumns() const;
     // A value supplied by the page for a column's footer (shown as given).
@@ -87,6 +90,7 @@ private:
     QHash<int, FormatKind> m_formats;
     QHash<int, QString> m_footerValues;
     QStringList m_sumTitles;
+    QStringList m_sumFields;
     QList<int> m_sumColumns;
     bool m_footerDirty = false;
     int m_sortColumn = -1;
