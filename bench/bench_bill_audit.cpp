@@ -413,14 +413,13 @@ BENCHMARK(BM_Audit_Raw)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_Audit_RawMinimal(benchmark::State& state)
 {
     Database* db = firmOrSkip(state);
-    if (!db || !onPostgres())
-        return state.SkipWithError("PostgreSQL only");
+    if (!db)
+        return;
     RawPostgres raw(db->location(), RawPostgres::Minimal);
     if (!raw.ok())
         return state.SkipWithError(raw.error().toStdString().c_str());
     timeRaw(state, *db, raw);
 }
-BENCHMARK(BM_Audit_RawMinimal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- ledger check ----
 
@@ -500,6 +499,8 @@ BENCHMARK(BM_LedgerCheck_RawAggregate)->Iterations(3)->Unit(benchmark::kMillisec
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (onPostgres())
+        benchmark::RegisterBenchmark("BM_Audit_RawMinimal", BM_Audit_RawMinimal)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -5,7 +5,6 @@
 #include "base/Prompt.h"
 #include "bills/StockLedger.h"
 
-#include <QMap>
 #include <algorithm>
 
 namespace nv {
@@ -89,97 +88,77 @@ QString stockRefusal(Database& db, const StockRules& rules, const Movement& m, M
         .arg(item, warehouseName(db, m.stockId), onHand.format(pattern), out.format(pattern));
 }
 
-// The movements of a bill: one per (warehouse, goods code), the sum of its lines, with the
-// texts of the last line; in the order (warehouse, goods code).
-QList<Movement> summed(const QList<Movement>& moves)
+// SQLite: the ledger movements of a stock bill as one upsert over its stored lines, summed
+// per (warehouse, goods code) with the texts of the last line (SQLite takes the bare columns
+// from the row of MAX), applied in (warehouse, goods code) order. The transaction holds the
+// file's write lock, so the stock switches can be checked by a read just before.
+QString sqliteMovementSource(const BillKindInfo& k)
 {
-    QMap<QPair<qint64, QString>, Movement> byKey;
-    for (const Movement& m : moves) {
-        const auto key = qMakePair(m.stockId, m.spCode.trimmed());
-        auto it = byKey.find(key);
-        if (it == byKey.end()) {
-            byKey.insert(key, m);
-            continue;
-        }
-        Movement& s = it.value();
-        s.spName = m.spName;
-        s.spKg = m.spKg;
-        s.spDw = m.spDw;
-        s.spColor = m.spColor;
-        s.count += m.count;
-        s.money += m.money;
-        s.cosQty += m.cosQty;
-    }
-    return byKey.values();
+    const bool transfer = k.ledger == LedgerEffect::Transfer;
+    const QString sides = transfer
+        ? QStringLiteral("SELECT InCK AS StockID, :dir AS sgn FROM %1 WHERE BillCode=:code2 "
+                         "UNION ALL SELECT OutCK, -:dir2 FROM %1 WHERE BillCode=:code3").arg(k.headerTable)
+        : QStringLiteral("SELECT CKid AS StockID, :dir AS sgn FROM %1 WHERE BillCode=:code2").arg(k.headerTable);
+    return QStringLiteral(
+        "SELECT w.StockID AS StockID, TRIM(l.SpCode) AS SpCode, TRIM(l.SpName) AS SpName, TRIM(l.SpKg) AS SpKg, "
+        "TRIM(l.SpDw) AS SpDw, TRIM(l.SpColor) AS SpColor, MAX(l.SH) AS LastSH, "
+        "SUM(CAST(ROUND(l.SpQty * 10000) AS INTEGER)) * w.sgn AS q%1 "
+        "FROM %2 l JOIN (%3) w WHERE l.BillCode = :code GROUP BY w.StockID, TRIM(l.SpCode)")
+        .arg(k.costBearing ? QStringLiteral(", SUM(CAST(ROUND(l.SpMoney * 10000) AS INTEGER)) * w.sgn AS m") : QString(),
+             k.lineTable, sides);
 }
 
-// Stock bills: every stored line moves the ledger row(s) of its warehouse(s).
+void bindMovementSource(SqlQuery& q, const BillKindInfo& k, const QString& code, int direction)
+{
+    q.bindText(QStringLiteral(":code"), code).bindText(QStringLiteral(":code2"), code);
+    q.bindInt(QStringLiteral(":dir"), direction);
+    if (k.ledger == LedgerEffect::Transfer)
+        q.bindText(QStringLiteral(":code3"), code).bindInt(QStringLiteral(":dir2"), direction);
+}
+
 bool applyStock(EffectContext& c, QString* error)
 {
     const BillKindInfo& k = c.k;
-    const bool transfer = k.ledger == LedgerEffect::Transfer;
-    SqlQuery& h = c.db.prepared(QStringLiteral("SELECT %1 FROM %2 WHERE BillCode=:code")
-                                    .arg(transfer ? QStringLiteral("InCK, OutCK") : QStringLiteral("CKid"), k.headerTable));
-    const Finished hDone{h};
-    if (!readHeader(c, h, error))
-        return false;
-    const qint64 ck = transfer ? h.intValue(QStringLiteral("InCK")) : h.intValue(QStringLiteral("CKid"));
-    const qint64 outCk = transfer ? h.intValue(QStringLiteral("OutCK")) : 0;
-
-    QString cols = QStringLiteral("SpCode, SpName, SpKg, SpDw, SpColor, SpQty");
-    if (k.costBearing)
-        cols += QStringLiteral(", SpMoney");
-    SqlQuery& lines = c.db.prepared(QStringLiteral("SELECT %1 FROM %2 WHERE BillCode=:code ORDER BY SH").arg(cols, k.lineTable));
-    const Finished linesDone{lines};
-    lines.bindText(QStringLiteral(":code"), c.code);
-    if (!lines.exec())
-        return fail(c, lines, error);
-
-    // Read every line before moving anything: a PostgreSQL connection streams a forward-only
-    // result row by row and drops its remainder when the next statement runs.
     const int direction = (k.ledger == LedgerEffect::Out ? -1 : 1) * c.sign;
-    QList<Movement> moves;
-    while (lines.next()) {
-        Movement m;
-        m.stockId = ck;
-        m.spCode = lines.text(QStringLiteral("SpCode"));
-        m.spName = lines.text(QStringLiteral("SpName"));
-        m.spKg = lines.text(QStringLiteral("SpKg"));
-        m.spDw = lines.text(QStringLiteral("SpDw"));
-        m.spColor = lines.text(QStringLiteral("SpColor"));
-        const Money qty = lines.money(QStringLiteral("SpQty"));
-        m.count = direction > 0 ? qty : -qty;
-        if (k.costBearing) {
-            const Money amount = lines.money(QStringLiteral("SpMoney"));
-            m.costBearing = true;
-            m.money = direction > 0 ? amount : -amount;
-            m.cosQty = m.count;
-        }
-        moves << m;
-        if (transfer) {
-            m.stockId = outCk;
-            m.count = -m.count;
-            moves << m;
-        }
-    }
-    const bool checkStock = c.sign > 0 && (c.rules.noNegativeStock || c.rules.noOutOfStock);
-    StockLedger ledger(c.db);
-    for (const Movement& m : summed(moves)) {
-        Money after;
-        if (!ledger.apply(m, error, &after)) {
-            c.busy = *error == kBusyText;
+    const QString source = sqliteMovementSource(k);
+    if (c.sign > 0 && (c.rules.noNegativeStock || c.rules.noOutOfStock)) {
+        SqlQuery& q = c.db.prepared(QStringLiteral(
+            "SELECT m.StockID, m.SpCode, m.SpName, m.q, COALESCE(s.SpCount, 0) AS OnHand FROM (%1) m "
+            "LEFT JOIN StockInfo s ON s.StockID = m.StockID AND s.SpCode = m.SpCode "
+            "WHERE m.q < 0 AND ((%2 AND ROUND(COALESCE(s.SpCount, 0) * 10000) <= 0) "
+            "OR (%3 AND ROUND(COALESCE(s.SpCount, 0) * 10000) + m.q < 0)) ORDER BY m.StockID, m.SpCode LIMIT 1")
+                                        .arg(source, c.db.dialect().boolLiteral(c.rules.noOutOfStock),
+                                             c.db.dialect().boolLiteral(c.rules.noNegativeStock)));
+        const Finished done{q};
+        bindMovementSource(q, k, c.code, direction);
+        if (!q.exec())
+            return fail(c, q, error);
+        if (q.next()) {
+            Movement m;
+            m.stockId = q.intValue(QStringLiteral("StockID"));
+            m.spCode = q.text(QStringLiteral("SpCode"));
+            m.spName = q.text(QStringLiteral("SpName"));
+            m.count = Money::fromUnits(q.intValue(QStringLiteral("q")));
+            c.refused = true;
+            *error = stockRefusal(c.db, c.rules, m, q.money(QStringLiteral("OnHand")));
             return false;
         }
-        if (checkStock) {
-            // The row is held by this transaction: the quantity before is exact.
-            const QString refusal = stockRefusal(c.db, c.rules, m, after - m.count);
-            if (!refusal.isEmpty()) {
-                c.refused = true;
-                *error = refusal;
-                return false;
-            }
-        }
     }
+    const bool cost = k.costBearing;
+    SqlQuery& up = c.db.prepared(QStringLiteral(
+        "INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount%1) "
+        "SELECT StockID, SpCode, SpName, SpKg, SpDw, SpColor, q / 10000.0%2 FROM (%3) WHERE true ORDER BY StockID, SpCode "
+        "ON CONFLICT (StockID, SpCode) DO UPDATE SET SpName=excluded.SpName, SpKg=excluded.SpKg, SpDW=excluded.SpDW, "
+        "SpColor=excluded.SpColor, SpCount=ROUND(COALESCE(StockInfo.SpCount, 0) + excluded.SpCount, 4)%4")
+                                     .arg(cost ? QStringLiteral(", SpMoney, SpCosQty") : QString(),
+                                          cost ? QStringLiteral(", m / 10000.0, q / 10000.0") : QString(), source,
+                                          cost ? QStringLiteral(", SpMoney=ROUND(COALESCE(StockInfo.SpMoney, 0) + excluded.SpMoney, 4), "
+                                                                "SpCosQty=ROUND(COALESCE(StockInfo.SpCosQty, 0) + excluded.SpCosQty, 4)")
+                                               : QString()));
+    const Finished done{up};
+    bindMovementSource(up, k, c.code, direction);
+    if (!up.exec())
+        return fail(c, up, error);
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "db/Database.h"
 
 #include <QString>
-#include <memory>
 #include <optional>
 
 namespace nv {
@@ -13,12 +12,15 @@ namespace nv {
 // ever moved, holding the quantity on hand SpCount and the value basis of the average cost
 // (SpMoney over SpCosQty). Only the audit and un-audit of stock bills write it.
 //
-// A movement adds signed four-decimal amounts to a row with one atomic statement inside
-// the caller's transaction: an upsert that creates the missing row or increments the
-// stored values in the database (ROUND(…, 4)), so two workstations moving the same row
-// never overwrite each other's change. The descriptive texts of the row are rewritten from
-// the moving line. The ledger itself lets quantities become negative; the audit applies the
-// stock switches on the quantity a movement returns.
+// The audit moves it (bills/Audit): the lines of a bill, summed per (warehouse, goods code),
+// are added as signed four-decimal amounts by upserts that create a missing row or increment
+// the stored values in the database (ROUND(…, 4)), inside the audit's transaction and in
+// (warehouse, goods code) order, so two workstations moving the same row never overwrite each
+// other's change nor wait on each other in a cycle. The descriptive texts of the row are
+// rewritten from the moving line. The ledger itself lets quantities become negative; the
+// audit applies the stock switches.
+//
+// One movement of a row, as the stock switches' messages describe it.
 struct Movement
 {
     qint64 stockId = 0;
@@ -39,22 +41,12 @@ struct LedgerRow
 class StockLedger
 {
 public:
-    explicit StockLedger(Database& db);
-    ~StockLedger();
-
-    // Applies one movement; must run inside a transaction. *newCount receives the row's
-    // quantity after it. On failure *error is the database's text and the caller rolls back.
-    bool apply(const Movement& m, QString* error, Money* newCount = nullptr);
-
     // The row of a warehouse and goods item, nullopt when it does not exist or on error.
     static std::optional<LedgerRow> row(Database& db, qint64 stockId, const QString& spCode, QString* error = nullptr);
     // Average cost price of a goods item over all warehouses: SUM(SpMoney) / SUM(SpCosQty)
     // as a four-decimal amount; 0 when the quantity basis is 0 or less.
     static Money averageCost(Database& db, const QString& spCode, QString* error = nullptr);
     static Money averageCost(Money money, Money cosQty);
-
-private:
-    Database& m_db;
 };
 
 }
