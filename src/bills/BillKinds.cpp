@@ -298,6 +298,58 @@ BillKindInfo voucher(BillKind kind, const char* code, const char* name, const ch
     return k;
 }
 
+EntryControl control(const char* name, const QString& caption, EntryControlKind kind, HeaderField field,
+                     const QString& check = QString(), int checkOrder = 0, const QString& enterTo = QString())
+{
+    return EntryControl{S(name), caption, kind, field, check, checkOrder, enterTo, false, QString()};
+}
+
+EntryControl wide(EntryControl c)
+{
+    c.wide = true;
+    return c;
+}
+
+// The header rows of each family, from the kind's captions and check texts.
+QList<EntryControl> entryControlsOf(const BillKindInfo& k)
+{
+    using K = EntryControlKind;
+    const BillTexts& t = k.texts;
+    switch (k.family) {
+    case BillFamily::Trade: {
+        EntryControl party = control("edtCus", t.partyCaption, K::Party, H::UnitCode, t.checkParty, 1);
+        party.buttonCaption = k.kind == BillKind::SXTH ? S("...") : S(">>");
+        return {control("cbbCK", t.warehouseCaption, K::Warehouse, H::CKid, t.checkWarehouse, 2), party,
+                control("edtDBillCode", S("订单号"), K::Text, H::DBillCode, {}, 0, S("edtRemark")),
+                control("edtFpCode", S("开票号码"), K::Text, H::FpCode),
+                wide(control("edtRemark", t.remarkCaption, K::Text, H::Note, {}, 0, kEnterToGrid))};
+    }
+    case BillFamily::OtherInOut:
+        return {control("cbbInStock", t.warehouseCaption, K::Warehouse, H::CKid, t.checkWarehouse, 1),
+                control(k.kind == BillKind::SPRK ? "cbbRkType" : "cbbCKType", t.typeCaption, K::InOutType,
+                        H::InOutType, t.checkType, 2),
+                wide(control("edtNote", t.noteCaption, K::Text, H::Note, {}, 0, S("edtRemark"))),
+                wide(control("edtRemark", t.remarkCaption, K::Text, H::Remark, {}, 0, kEnterToGrid))};
+    case BillFamily::Transfer:
+        return {control("cbbOutCK", t.outWarehouseCaption, K::Warehouse, H::OutCK, t.checkOutWarehouse, 2),
+                control("cbbInCK", t.warehouseCaption, K::Warehouse, H::InCK, t.checkWarehouse, 1),
+                wide(control("edtRemark", t.remarkCaption, K::Text, H::Note, {}, 0, kEnterToGrid))};
+    case BillFamily::StockCount:
+        return {control("cbbInStock", t.warehouseCaption, K::Warehouse, H::CKid, t.checkWarehouse, 1),
+                wide(control("edtNote", t.noteCaption, K::Text, H::Note, {}, 0, S("edtRemark"))),
+                wide(control("edtRemark", t.remarkCaption, K::Text, H::Remark, {}, 0, kEnterToGrid))};
+    case BillFamily::Settlement:
+        return {control("edtCus", t.partyCaption, K::Party, H::UnitCode, t.checkParty, 1),
+                control("cbbBank", t.bankCaption, K::Bank, H::BankID, t.checkBank, 2),
+                wide(control("edtRemark", t.remarkCaption, K::Text, H::Note, {}, 0, kEnterToGrid))};
+    case BillFamily::Voucher:
+        return {control("cbbBank", t.bankCaption, K::Bank, H::BankID, t.checkBank, 1),
+                wide(control("edtNote", t.noteCaption, K::Text, H::Note, {}, 0, S("edtRemark"))),
+                wide(control("edtRemark", t.remarkCaption, K::Text, H::Remark, {}, 0, kEnterToGrid))};
+    }
+    return {};
+}
+
 QList<BillKindInfo> buildKinds()
 {
     QList<BillKindInfo> all;
@@ -526,6 +578,8 @@ QList<BillKindInfo> buildKinds()
         BillKindInfo k = voucher(BillKind::ZCDJ, "ZCDJ", "日常支出单", "ZC.", "ZCMan", "ZCNote", "ZCRemark", false);
         all << k;
     }
+    for (BillKindInfo& k : all)
+        k.entryControls = entryControlsOf(k);
     return all;
 }
 

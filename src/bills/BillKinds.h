@@ -79,6 +79,34 @@ struct BillTexts
         remarkCaption, moneyCaption, bankCaption;
 };
 
+// A header control of the entry form besides the number, the date and the handler, which
+// every kind has. The form builds its header from the kind's rows, in order, two to a line
+// (a wide row takes a line of its own), and checks them before a save in checkOrder.
+enum class EntryControlKind {
+    Party,       // partner box "code)name" with a picker button; writes UnitCode, TheUnit and
+                 // the partner's address, phone and contact
+    Warehouse,   // pick-only list "id)name" of the warehouses, refilled on every drop-down;
+                 // writes its field (CKid, OutCK or InCK) and, for OutCK/InCK, the name beside
+    InOutType,   // pick-only list of the in/out types, refilled on every drop-down
+    Text,        // a line edit writing its field
+    Bank,        // bank account box (receipts, payments, vouchers): built by the kind's hooks
+};
+
+inline const QString kEnterToGrid = QStringLiteral("strGrid");
+
+struct EntryControl
+{
+    QString objectName;        // "edtCus", "cbbCK", "cbbOutCK"
+    QString caption;
+    EntryControlKind kind;
+    HeaderField field;
+    QString check;             // the warning when empty; empty: optional
+    int checkOrder = 0;        // checks run in ascending order; 0: no check
+    QString enterTo;           // Enter moves to this control (kEnterToGrid: the grid); empty: nothing
+    bool wide = false;
+    QString buttonCaption;     // Party: the picker button (">>" or "...")
+};
+
 struct BillKindInfo
 {
     BillKind kind;
@@ -98,6 +126,7 @@ struct BillKindInfo
     QString totalColumn;       // "BillMoney", "GetedMoney" (receipts), "" (none)
     QList<HeaderField> headerFields;
     QList<LineField> lineFields;
+    QList<EntryControl> entryControls;  // the entry form's header, after number, date, handler
 
     LedgerEffect ledger = LedgerEffect::None;
     bool costBearing = false;  // moves SpMoney and SpCosQty with the quantity

@@ -20,41 +20,6 @@ QString BillLine::key(const BillKindInfo& k) const
     }
 }
 
-TradeLineAmounts tradeLineAmounts(Money qty, Money price, Money discount, int priceDecimals, int moneyDecimals)
-{
-    TradeLineAmounts r;
-    r.jkPrice = (price * discount).rounded(priceDecimals);
-    r.amount = (qty * r.jkPrice).rounded(moneyDecimals);
-    return r;
-}
-
-Money inOutLineAmount(Money qty, Money price, int priceDecimals)
-{
-    return (qty * price).rounded(priceDecimals);
-}
-
-Money countDifference(Money counted, Money ledger, int countDecimals)
-{
-    return (counted - ledger).rounded(countDecimals);
-}
-
-Money billTotal(const BillKindInfo& k, const QList<BillLine>& lines)
-{
-    Money total;
-    for (const BillLine& l : lines) {
-        if (l.key(k).isEmpty())
-            continue;
-        switch (k.family) {
-        case BillFamily::Trade:
-        case BillFamily::OtherInOut: total += l.amount; break;
-        case BillFamily::Settlement: total += l.thisGet; break;
-        case BillFamily::Voucher: total += l.feeMoney; break;
-        default: break;
-        }
-    }
-    return total;
-}
-
 bool numberNewLines(QList<BillLine>& lines, int highestStored)
 {
     int next = highestStored;

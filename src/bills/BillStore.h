@@ -2,6 +2,7 @@
 
 #include "base/Money.h"
 #include "bills/BillKinds.h"
+#include "bills/LineArithmetic.h"
 #include "db/Database.h"
 
 #include <QDate>
@@ -75,18 +76,6 @@ struct StoreResult
     explicit operator bool() const { return ok; }
 };
 
-// Line arithmetic of the entry forms, named rounding at every step.
-// Trade bills: discounted price = price x discount rounded to the price decimals; amount =
-// quantity x that rounded price, rounded to the money decimals.
-struct TradeLineAmounts { Money jkPrice; Money amount; };
-TradeLineAmounts tradeLineAmounts(Money qty, Money price, Money discount, int priceDecimals, int moneyDecimals);
-// Other stock-in/out: amount = quantity x price rounded to the price decimals.
-Money inOutLineAmount(Money qty, Money price, int priceDecimals);
-// Stock count: difference = counted - ledger quantity, rounded to the count decimals.
-Money countDifference(Money counted, Money ledger, int countDecimals);
-// The bill total of a kind: the exact sum of the line amounts (ThisGet, FeeMoney); zero for
-// kinds without a total.
-Money billTotal(const BillKindInfo& k, const QList<BillLine>& lines);
 
 // Saving, loading and deleting bills. Every write runs in one transaction (BEGIN IMMEDIATE
 // on SQLite); the connection must not be inside another one.

@@ -21,7 +21,9 @@ TEST(BillArithmetic, LinesUseTheRoundedDiscountedPrice)
         EXPECT_EQ(r.amount.toDecimalText().toStdString(), c.amount);
     }
     EXPECT_EQ(inOutLineAmount(M("10"), M("2.5"), 2).toDecimalText(), QStringLiteral("25.0000"));
-    EXPECT_EQ(countDifference(M("8"), M("10"), 2).toDecimalText(), QStringLiteral("-2.0000"));
+    EXPECT_EQ(countDifference(M("8"), M("10")).toDecimalText(), QStringLiteral("-2.0000"));
+    // The count difference is kept exact; the quantity pattern only decides how it shows.
+    EXPECT_EQ(countDifference(M("8.125"), M("10")).toDecimalText(), QStringLiteral("-1.8750"));
 
     // Totals are exact sums of the amounts, whatever a double would make of them.
     QList<BillLine> lines;

@@ -342,6 +342,33 @@ private slots:
         QCOMPARE(page.model()->rowCount(), 2);
     }
 
+    // A form holding unsaved changes asks before it closes; an untouched or saved one closes.
+    void closingAsksWhileChangesAreUnsaved()
+    {
+        BillEntryForm f(db(), BillKind::CKJH);
+        QVERIFY(f.prepareAdd());
+        f.show();
+        m_prompt->clear();
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QVERIFY(m_prompt->shown.isEmpty());
+        QVERIFY(!f.isVisible());
+
+        f.show();
+        fillHeader(f);
+        enterLine(f, 0, "G1", "3");
+        m_prompt->yesNoAnswers = {false};
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QCOMPARE(m_prompt->lastText(), kDiscardChangesQuestion);
+        QVERIFY(f.isVisible());
+        m_prompt->yesNoAnswers = {false};
+        QVERIFY(!f.close());
+        QVERIFY(f.isVisible());
+        m_prompt->yesNoAnswers = {true};
+        f.btnClose()->click();
+        QVERIFY(!f.isVisible());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CKJH")), 0);
+    }
+
     // Every trade kind opens its list over its own header table and numbers new bills.
     void everyTradeKindOpens()
     {

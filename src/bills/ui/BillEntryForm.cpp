@@ -4,16 +4,18 @@
 #include "base/Clock.h"
 #include "base/Prompt.h"
 #include "base/TextUtil.h"
-#include "framework/ui/DesktopSeams.h"
-#include "bills/Audit.h"
-#include "bills/ui/BillPrint.h"
 #include "basedata/ui/Pickers.h"
+#include "bills/Audit.h"
+#include "bills/GoodsLookup.h"
+#include "bills/ui/BillPrint.h"
 #include "db/DataServices.h"
 #include "db/Database.h"
+#include "framework/ui/DesktopSeams.h"
 #include "framework/ui/PickList.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,6 +31,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nv {
 
 namespace {
@@ -39,8 +43,11 @@ std::function<PickerResult(PickerKind)>& pickerHook()
     return hook;
 }
 
-// Columns of the trade grid.
-enum Col { cNo = 0, cCode, cName, cColor, cKg, cDw, cQty, cPrice, cJK, cJKPrice, cMoney, cNote };
+QHash<int, EntryHooks>& entryHooks()
+{
+    static QHash<int, EntryHooks> hooks;
+    return hooks;
+}
 
 // A number without trailing zeros ("3", "0.95").
 QString plainNumber(Money m)
@@ -55,30 +62,43 @@ QString plainNumber(Money m)
     return s;
 }
 
-// Cell editors of the number columns accept digits and one decimal point only.
+// Cell editors of the typed number columns accept digits and one decimal point; a minus
+// sign only where the family allows one (a counted quantity may be negative).
 class NumberDelegate : public QStyledItemDelegate
 {
 public:
-    NumberDelegate(QList<int> numberColumns, QObject* parent)
-        : QStyledItemDelegate(parent), m_columns(std::move(numberColumns)) {}
+    NumberDelegate(QList<int> numberColumns, bool minus, QObject* parent)
+        : QStyledItemDelegate(parent), m_columns(std::move(numberColumns)), m_minus(minus) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* e = qobject_cast<QLineEdit*>(w); e && m_columns.contains(index.column()))
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), e));
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && m_columns.contains(index.column())) {
+            const QString re = m_minus ? QStringLiteral("-?[0-9]*\\.?[0-9]*") : QStringLiteral("[0-9]*\\.?[0-9]*");
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(re), e));
+        }
         return w;
     }
 
 private:
     QList<int> m_columns;
+    bool m_minus;
 };
 
 }
 
+void setEntryHooks(BillFamily family, EntryHooks hooks) { entryHooks()[int(family)] = std::move(hooks); }
+
 void BillEntryForm::setPickerHook(std::function<PickerResult(PickerKind)> hook) { pickerHook() = std::move(hook); }
 
+const EntryHooks& BillEntryForm::hooks() const
+{
+    static const EntryHooks none;
+    const auto it = entryHooks().constFind(int(m_info.family));
+    return it == entryHooks().constEnd() ? none : *it;
+}
+
 BillEntryForm::BillEntryForm(Database& db, BillKind kind, QWidget* parent)
-    : FrmBase(parent), m_db(db), m_info(billKind(kind)), m_store(db)
+    : FrmBase(parent), m_db(db), m_info(billKind(kind)), m_family(lineFamily(billKind(kind).family)), m_store(db)
 {
     setObjectName(m_info.entryForm);
     setWindowTitle(m_info.texts.addCaption);
@@ -90,14 +110,6 @@ BillEntryForm::BillEntryForm(Database& db, BillKind kind, QWidget* parent)
     buildHeader(header);
     buildGrid();
     buildMenu();
-
-    m_money = new QLineEdit(this);
-    m_money->setObjectName(QStringLiteral("edtMoney"));
-    m_money->setReadOnly(true);
-    m_money->setAlignment(Qt::AlignRight);
-    m_money->setMaximumWidth(160);
-    m_money->setStyleSheet(QStringLiteral("QLineEdit { background: #F0F0F0; font-weight: bold; }"));
-    m_money->setText(QStringLiteral("0"));
 
     auto mkButton = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
@@ -112,8 +124,17 @@ BillEntryForm::BillEntryForm(Database& db, BillKind kind, QWidget* parent)
     m_close = mkButton("btnClose", "关闭(&C)");
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(m_info.texts.moneyCaption.isEmpty() ? QStringLiteral("合计金额") : m_info.texts.moneyCaption, this));
-    bottom->addWidget(m_money);
+    if (!m_info.totalColumn.isEmpty()) {
+        m_money = new QLineEdit(this);
+        m_money->setObjectName(QStringLiteral("edtMoney"));
+        m_money->setReadOnly(true);
+        m_money->setAlignment(Qt::AlignRight);
+        m_money->setMaximumWidth(160);
+        m_money->setStyleSheet(QStringLiteral("QLineEdit { background: #F0F0F0; font-weight: bold; }"));
+        m_money->setText(QStringLiteral("0"));
+        bottom->addWidget(new QLabel(m_info.texts.moneyCaption.isEmpty() ? QStringLiteral("合计金额") : m_info.texts.moneyCaption, this));
+        bottom->addWidget(m_money);
+    }
     bottom->addStretch(1);
     for (QPushButton* b : {m_add, m_save, m_print, m_sh, m_close})
         bottom->addWidget(b);
@@ -123,14 +144,16 @@ BillEntryForm::BillEntryForm(Database& db, BillKind kind, QWidget* parent)
     v->addWidget(m_grid, 1);
     v->addLayout(bottom);
 
+    // Tab walks the header in the order of its rows, then the grid and the buttons.
+    QWidget* previous = m_emp;
     setTabOrder(m_code, m_date);
     setTabOrder(m_date, m_emp);
-    setTabOrder(m_emp, m_ck);
-    setTabOrder(m_ck, m_cus);
-    setTabOrder(m_cus, m_order);
-    setTabOrder(m_order, m_fp);
-    setTabOrder(m_fp, m_remark);
-    setTabOrder(m_remark, m_grid);
+    for (const EntryControl& c : m_info.entryControls)
+        if (QWidget* w = control(c.objectName)) {
+            setTabOrder(previous, w);
+            previous = w;
+        }
+    setTabOrder(previous, m_grid);
     setTabOrder(m_grid, m_save);
     setTabOrder(m_save, m_add);
     setTabOrder(m_add, m_close);
@@ -141,42 +164,47 @@ BillEntryForm::BillEntryForm(Database& db, BillKind kind, QWidget* parent)
     connect(m_save, &QPushButton::clicked, this, &BillEntryForm::save);
     connect(m_print, &QPushButton::clicked, this, &BillEntryForm::PrintBill);
     connect(m_sh, &QPushButton::clicked, this, &BillEntryForm::audit);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto markDirty = [this] {
-        if (!m_loading)
-            m_dirty = true;
-    };
-    for (QLineEdit* e : {m_emp, m_cus, m_order, m_fp, m_remark})
-        connect(e, &QLineEdit::textChanged, this, markDirty);
-    connect(m_date, &QDateEdit::dateChanged, this, markDirty);
-    connect(m_ck, &QComboBox::currentIndexChanged, this, markDirty);
+    connect(m_close, &QPushButton::clicked, this, &BillEntryForm::reject);
+    connect(m_emp, &QLineEdit::textChanged, this, &BillEntryForm::markDirty);
+    connect(m_date, &QDateEdit::dateChanged, this, &BillEntryForm::markDirty);
 
     m_date->setDate(Clock::today());
-    fillWarehouses();
+    for (const EntryControl& c : m_info.entryControls)
+        if (c.kind == EntryControlKind::Warehouse)
+            fillWarehouses(pickList(c.objectName));
     resetGrid(1);
 }
 
-void BillEntryForm::buildHeader(QGridLayout* g)
+void BillEntryForm::markDirty()
 {
-    const BillTexts& t = m_info.texts;
-    auto edit = [this](const char* name, bool readOnly = false) {
+    if (!m_loading)
+        m_dirty = true;
+}
+
+// ---- header ------------------------------------------------------------------------------
+
+QWidget* BillEntryForm::buildControl(const EntryControl& c)
+{
+    auto lineEdit = [this](const QString& name, bool readOnly) {
         auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
+        e->setObjectName(name);
         e->setReadOnly(readOnly);
         if (readOnly)
             e->setStyleSheet(QStringLiteral("QLineEdit { background: #F0F0F0; }"));
+        connect(e, &QLineEdit::textChanged, this, &BillEntryForm::markDirty);
         return e;
     };
-    auto pickButton = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
+    switch (c.kind) {
+    case EntryControlKind::Party: {
+        QLineEdit* e = lineEdit(c.objectName, true);
+        m_controls.insert(c.objectName, e);
+        auto* b = new QPushButton(c.buttonCaption.isEmpty() ? QStringLiteral(">>") : c.buttonCaption, this);
+        b->setObjectName(QStringLiteral("btnSelectCus"));
         b->setAutoDefault(false);
         b->setFixedWidth(32);
         b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    auto withButton = [this](QLineEdit* e, QPushButton* b) {
+        connect(b, &QPushButton::clicked, this, &BillEntryForm::pickPartner);
+        m_controlButtons << b;
         auto* w = new QWidget(this);
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
@@ -184,54 +212,311 @@ void BillEntryForm::buildHeader(QGridLayout* g)
         h->addWidget(e, 1);
         h->addWidget(b);
         return w;
-    };
-    m_code = edit("edtCode", true);
+    }
+    case EntryControlKind::Warehouse:
+    case EntryControlKind::InOutType: {
+        auto* list = new PickList(this);
+        list->setObjectName(c.objectName);
+        m_controls.insert(c.objectName, list);
+        const bool warehouse = c.kind == EntryControlKind::Warehouse;
+        connect(list, &PickList::aboutToShowPopup, this, [this, list, warehouse] {
+            if (warehouse)
+                fillWarehouses(list);
+            else
+                fillInOutTypes(list);
+        });
+        connect(list, &QComboBox::currentIndexChanged, this, &BillEntryForm::markDirty);
+        return list;
+    }
+    case EntryControlKind::Text: {
+        QLineEdit* e = lineEdit(c.objectName, false);
+        m_controls.insert(c.objectName, e);
+        return e;
+    }
+    case EntryControlKind::Bank:
+        break;
+    }
+    // Controls the form does not build come from the family's hooks.
+    QWidget* w = hooks().createControl ? hooks().createControl(*this, c) : nullptr;
+    if (!w) {
+        w = new QLineEdit(this);   // without hooks the box shows, read-only, what is stored
+        static_cast<QLineEdit*>(w)->setReadOnly(true);
+    }
+    w->setObjectName(c.objectName);
+    m_controls.insert(c.objectName, w);
+    return w;
+}
+
+void BillEntryForm::buildHeader(QGridLayout* g)
+{
+    m_code = new QLineEdit(this);
+    m_code->setObjectName(QStringLiteral("edtCode"));
+    m_code->setReadOnly(true);
+    m_code->setStyleSheet(QStringLiteral("QLineEdit { background: #F0F0F0; }"));
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("dDate"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_emp = edit("edtEmp", true);
-    m_selectEmp = pickButton("btnSelectEmp", QStringLiteral(">>"));
-    m_cus = edit("edtCus", true);
-    m_selectCus = pickButton("btnSelectCus", m_info.kind == BillKind::SXTH ? QStringLiteral("...") : QStringLiteral(">>"));
-    m_ck = new PickList(this);
-    m_ck->setObjectName(QStringLiteral("cbbCK"));
-    m_order = edit("edtDBillCode");
-    m_fp = edit("edtFpCode");
-    m_remark = edit("edtRemark");
+    m_emp = new QLineEdit(this);
+    m_emp->setObjectName(QStringLiteral("edtEmp"));
+    m_emp->setReadOnly(true);
+    m_emp->setStyleSheet(QStringLiteral("QLineEdit { background: #F0F0F0; }"));
+    m_selectEmp = new QPushButton(QStringLiteral(">>"), this);
+    m_selectEmp->setObjectName(QStringLiteral("btnSelectEmp"));
+    m_selectEmp->setAutoDefault(false);
+    m_selectEmp->setFixedWidth(32);
+    m_selectEmp->setFocusPolicy(Qt::NoFocus);
+    auto* emp = new QWidget(this);
+    auto* eh = new QHBoxLayout(emp);
+    eh->setContentsMargins(0, 0, 0, 0);
+    eh->setSpacing(2);
+    eh->addWidget(m_emp, 1);
+    eh->addWidget(m_selectEmp);
 
     g->addWidget(new QLabel(QStringLiteral("单据编号"), this), 0, 0);
     g->addWidget(m_code, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("业务日期 "), this), 0, 2);
     g->addWidget(m_date, 0, 3);
     g->addWidget(new QLabel(QStringLiteral("经手人"), this), 0, 4);
-    g->addWidget(withButton(m_emp, m_selectEmp), 0, 5);
-    g->addWidget(new QLabel(t.warehouseCaption, this), 1, 0);
-    g->addWidget(m_ck, 1, 1);
-    g->addWidget(new QLabel(t.partyCaption, this), 1, 2);
-    g->addWidget(withButton(m_cus, m_selectCus), 1, 3, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("订单号"), this), 2, 0);
-    g->addWidget(m_order, 2, 1);
-    g->addWidget(new QLabel(QStringLiteral("开票号码"), this), 2, 2);
-    g->addWidget(m_fp, 2, 3);
-    g->addWidget(new QLabel(t.remarkCaption, this), 3, 0);
-    g->addWidget(m_remark, 3, 1, 1, 5);
+    g->addWidget(emp, 0, 5);
+
+    // The kind's rows: two to a line, a wide row on a line of its own.
+    int row = 1, slot = 0;
+    for (const EntryControl& c : m_info.entryControls) {
+        QWidget* w = buildControl(c);
+        if (c.wide && slot > 0) {
+            ++row;
+            slot = 0;
+        }
+        g->addWidget(new QLabel(c.caption, this), row, slot * 2);
+        if (c.wide) {
+            g->addWidget(w, row, 1, 1, 5);
+            ++row;
+            continue;
+        }
+        g->addWidget(w, row, slot * 2 + 1, 1, slot == 1 ? 3 : 1);
+        if (++slot == 2) {
+            ++row;
+            slot = 0;
+        }
+    }
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     g->setColumnStretch(5, 1);
-
     connect(m_selectEmp, &QPushButton::clicked, this, &BillEntryForm::pickHandler);
-    connect(m_selectCus, &QPushButton::clicked, this, &BillEntryForm::pickPartner);
-    connect(m_ck, &PickList::aboutToShowPopup, this, &BillEntryForm::fillWarehouses);
 }
+
+QLineEdit* BillEntryForm::edit(const QString& objectName) const { return qobject_cast<QLineEdit*>(control(objectName)); }
+
+PickList* BillEntryForm::pickList(const QString& objectName) const { return qobject_cast<PickList*>(control(objectName)); }
+
+PickList* BillEntryForm::cbbCK() const
+{
+    for (const EntryControl& c : m_info.entryControls)
+        if (c.kind == EntryControlKind::Warehouse)
+            return pickList(c.objectName);
+    return nullptr;
+}
+
+qint64 BillEntryForm::warehouseOf(const QString& objectName) const
+{
+    const PickList* list = pickList(objectName);
+    if (!list || list->currentIndex() < 0 || list->currentText().trimmed().isEmpty())
+        return 0;
+    const QVariant key = list->currentData();
+    return key.isValid() ? key.toLongLong() : KeyOf(list->currentText());
+}
+
+void BillEntryForm::fillWarehouses(PickList* list)
+{
+    if (!list)
+        return;
+    const QString keep = list->currentText();
+    const bool was = m_loading;
+    m_loading = true;
+    list->clear();
+    SqlQuery q(m_db, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
+    if (q.exec())   // a list that cannot be read stays empty
+        while (q.next())
+            list->addItem(KeyAndName(q.intValue(QStringLiteral("ID")), q.text(QStringLiteral("CKName"))),
+                          q.intValue(QStringLiteral("ID")));
+    list->setCurrentIndex(keep.isEmpty() ? -1 : list->findText(keep));
+    m_loading = was;
+}
+
+void BillEntryForm::fillInOutTypes(PickList* list)
+{
+    const QString keep = list->currentText();
+    const bool was = m_loading;
+    m_loading = true;
+    list->clear();
+    SqlQuery q(m_db, QStringLiteral("SELECT ClassName FROM ZlInOutType"));
+    if (q.exec())
+        while (q.next())
+            list->addItem(q.text(QStringLiteral("ClassName")));
+    if (!keep.isEmpty())
+        list->setCurrentValue(keep);
+    else
+        list->setCurrentIndex(-1);
+    m_loading = was;
+}
+
+bool BillEntryForm::controlEmpty(const EntryControl& c) const
+{
+    QWidget* w = control(c.objectName);
+    switch (c.kind) {
+    case EntryControlKind::Party:
+    case EntryControlKind::Text:
+        return !edit(c.objectName) || edit(c.objectName)->text().trimmed().isEmpty();
+    case EntryControlKind::Warehouse:
+    case EntryControlKind::InOutType: {
+        const PickList* list = pickList(c.objectName);
+        return !list || list->currentIndex() < 0 || list->currentText().trimmed().isEmpty();
+    }
+    case EntryControlKind::Bank:
+        break;
+    }
+    if (hooks().controlEmpty)
+        return hooks().controlEmpty(*this, c);
+    auto* e = qobject_cast<QLineEdit*>(w);
+    return !e || e->text().trimmed().isEmpty();
+}
+
+void BillEntryForm::readHeader(BillHeader& h) const
+{
+    h.billCode = m_code->text().trimmed();
+    h.date = m_date->date();
+    h.handler = m_emp->text().trimmed();
+    for (const EntryControl& c : m_info.entryControls) {
+        switch (c.kind) {
+        case EntryControlKind::Party: {
+            const QString cus = edit(c.objectName)->text().trimmed();
+            h.unitCode = TextBefore(cus, QStringLiteral(")")).trimmed();
+            h.theUnit = TextAfter(cus, QStringLiteral(")")).trimmed();
+            h.unitAddr = m_cusAddr;
+            h.unitPhone = m_cusPhone;
+            h.unitMan = m_cusMan;
+            break;
+        }
+        case EntryControlKind::Warehouse: {
+            const qint64 id = warehouseOf(c.objectName);
+            const QString name = TextAfter(pickList(c.objectName)->currentText(), QStringLiteral(")")).trimmed();
+            if (c.field == HeaderField::OutCK) {
+                h.outCk = id;
+                h.outCkName = name;
+            } else if (c.field == HeaderField::InCK) {
+                h.inCk = id;
+                h.inCkName = name;
+            } else {
+                h.ckId = id;
+            }
+            break;
+        }
+        case EntryControlKind::InOutType:
+            h.inOutType = pickList(c.objectName)->currentText().trimmed();
+            break;
+        case EntryControlKind::Text: {
+            const QString t = edit(c.objectName)->text().trimmed();
+            switch (c.field) {
+            case HeaderField::Note: h.note = t; break;
+            case HeaderField::Remark: h.remark = t; break;
+            case HeaderField::DBillCode: h.dBillCode = t; break;
+            case HeaderField::FpCode: h.fpCode = t; h.isFp = !t.isEmpty(); break;
+            default: break;
+            }
+            break;
+        }
+        case EntryControlKind::Bank:
+            if (hooks().readControl)
+                hooks().readControl(*this, c, h);
+            break;
+        }
+    }
+}
+
+void BillEntryForm::loadHeader(const BillHeader& h)
+{
+    m_code->setText(h.billCode);
+    m_date->setDate(h.date.isValid() ? h.date : Clock::today());
+    m_emp->setText(h.handler);
+    for (const EntryControl& c : m_info.entryControls) {
+        switch (c.kind) {
+        case EntryControlKind::Party:
+            edit(c.objectName)->setText(h.unitCode.isEmpty() && h.theUnit.isEmpty() ? QString()
+                                                                                   : h.unitCode + QStringLiteral(")") + h.theUnit);
+            m_cusAddr = h.unitAddr;
+            m_cusPhone = h.unitPhone;
+            m_cusMan = h.unitMan;
+            break;
+        case EntryControlKind::Warehouse: {
+            PickList* list = pickList(c.objectName);
+            fillWarehouses(list);
+            const qint64 id = c.field == HeaderField::OutCK ? h.outCk : c.field == HeaderField::InCK ? h.inCk : h.ckId;
+            // The current name of the warehouse; the stored one when it has gone.
+            QString text = id ? GetCKInfo(m_db, id) : QString();
+            if (text.isEmpty() && id) {
+                const QString stored = c.field == HeaderField::OutCK ? h.outCkName
+                                       : c.field == HeaderField::InCK ? h.inCkName : QString();
+                text = QString::number(id) + QStringLiteral(")") + stored;
+            }
+            if (!text.isEmpty())
+                list->setCurrentValue(text);
+            break;
+        }
+        case EntryControlKind::InOutType:
+            if (!h.inOutType.isEmpty())
+                pickList(c.objectName)->setCurrentValue(h.inOutType);
+            break;
+        case EntryControlKind::Text: {
+            QString t;
+            switch (c.field) {
+            case HeaderField::Note: t = h.note; break;
+            case HeaderField::Remark: t = h.remark; break;
+            case HeaderField::DBillCode: t = h.dBillCode; break;
+            case HeaderField::FpCode: t = h.fpCode; break;
+            default: break;
+            }
+            edit(c.objectName)->setText(t);
+            break;
+        }
+        case EntryControlKind::Bank:
+            if (hooks().loadControl)
+                hooks().loadControl(*this, c, h);
+            break;
+        }
+    }
+}
+
+void BillEntryForm::clearHeader()
+{
+    m_emp->clear();
+    m_cusAddr.clear();
+    m_cusPhone.clear();
+    m_cusMan.clear();
+    for (const EntryControl& c : m_info.entryControls) {
+        if (QLineEdit* e = edit(c.objectName))
+            e->clear();
+        else if (PickList* list = pickList(c.objectName))
+            list->setCurrentIndex(-1);
+        else if (hooks().loadControl)
+            hooks().loadControl(*this, c, BillHeader{});
+    }
+}
+
+// ---- grid --------------------------------------------------------------------------------
 
 void BillEntryForm::buildGrid()
 {
-    m_grid = new QTableWidget(kLineRows, m_info.lineColumns.size(), this);
+    const QList<ColumnDef>& cols = m_info.lineColumns;
+    m_grid = new QTableWidget(kLineRows, cols.size(), this);
     m_grid->setObjectName(QStringLiteral("strGrid"));
     QStringList headings;
-    for (const ColumnDef& c : m_info.lineColumns)
-        headings << c.title;
+    QList<int> numbers;
+    for (int c = 0; c < cols.size(); ++c) {
+        headings << cols[c].title;
+        if (cols[c].editable && isNumericKind(cols[c].format))
+            numbers << c;
+    }
     m_grid->setHorizontalHeaderLabels(headings);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(24);
@@ -242,10 +527,15 @@ void BillEntryForm::buildGrid()
     m_grid->setAlternatingRowColors(true);
     m_grid->setStyleSheet(QStringLiteral("QTableWidget { alternate-background-color: #FFFFFF; background: #F9F9F9; }"));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_grid->setItemDelegate(new NumberDelegate({cQty, cPrice, cJK, cJKPrice}, m_grid));
-    const int widths[] = {40, 80, 140, 50, 80, 45, 65, 75, 50, 75, 85, 100};
-    for (int c = 0; c < m_grid->columnCount() && c < 12; ++c)
-        m_grid->setColumnWidth(c, widths[c]);
+    m_grid->setItemDelegate(new NumberDelegate(numbers, m_info.family == BillFamily::StockCount, m_grid));
+    // Width hints in characters; the line number and the goods texts get fixed defaults.
+    const QFontMetrics fm(font());
+    for (int c = 0; c < cols.size(); ++c) {
+        int chars = cols[c].width;
+        if (chars <= 0)
+            chars = c == 0 ? 4 : cols[c].field == QLatin1String("SpName") ? 16 : isNumericKind(cols[c].format) ? 9 : 10;
+        m_grid->setColumnWidth(c, fm.horizontalAdvance(QLatin1Char('0')) * chars + 12);
+    }
     m_grid->horizontalHeader()->setStretchLastSection(true);
 
     m_selectSp = new QPushButton(QStringLiteral(">>"), m_grid->viewport());
@@ -254,16 +544,16 @@ void BillEntryForm::buildGrid()
     m_selectSp->setFocusPolicy(Qt::NoFocus);
     m_selectSp->hide();
 
-    connect(m_selectSp, &QPushButton::clicked, this, &BillEntryForm::pickGoods);
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { placeGoodsButton(); });
-    connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeGoodsButton(); });
-    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeGoodsButton(); });
+    connect(m_selectSp, &QPushButton::clicked, this, &BillEntryForm::pickKey);
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { placeKeyButton(); });
+    connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeKeyButton(); });
+    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeKeyButton(); });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
-        if (column == cCode && m_opt != 2)
-            pickGoods();
+        if (column == 1 && m_opt != 2)
+            pickKey();
     });
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (m_loading || item->column() == cNo)
+        if (m_loading || item->column() == 0)
             return;
         m_dirty = true;
         recompute();
@@ -276,7 +566,7 @@ void BillEntryForm::buildMenu()
 {
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("pmGrid"));
-    m_miAddInfo = m_menu->addAction(QStringLiteral("增加信息"), this, &BillEntryForm::pickGoods);
+    m_miAddInfo = m_menu->addAction(QStringLiteral("增加信息"), this, &BillEntryForm::pickKey);
     m_menu->addAction(QStringLiteral("打印单据"), this, &BillEntryForm::PrintBill);
     m_miDeleteLine = m_menu->addAction(QStringLiteral("删除选中行"), this, [this] {
         const int row = m_grid->currentRow();
@@ -297,10 +587,7 @@ void BillEntryForm::buildMenu()
     m_miClear->setObjectName(QStringLiteral("miClear"));
 }
 
-int BillEntryForm::priceDecimals() const { return decimalsOfPattern(appState().PriceFormat); }
-int BillEntryForm::moneyDecimals() const { return decimalsOfPattern(appState().MoneyFormat); }
-
-int BillEntryForm::gridRowCount() const { return m_grid->rowCount(); }
+int BillEntryForm::columnOf(const QString& field) const { return columnIndexOf(m_info.lineColumns, field); }
 
 QString BillEntryForm::cell(int row, int column) const
 {
@@ -308,22 +595,33 @@ QString BillEntryForm::cell(int row, int column) const
     return it ? it->text().trimmed() : QString();
 }
 
+QString BillEntryForm::cell(int row, const QString& field) const
+{
+    const int c = columnOf(field);
+    return c < 0 ? QString() : cell(row, c);
+}
+
 void BillEntryForm::setCell(int row, int column, const QString& text)
 {
+    if (column < 0 || column >= m_grid->columnCount())
+        return;
     QTableWidgetItem* it = m_grid->item(row, column);
     if (!it) {
         it = new QTableWidgetItem;
-        const bool editable = m_opt != 2 && m_info.lineColumns.value(column).editable;
+        const ColumnDef& c = m_info.lineColumns[column];
+        const bool editable = m_opt != 2 && c.editable;
         it->setFlags(editable ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable)
                               : (Qt::ItemIsEnabled | Qt::ItemIsSelectable));
-        if (column >= cQty && column <= cMoney)
-            it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (column > 0)
+            it->setTextAlignment(c.shownAlignment());
         m_grid->setItem(row, column, it);
     }
     it->setText(text);
 }
 
-int BillEntryForm::lineNumber(int row) const { return cell(row, cNo).toInt(); }
+void BillEntryForm::setCell(int row, const QString& field, const QString& text) { setCell(row, columnOf(field), text); }
+
+int BillEntryForm::lineNumber(int row) const { return cell(row, 0).toInt(); }
 
 void BillEntryForm::resetGrid(int firstNumber)
 {
@@ -333,22 +631,7 @@ void BillEntryForm::resetGrid(int firstNumber)
     m_grid->setRowCount(kLineRows);
     for (int r = 0; r < kLineRows; ++r)
         for (int c = 0; c < m_grid->columnCount(); ++c)
-            setCell(r, c, c == cNo ? QString::number(firstNumber + r) : QString());
-    m_loading = was;
-}
-
-void BillEntryForm::fillWarehouses()
-{
-    const QString keep = m_ck->currentText();
-    const bool was = m_loading;
-    m_loading = true;
-    m_ck->clear();
-    SqlQuery q(m_db, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
-    if (q.exec())   // a list that cannot be read stays empty
-        while (q.next())
-            m_ck->addItem(KeyAndName(q.intValue(QStringLiteral("ID")), q.text(QStringLiteral("CKName"))),
-                          q.intValue(QStringLiteral("ID")));
-    m_ck->setCurrentIndex(keep.isEmpty() ? -1 : m_ck->findText(keep));
+            setCell(r, c, c == 0 ? QString::number(firstNumber + r) : QString());
     m_loading = was;
 }
 
@@ -376,10 +659,12 @@ bool BillEntryForm::prepareEdit(const QString& billCode)
     loadBill(*b);
     // The discount for new lines: the partner's rate, 1 when the partner is gone.
     m_jk = Money::fromInt(1);
-    SaveCusInfo(b->header.unitCode);
-    m_cusAddr = b->header.unitAddr;
-    m_cusPhone = b->header.unitPhone;
-    m_cusMan = b->header.unitMan;
+    if (!b->header.unitCode.isEmpty()) {
+        SaveCusInfo(b->header.unitCode);
+        m_cusAddr = b->header.unitAddr;
+        m_cusPhone = b->header.unitPhone;
+        m_cusMan = b->header.unitMan;
+    }
     return true;
 }
 
@@ -398,10 +683,7 @@ bool BillEntryForm::prepareView(const QString& billCode)
     return true;
 }
 
-void BillEntryForm::showModal()
-{
-    exec();
-}
+void BillEntryForm::showModal() { exec(); }
 
 void BillEntryForm::AddRecord()
 {
@@ -431,12 +713,17 @@ void BillEntryForm::setButtonsForMode()
     m_save->setEnabled(!view);
     m_sh->setEnabled(!view);
     m_selectEmp->setEnabled(!view);
-    m_selectCus->setEnabled(!view);
     m_selectSp->setEnabled(!view);
-    m_ck->setEnabled(!view);
+    for (QPushButton* b : m_controlButtons)
+        b->setEnabled(!view);
     m_date->setEnabled(!view);
-    for (QLineEdit* e : {m_order, m_fp, m_remark})
-        e->setReadOnly(view);
+    for (const EntryControl& c : m_info.entryControls) {
+        QWidget* w = control(c.objectName);
+        if (c.kind == EntryControlKind::Text)
+            edit(c.objectName)->setReadOnly(view);
+        else if (c.kind != EntryControlKind::Party && w)
+            w->setEnabled(!view);
+    }
     m_miAddInfo->setEnabled(!view);
     m_miAddRow->setEnabled(!view);
     m_miDeleteLine->setEnabled(!view);
@@ -461,8 +748,15 @@ void BillEntryForm::showEvent(QShowEvent* event)
 {
     FrmBase::showEvent(event);
     applyRights();
-    if (m_opt != 2)
-        m_cus->setFocus();
+    if (m_opt == 2)
+        return;
+    // The first checked control takes the focus (the partner, else the warehouse).
+    for (const EntryControl& c : m_info.entryControls)
+        if (c.checkOrder == 1)
+            if (QWidget* w = control(c.objectName)) {
+                w->setFocus();
+                return;
+            }
 }
 
 bool BillEntryForm::NewBill()
@@ -476,14 +770,10 @@ bool BillEntryForm::NewBill()
     m_loading = true;
     m_code->setText(code);
     m_jk = Money::fromInt(1);
-    m_cusAddr.clear();
-    m_cusPhone.clear();
-    m_cusMan.clear();
     m_date->setDate(Clock::today());
-    for (QLineEdit* e : {m_emp, m_cus, m_order, m_remark, m_fp})
-        e->clear();
-    m_ck->setCurrentIndex(-1);
-    m_money->setText(QStringLiteral("0"));
+    clearHeader();
+    if (m_money)
+        m_money->setText(QStringLiteral("0"));
     m_total = Money();
     resetGrid(1);
     m_loaded = Bill{};
@@ -499,23 +789,7 @@ void BillEntryForm::loadBill(const Bill& bill)
     m_loading = true;
     m_loaded = bill;
     m_stored = true;
-    const BillHeader& h = bill.header;
-    m_code->setText(h.billCode);
-    m_date->setDate(h.date.isValid() ? h.date : Clock::today());
-    m_emp->setText(h.handler);
-    m_order->setText(h.dBillCode);
-    m_cus->setText(h.unitCode.isEmpty() && h.theUnit.isEmpty() ? QString() : h.unitCode + QStringLiteral(")") + h.theUnit);
-    fillWarehouses();
-    const QString ck = h.ckId ? GetCKInfo(m_db, h.ckId) : QString();
-    if (!ck.isEmpty())
-        m_ck->setCurrentValue(ck);
-    else if (h.ckId)
-        m_ck->setCurrentValue(QString::number(h.ckId) + QStringLiteral(")"));
-    m_remark->setText(h.note);
-    m_fp->setText(h.fpCode);
-    m_cusAddr = h.unitAddr;
-    m_cusPhone = h.unitPhone;
-    m_cusMan = h.unitMan;
+    loadHeader(bill.header);
 
     int highest = 0;
     for (const BillLine& l : bill.lines)
@@ -527,24 +801,24 @@ void BillEntryForm::loadBill(const Bill& bill)
         m_grid->setRowCount(needed);
     int r = 0;
     for (const BillLine& l : bill.lines) {
-        setCell(r, cNo, QString::number(l.sh));
-        setCell(r, cCode, l.spCode);
-        setCell(r, cName, l.spName);
-        setCell(r, cColor, l.spColor);
-        setCell(r, cKg, l.spKg);
-        setCell(r, cDw, l.spDw);
-        setCell(r, cQty, plainNumber(l.qty));
-        setCell(r, cPrice, l.price.toDecimalText());
-        setCell(r, cJK, plainNumber(l.jk));
-        setCell(r, cJKPrice, l.jkPrice.toDecimalText());
-        setCell(r, cMoney, l.amount.toDecimalText());
-        setCell(r, cNote, l.spNote);
+        setCell(r, 0, QString::number(l.sh));
+        for (int c = 1; c < m_info.lineColumns.size(); ++c) {
+            const ColumnDef& col = m_info.lineColumns[c];
+            if (!isNumberLineField(col.field)) {
+                setCell(r, c, lineText(l, col.field));
+                continue;
+            }
+            // Typed numbers and quantities show as typed; stored amounts in full.
+            const Money m = lineValue(l, col.field);
+            setCell(r, c, col.editable || col.format == FormatKind::Count ? plainNumber(m) : m.toDecimalText());
+        }
         ++r;
     }
     for (int row = r, n = highest + 1; row < m_grid->rowCount(); ++row, ++n)
-        setCell(row, cNo, QString::number(n));
-    m_total = h.billMoney;
-    m_money->setText(h.billMoney.format(appState().MoneyFormat));
+        setCell(row, 0, QString::number(n));
+    m_total = billTotal(m_info, bill.lines);
+    if (m_money)
+        m_money->setText(m_total.format(appState().MoneyFormat));
     m_loading = false;
     m_dirty = false;
 }
@@ -570,12 +844,13 @@ void BillEntryForm::pickHandler()
 
 void BillEntryForm::pickPartner()
 {
-    if (m_opt == 2)
+    QLineEdit* cus = edtCus();
+    if (m_opt == 2 || !cus)
         return;
     const PickerResult r = pick(PickerKind::Partner);
     if (r.isEmpty())
         return;
-    m_cus->setText(r.text);
+    cus->setText(r.text);
     SaveCusInfo(TextBefore(r.text, QStringLiteral(")")));
 }
 
@@ -591,93 +866,193 @@ void BillEntryForm::SaveCusInfo(const QString& cusCode)
     m_jk = q.money(QStringLiteral("CusPrice"));
 }
 
-void BillEntryForm::pickGoods()
+void BillEntryForm::pickKey()
 {
     if (m_opt == 2)
         return;
     int row = m_grid->currentRow();
     if (row < 0)
         row = 0;
-    const PickerResult r = pick(PickerKind::Goods);
-    if (r.isEmpty())
+    m_grid->setCurrentCell(row, 1);
+    bool filled = false;
+    if (hooks().pickKey) {
+        filled = hooks().pickKey(*this, row);
+    } else if (m_family.goods) {
+        // The count reads the ledger of its warehouse: the warehouse comes first.
+        if (m_info.family == BillFamily::StockCount && warehouseOf(cbbCK()->objectName()) == 0) {
+            fail(m_info.texts.checkWarehouse, cbbCK());
+            cbbCK()->showPopup();
+            return;
+        }
+        const PickerResult r = pick(PickerKind::Goods);
+        if (r.isEmpty())
+            return;
+        filled = m_info.family == BillFamily::StockCount ? fillCountRow(row, r.text) : fillGoodsRow(row, r.text);
+    }
+    if (!filled || m_info.enterWalk.isEmpty())
         return;
-    m_grid->setCurrentCell(row, cCode);
-    FillSpToGrid(r.text, m_info.lookupKind);
-    if (cell(row, cCode) == r.text.trimmed())
-        moveToCell(row, cQty, true);
+    moveToCell(row, columnOf(m_info.enterWalk.first().second), true);
+}
+
+bool BillEntryForm::goodsAlreadyInGrid(const QString& code) const
+{
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        if (cell(r, 1) == code) {
+            ShowWarning(kSameGoodsText);
+            return true;
+        }
+    return false;
+}
+
+// The switch "当商品库存小于等于零时不允许出库": an item the warehouse does not hold is not put
+// into a bill that takes stock out; the audit checks it again.
+bool BillEntryForm::refusedOutOfStock(const QString& code, const QString& name)
+{
+    const std::optional<HeaderField> side = stockOutWarehouseField(m_info);
+    if (!side || !appState().NoOutStock)
+        return false;
+    QString list;
+    for (const EntryControl& c : m_info.entryControls)
+        if (c.kind == EntryControlKind::Warehouse && c.field == *side)
+            list = c.objectName;
+    const qint64 warehouse = warehouseOf(list);
+    if (warehouse == 0) {
+        const EntryControl* c = nullptr;
+        for (const EntryControl& e : m_info.entryControls)
+            if (e.objectName == list)
+                c = &e;
+        fail(c ? c->check : m_info.texts.checkWarehouse, control(list));
+        return true;
+    }
+    QString error;
+    const QString refusal = outOfStockRefusal(m_db, warehouse, code, name, &error);
+    if (refusal.isEmpty())
+        return false;
+    if (!error.isEmpty())
+        ShowError(error);
+    else
+        ShowWarning(refusal);
+    return true;
+}
+
+bool BillEntryForm::fillGoodsRow(int row, const QString& spCode)
+{
+    const QString code = spCode.trimmed();
+    if (code.isEmpty() || goodsAlreadyInGrid(code))
+        return false;
+    const GoodsLookupResult r = lookupGoods(m_db, m_info.lookupKind, code);
+    if (r.outcome == LookupOutcome::Failed) {
+        ShowError(r.error);
+        return false;
+    }
+    if (r.outcome != LookupOutcome::Found || refusedOutOfStock(r.row.spCode, r.row.spName))
+        return false;
+    m_loading = true;
+    setCell(row, QStringLiteral("SpCode"), r.row.spCode);
+    setCell(row, QStringLiteral("SpName"), r.row.spName);
+    setCell(row, QStringLiteral("SpColor"), r.row.spColor);
+    setCell(row, QStringLiteral("SpKg"), r.row.spKg);
+    setCell(row, QStringLiteral("SpDw"), r.row.spDw);
+    setCell(row, QStringLiteral("SpQty"), QStringLiteral("1"));
+    if (r.row.hasPrice)
+        setCell(row, QStringLiteral("SpPrice"), r.row.price.format(appState().PriceFormat));
+    setCell(row, QStringLiteral("JK"), plainNumber(m_jk));
+    m_loading = false;
+    m_dirty = true;
+    recompute();
+    return true;
+}
+
+bool BillEntryForm::fillCountRow(int row, const QString& spCode)
+{
+    const QString code = spCode.trimmed();
+    if (code.isEmpty() || goodsAlreadyInGrid(code))
+        return false;
+    const GoodsLookupResult r = lookupCountedGoods(m_db, code, warehouseOf(cbbCK()->objectName()));
+    if (r.outcome == LookupOutcome::Failed) {
+        ShowError(r.error);
+        return false;
+    }
+    if (r.outcome == LookupOutcome::NoLedgerRow) {
+        ShowWarning(kNoLedgerRowText);
+        return false;
+    }
+    m_loading = true;
+    setCell(row, QStringLiteral("SpCode"), r.row.spCode);
+    setCell(row, QStringLiteral("SpName"), r.row.spName);
+    setCell(row, QStringLiteral("SpColor"), r.row.spColor);
+    setCell(row, QStringLiteral("SpKg"), r.row.spKg);
+    setCell(row, QStringLiteral("SpDw"), r.row.spDw);
+    setCell(row, QStringLiteral("SpSysQty"), plainNumber(r.row.ledgerQty));
+    m_loading = false;
+    m_dirty = true;
+    recompute();
+    return true;
 }
 
 void BillEntryForm::FillSpToGrid(const QString& spCode, const QString& kind)
 {
-    const QString code = spCode.trimmed();
-    if (code.isEmpty())
-        return;
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        if (cell(r, cCode) == code) {
-            ShowWarning(kSameGoodsText);
-            return;
-        }
-    const QString k = kind.toUpper();
-    QString priceColumn;
-    if (k == QLatin1String("JH") || k == QLatin1String("TH"))
-        priceColumn = QStringLiteral("SpPrice");
-    else if (k == QLatin1String("SX") || k == QLatin1String("ST"))
-        priceColumn = QStringLiteral("SpOutPrice");
-    else
-        return;
     const int row = m_grid->currentRow() < 0 ? 0 : m_grid->currentRow();
-    SqlQuery q(m_db, QStringLiteral("SELECT SpCode, SpName, SpColor, SpKg, SpDw, %1 AS Spprice FROM ZlSpInfo WHERE SpCode=:sCode")
-                         .arg(priceColumn));
-    q.bindText(QStringLiteral(":sCode"), code);
-    if (!q.exec()) {
-        ShowError(q.errorText());
-        return;
-    }
-    if (!q.next())
-        return;
-    m_loading = true;
-    setCell(row, cCode, q.text(QStringLiteral("SpCode")));
-    setCell(row, cName, q.text(QStringLiteral("SpName")));
-    setCell(row, cColor, q.text(QStringLiteral("SpColor")));
-    setCell(row, cKg, q.text(QStringLiteral("SpKg")));
-    setCell(row, cDw, q.text(QStringLiteral("SpDw")));
-    setCell(row, cQty, QStringLiteral("1"));
-    setCell(row, cPrice, q.money(QStringLiteral("Spprice")).format(appState().PriceFormat));
-    setCell(row, cJK, plainNumber(m_jk));
-    m_loading = false;
-    m_dirty = true;
-    recompute();
+    if (kind.compare(m_info.lookupKind, Qt::CaseInsensitive) == 0 && m_info.family == BillFamily::StockCount)
+        fillCountRow(row, spCode);
+    else if (kind.compare(m_info.lookupKind, Qt::CaseInsensitive) == 0)
+        fillGoodsRow(row, spCode);
 }
 
 void BillEntryForm::FillSpToRow(int row, const QString& spCode)
 {
-    m_grid->setCurrentCell(row, cCode);
+    m_grid->setCurrentCell(row, 1);
     FillSpToGrid(spCode, m_info.lookupKind);
 }
 
 // ---- line arithmetic -------------------------------------------------------------------
 
+BillLine BillEntryForm::lineFromRow(int row, bool* readable) const
+{
+    BillLine l;
+    l.sh = lineNumber(row);
+    for (int c = 1; c < m_info.lineColumns.size(); ++c) {
+        const QString& field = m_info.lineColumns[c].field;
+        const QString text = cell(row, c);
+        if (!isNumberLineField(field)) {
+            setLineText(l, field, text);
+            continue;
+        }
+        const std::optional<Money> m = Money::parse(text);
+        if (!m && readable && !text.isEmpty())
+            *readable = false;
+        setLineValue(l, field, m.value_or(Money()));   // unreadable text counts 0
+    }
+    return l;
+}
+
 void BillEntryForm::recompute()
 {
     const bool was = m_loading;
     m_loading = true;
+    const LineRounding rounding = LineRounding::fromAppState();
     Money total;
     for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (cell(r, cCode).isEmpty())
+        if (cell(r, 1).isEmpty())
             continue;
-        const QString qtyText = cell(r, cQty), priceText = cell(r, cPrice), jkText = cell(r, cJK);
-        if (qtyText.isEmpty() || priceText.isEmpty() || jkText.isEmpty())
+        bool ready = true;
+        for (const QString& f : m_family.inputs)
+            ready = ready && !cell(r, f).isEmpty();
+        if (!ready)
             continue;
-        const Money qty = Money::parse(qtyText).value_or(Money());
-        const Money price = Money::parse(priceText).value_or(Money());
-        const Money jk = Money::parse(jkText).value_or(Money());
-        const TradeLineAmounts a = tradeLineAmounts(qty, price, jk, priceDecimals(), moneyDecimals());
-        setCell(r, cJKPrice, a.jkPrice.format(appState().PriceFormat));
-        setCell(r, cMoney, a.amount.format(appState().MoneyFormat));
-        total += a.amount;
+        BillLine l = lineFromRow(r);
+        computeLine(m_info, l, rounding);
+        for (const QString& f : m_family.computed) {
+            const int c = columnOf(f);
+            if (c >= 0)
+                setCell(r, c, lineValue(l, f).format(patternOf(m_info.lineColumns[c].format)));
+        }
+        if (!m_family.amountField.isEmpty())
+            total += lineValue(l, m_family.amountField);
     }
     m_total = total;
-    m_money->setText(total.format(appState().MoneyFormat));
+    if (m_money)
+        m_money->setText(total.format(appState().MoneyFormat));
     m_loading = was;
 }
 
@@ -692,7 +1067,7 @@ void BillEntryForm::deleteSelectedLine()
     m_grid->removeRow(row);
     m_dirty = true;
     recompute();
-    placeGoodsButton();
+    placeKeyButton();
 }
 
 void BillEntryForm::addGridRow()
@@ -708,7 +1083,7 @@ void BillEntryForm::addGridRow()
     m_loading = true;
     m_grid->insertRow(row);
     for (int c = 0; c < m_grid->columnCount(); ++c)
-        setCell(row, c, c == cNo ? QString::number(highest + 1) : QString());
+        setCell(row, c, c == 0 ? QString::number(highest + 1) : QString());
     m_loading = false;
 }
 
@@ -739,7 +1114,7 @@ void BillEntryForm::copyGrid()
         heads << m_info.lineColumns[c].title;
     lines << rowText(heads);
     for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (cell(r, cCode).isEmpty())
+        if (cell(r, 1).isEmpty())
             continue;
         QStringList cells;
         for (int c = 1; c < m_grid->columnCount(); ++c)
@@ -759,6 +1134,8 @@ bool BillEntryForm::keepsEnter(QObject*) const
 
 void BillEntryForm::moveToCell(int row, int column, bool edit)
 {
+    if (column < 0)
+        return;
     m_grid->setFocus();
     m_grid->setCurrentCell(row, column);
     if (edit && m_opt != 2 && m_info.lineColumns.value(column).editable)
@@ -771,20 +1148,21 @@ void BillEntryForm::gridEnter()
     const int column = m_grid->currentColumn();
     if (row < 0 || m_opt == 2)
         return;
-    if (column == cCode) {
-        pickGoods();
+    if (column == 1) {
+        pickKey();
         return;
     }
-    for (const auto& step : m_info.enterWalk) {
-        if (columnIndexOf(m_info.lineColumns, step.first) != column)
+    // The first step names where the key column's picker leads; the walk starts after it.
+    for (qsizetype i = 1; i < m_info.enterWalk.size(); ++i) {
+        const auto& step = m_info.enterWalk[i];
+        if (columnOf(step.first) != column)
             continue;
-        if (!step.second.isEmpty()) {
-            moveToCell(row, columnIndexOf(m_info.lineColumns, step.second), true);
-        } else if (row + 1 < m_grid->rowCount()) {
-            moveToCell(row + 1, cCode, false);
-        } else {
+        if (!step.second.isEmpty())
+            moveToCell(row, columnOf(step.second), true);
+        else if (row + 1 < m_grid->rowCount())
+            moveToCell(row + 1, 1, false);
+        else
             save();
-        }
         return;
     }
 }
@@ -804,20 +1182,20 @@ bool BillEntryForm::eventFilter(QObject* watched, QEvent* event)
                 gridEnter();
                 return true;
             }
-            if (w == m_cus) {
-                pickPartner();
-                return true;
-            }
             if (w == m_emp) {
                 pickHandler();
                 return true;
             }
-            if (w == m_order) {
-                m_remark->setFocus();
-                return true;
-            }
-            if (w == m_remark) {
-                moveToCell(0, cCode, false);
+            for (const EntryControl& c : m_info.entryControls) {
+                QWidget* own = control(c.objectName);
+                if (!own || (w != own && !own->isAncestorOf(w)))
+                    continue;
+                if (c.kind == EntryControlKind::Party)
+                    pickPartner();
+                else if (c.enterTo == kEnterToGrid)
+                    moveToCell(0, 1, false);
+                else if (QWidget* next = control(c.enterTo))
+                    next->setFocus();
                 return true;
             }
             return true;   // nothing else reacts to Enter
@@ -826,18 +1204,48 @@ bool BillEntryForm::eventFilter(QObject* watched, QEvent* event)
     return FrmBase::eventFilter(watched, event);
 }
 
-void BillEntryForm::placeGoodsButton()
+void BillEntryForm::placeKeyButton()
 {
     const int row = m_grid->currentRow();
-    if (m_opt == 2 || row < 0 || m_grid->currentColumn() != cCode) {
+    if (m_opt == 2 || row < 0 || m_grid->currentColumn() != 1) {
         m_selectSp->hide();
         return;
     }
-    const QRect r = m_grid->visualRect(m_grid->model()->index(row, cCode));
+    const QRect r = m_grid->visualRect(m_grid->model()->index(row, 1));
     m_selectSp->setFixedHeight(qMax(16, r.height() - 2));
     m_selectSp->move(r.right() - m_selectSp->width() + 1, r.top() + 1);
     m_selectSp->show();
     m_selectSp->raise();
+}
+
+// ---- closing -----------------------------------------------------------------------------
+
+bool BillEntryForm::confirmDiscard()
+{
+    if (m_opt == 2 || !m_dirty)
+        return true;
+    return AskYesNo(kDiscardChangesQuestion);
+}
+
+void BillEntryForm::reject()
+{
+    // Escape, "关闭(&C)" and the close box all end here: unsaved changes are asked about.
+    if (m_closing)
+        return;
+    if (!confirmDiscard())
+        return;
+    m_closing = true;
+    FrmBase::reject();
+    m_closing = false;
+}
+
+void BillEntryForm::closeEvent(QCloseEvent* event)
+{
+    if (!m_closing && !confirmDiscard()) {
+        event->ignore();
+        return;
+    }
+    FrmBase::closeEvent(event);
 }
 
 // ---- checks, save, audit -----------------------------------------------------------------
@@ -856,48 +1264,16 @@ Bill BillEntryForm::billFromForm(bool* readable) const
     Bill b;
     b.kind = m_info.kind;
     b.header = m_loaded.header;
-    BillHeader& h = b.header;
-    h.billCode = m_code->text().trimmed();
-    h.date = m_date->date();
-    h.handler = m_emp->text().trimmed();
-    const QString cus = m_cus->text().trimmed();
-    h.unitCode = TextBefore(cus, QStringLiteral(")")).trimmed();
-    h.theUnit = TextAfter(cus, QStringLiteral(")")).trimmed();
-    h.unitAddr = m_cusAddr;
-    h.unitPhone = m_cusPhone;
-    h.unitMan = m_cusMan;
-    const QVariant key = m_ck->currentData();
-    h.ckId = key.isValid() ? key.toLongLong() : KeyOf(m_ck->currentText());
-    h.dBillCode = m_order->text().trimmed();
-    h.note = m_remark->text().trimmed();
-    h.fpCode = m_fp->text().trimmed();
-    h.isFp = !h.fpCode.isEmpty();
-    auto number = [&ok](const QString& text) {
-        const std::optional<Money> m = Money::parse(text);
-        if (!m)
-            ok = false;
-        return m.value_or(Money());
-    };
+    readHeader(b.header);
+    const LineRounding rounding = LineRounding::fromAppState();
     for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (cell(r, cCode).isEmpty())
+        if (cell(r, 1).isEmpty())
             continue;
-        BillLine l;
-        l.sh = lineNumber(r);
-        l.spCode = cell(r, cCode);
-        l.spName = cell(r, cName);
-        l.spColor = cell(r, cColor);
-        l.spKg = cell(r, cKg);
-        l.spDw = cell(r, cDw);
-        l.qty = number(cell(r, cQty));
-        l.price = number(cell(r, cPrice));
-        l.jk = number(cell(r, cJK));
-        const TradeLineAmounts a = tradeLineAmounts(l.qty, l.price, l.jk, priceDecimals(), moneyDecimals());
-        l.jkPrice = a.jkPrice;
-        l.amount = a.amount;
-        l.spNote = cell(r, cNote);
+        BillLine l = lineFromRow(r, &ok);
+        computeLine(m_info, l, rounding);
         b.lines << l;
     }
-    h.billMoney = billTotal(m_info, b.lines);
+    b.header.billMoney = billTotal(m_info, b.lines);
     if (readable)
         *readable = ok;
     return b;
@@ -913,16 +1289,30 @@ bool BillEntryForm::CheckInput()
         pickHandler();
         return false;
     }
-    if (m_cus->text().trimmed().isEmpty()) {
-        fail(t.checkParty, m_cus);
-        pickPartner();
+    QList<const EntryControl*> checked;
+    for (const EntryControl& c : m_info.entryControls)
+        if (c.checkOrder > 0 && !c.check.isEmpty())
+            checked << &c;
+    std::stable_sort(checked.begin(), checked.end(),
+                     [](const EntryControl* a, const EntryControl* b) { return a->checkOrder < b->checkOrder; });
+    for (const EntryControl* c : checked) {
+        if (!controlEmpty(*c))
+            continue;
+        fail(c->check, control(c->objectName));
+        if (c->kind == EntryControlKind::Party)
+            pickPartner();
+        else if (PickList* list = pickList(c->objectName))
+            list->showPopup();
         return false;
     }
-    if (m_ck->currentIndex() < 0 || m_ck->currentText().trimmed().isEmpty()) {
-        fail(t.checkWarehouse, m_ck);
-        m_ck->showPopup();
-        return false;
+    if (!t.checkSameWarehouse.isEmpty()) {
+        BillHeader h;
+        readHeader(h);
+        if (h.outCk == h.inCk)
+            return fail(t.checkSameWarehouse, control(QStringLiteral("cbbInCK")));
     }
+    if (hooks().checkInput && !hooks().checkInput(*this))
+        return false;
     if (m_opt == 0 && !m_stored) {
         QString error;
         const bool exists = HaveValue(m_db, m_info.headerTable, QStringLiteral("BillCode"), m_code->text().trimmed(), &error);
@@ -933,17 +1323,19 @@ bool BillEntryForm::CheckInput()
         if (exists)
             return fail(kAlreadySavedText, nullptr);
     }
-    // Every row with a goods code needs a name and readable quantity, price and discount.
+    // Every row with a key needs the family's fields, numbers readable.
     bool any = false;
     for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (cell(r, cCode).isEmpty())
+        if (cell(r, 1).isEmpty())
             continue;
         any = true;
-        bool complete = !cell(r, cName).isEmpty();
-        for (int c : {int(cQty), int(cPrice), int(cJK), int(cJKPrice), int(cMoney)})
-            complete = complete && Money::parse(cell(r, c)).has_value();
+        bool complete = true;
+        for (const QString& f : m_family.required) {
+            const QString text = cell(r, f);
+            complete = complete && !text.isEmpty() && (!isNumberLineField(f) || Money::parse(text).has_value());
+        }
         if (!complete) {
-            moveToCell(r, cQty, false);
+            moveToCell(r, columnOf(m_info.enterWalk.value(0).second), false);
             return fail(t.checkGrid, nullptr);
         }
     }
@@ -1005,7 +1397,7 @@ bool BillEntryForm::AuditBill()
     case AuditStatus::AlreadyInState:
     case AuditStatus::Referenced:
     case AuditStatus::Refused:
-        ShowWarning(r.text);
+        ShowWarning(r.text.isEmpty() ? r.detail : r.text);
         return false;
     case AuditStatus::Failed:
         if (t.formErrorCaption == kCaptionError)
@@ -1054,12 +1446,17 @@ void BillEntryForm::newBill()
 {
     if (m_opt != 0)
         return;
+    if (!confirmDiscard())
+        return;
     if (!NewBill())
         return;
     m_add->setEnabled(false);
     m_save->setEnabled(true);
     m_sh->setEnabled(m_canAudit);
-    m_cus->setFocus();
+    for (const EntryControl& c : m_info.entryControls)
+        if (c.checkOrder == 1)
+            if (QWidget* w = control(c.objectName))
+                w->setFocus();
 }
 
 void BillEntryForm::audit()

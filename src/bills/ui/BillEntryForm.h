@@ -5,6 +5,7 @@
 #include "basedata/PickerKinds.h"
 #include "bills/BillStore.h"
 
+#include <QHash>
 #include <functional>
 
 class QDateEdit;
@@ -33,17 +34,52 @@ inline const QString kChooseHandlerText = QStringLiteral("请选择经手人。"
 inline const QString kAlreadySavedText = QStringLiteral("本单据已经保存，请新增另一张单据。");
 inline const QString kOpenFormFailedText = QStringLiteral("打开窗体失败。");
 inline const QString kSaveErrorPrefix = QStringLiteral("提示：");
+inline const QString kDiscardChangesQuestion = QStringLiteral("本单据已修改但尚未保存，确定要放弃修改并关闭窗口吗？");
 
-// The entry form of a trade bill (TfrmCKJHBill, TfrmCKTHBill, TfrmSXCHBill, TfrmSXTHBill),
-// built from the kind's row: a modal dialog in one of three modes (FOpt 0 add, 1 edit,
-// 2 view) with the header fields, the 50-line grid and the buttons "新增(&A)", "保存(&S)",
-// "打印(&P)", "审核(&Y)", "关闭(&C)".
+class BillEntryForm;
+
+// What a family adds to the entry form beyond its kind rows. The goods families (trade,
+// other in/out, transfer, stock count) come with the form; receipts, payments and vouchers
+// register theirs with setEntryHooks at start. Every member is optional.
+struct EntryHooks
+{
+    // The key column's picker ("增加信息", ">>", Enter or double-click in column 1): fill the
+    // row (setCell by field) and return true when a line was filled.
+    std::function<bool(BillEntryForm& form, int row)> pickKey;
+    // Controls of kind Bank (or any other the form does not build): create the widget, write
+    // it into the header, show the header's value, and say whether it is empty.
+    std::function<QWidget*(BillEntryForm& form, const EntryControl& control)> createControl;
+    std::function<void(const BillEntryForm& form, const EntryControl& control, BillHeader& header)> readControl;
+    std::function<void(BillEntryForm& form, const EntryControl& control, const BillHeader& header)> loadControl;
+    std::function<bool(const BillEntryForm& form, const EntryControl& control)> controlEmpty;
+    // A further check after the header checks and before the lines; false refuses the save
+    // (the hook shows its own warning).
+    std::function<bool(BillEntryForm& form)> checkInput;
+};
+void setEntryHooks(BillFamily family, EntryHooks hooks);
+
+// The entry form of every bill kind (TfrmCKJHBill, TfrmSPRKBill, TfrmCKDBBill, …), built from
+// the kind's row: a modal dialog in one of three modes (FOpt 0 add, 1 edit, 2 view) with
+//  - the header: number, date and handler, then the kind's entry controls (BillKindInfo::
+//    entryControls: partner, warehouses, in/out type, text boxes, bank box), each writing its
+//    header field; their checks run in the rows' check order;
+//  - the grid of the kind's line columns (BillKindInfo::lineColumns), 50 line rows, cells
+//    addressed by field; typed cells are the editable columns; the family's line function
+//    (bills/LineArithmetic) computes the other cells and the total box after every edit;
+//  - the key column's picker: the goods picker and lookup for the goods families (the stock
+//    count reads the ledger quantity of the chosen warehouse), the family's pickKey hook
+//    otherwise;
+//  - the buttons "新增(&A)", "保存(&S)", "打印(&P)", "审核(&Y)", "关闭(&C)".
+//
+// A kind plugs in with its row alone when its family is known: columns, Enter walk, header
+// controls, texts, lookup kind, print kind. A new family adds its line function and
+// LineFamilyInfo row in the core and, where it needs widgets of its own, EntryHooks.
 //
 // Lines removed from the grid ("删除选中行", "清除表格数据") leave the account set only when
-// the bill is saved, inside the save's transaction; closing without saving changes
-// nothing. New rows of a reopened bill are numbered after its highest line number.
-// "审核(&Y)" saves pending changes first and then audits the stored bill, the same audit
-// the list page runs.
+// the bill is saved, inside the save's transaction; closing without saving changes nothing,
+// and a form holding unsaved changes asks before it closes (Escape, "关闭(&C)", close box).
+// New rows of a reopened bill are numbered after its highest line number. "审核(&Y)" saves
+// pending changes first and then audits the stored bill, the same audit the list page runs.
 class BillEntryForm : public FrmBase
 {
 public:
@@ -51,6 +87,7 @@ public:
 
     BillEntryForm(Database& db, BillKind kind, QWidget* parent = nullptr);
     const BillKindInfo& info() const { return m_info; }
+    Database& database() const { return m_db; }
     int FOpt() const { return m_opt; }
     Money FJK() const { return m_jk; }
 
@@ -82,7 +119,8 @@ public:
     void addGridRow();            // "增加表格行"
     void clearGrid();             // "清除表格数据" after the question
     void copyGrid();              // "复制表格信息"
-    void pickGoods();             // ">>", double-click or Enter in the goods column
+    void pickKey();               // ">>", "增加信息", double-click or Enter in the key column
+    void pickGoods() { pickKey(); }
     void pickPartner();
     void pickHandler();
     // Enter in a grid column: walks to the next column, the next line, or saves.
@@ -91,21 +129,34 @@ public:
     // The line number shown in a grid row (0-based row).
     int lineNumber(int row) const;
     QString cell(int row, int column) const;
+    QString cell(int row, const QString& field) const;
     void setCell(int row, int column, const QString& text);
+    void setCell(int row, const QString& field, const QString& text);
+    int columnOf(const QString& field) const;
     // The bill as the form shows it.
     Bill billFromForm(bool* readable = nullptr) const;
     Money total() const { return m_total; }
     bool isDirty() const { return m_dirty; }
     bool isStored() const { return m_stored; }
+    // Marks the form changed (hooks that fill their own controls call it).
+    void markDirty();
+
+    // Controls by object name; null when the kind has no such control.
+    QWidget* control(const QString& objectName) const { return m_controls.value(objectName); }
+    QLineEdit* edit(const QString& objectName) const;
+    PickList* pickList(const QString& objectName) const;
+    // The warehouse id of a warehouse list (0 when none is chosen).
+    qint64 warehouseOf(const QString& objectName) const;
 
     QLineEdit* edtCode() const { return m_code; }
     QDateEdit* dDate() const { return m_date; }
     QLineEdit* edtEmp() const { return m_emp; }
-    QLineEdit* edtCus() const { return m_cus; }
-    PickList* cbbCK() const { return m_ck; }
-    QLineEdit* edtDBillCode() const { return m_order; }
-    QLineEdit* edtFpCode() const { return m_fp; }
-    QLineEdit* edtRemark() const { return m_remark; }
+    QLineEdit* edtCus() const { return edit(QStringLiteral("edtCus")); }
+    PickList* cbbCK() const;      // the first warehouse list of the kind
+    QLineEdit* edtDBillCode() const { return edit(QStringLiteral("edtDBillCode")); }
+    QLineEdit* edtFpCode() const { return edit(QStringLiteral("edtFpCode")); }
+    QLineEdit* edtNote() const { return edit(QStringLiteral("edtNote")); }
+    QLineEdit* edtRemark() const { return edit(QStringLiteral("edtRemark")); }
     QLineEdit* edtMoney() const { return m_money; }
     QTableWidget* strGrid() const { return m_grid; }
     QPushButton* btnAdd() const { return m_add; }
@@ -117,32 +168,46 @@ public:
 
     // Replaces the pickers in tests: gets the picker kind, returns what was chosen.
     static void setPickerHook(std::function<PickerResult(PickerKind)> hook);
+    // Runs a picker (or the test hook).
+    PickerResult pick(PickerKind kind);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool keepsEnter(QObject* watched) const override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
     void buildHeader(QGridLayout* g);
+    QWidget* buildControl(const EntryControl& c);
     void buildGrid();
     void buildMenu();
     void resetGrid(int firstNumber);
-    void fillWarehouses();
+    void fillWarehouses(PickList* list);
+    void fillInOutTypes(PickList* list);
+    void readHeader(BillHeader& h) const;
+    void loadHeader(const BillHeader& h);
+    void clearHeader();
     void loadBill(const Bill& bill);
     void showModal();
     void setButtonsForMode();
     void applyRights();
-    PickerResult pick(PickerKind kind);
-    int gridRowCount() const;
-    void placeGoodsButton();
+    bool fillGoodsRow(int row, const QString& spCode);
+    bool fillCountRow(int row, const QString& spCode);
+    bool goodsAlreadyInGrid(const QString& code) const;
+    bool refusedOutOfStock(const QString& code, const QString& name);
+    bool controlEmpty(const EntryControl& c) const;
     void moveToCell(int row, int column, bool edit);
+    void placeKeyButton();
     bool fail(const QString& text, QWidget* focus);
-    int priceDecimals() const;
-    int moneyDecimals() const;
+    BillLine lineFromRow(int row, bool* readable = nullptr) const;
+    bool confirmDiscard();
+    const EntryHooks& hooks() const;
 
     Database& m_db;
     const BillKindInfo& m_info;
+    const LineFamilyInfo& m_family;
     BillStore m_store;
     Bill m_loaded;              // the stored bill (edit token, stored line numbers)
     int m_opt = 0;
@@ -154,18 +219,15 @@ private:
     bool m_canAudit = true;
     bool m_loading = false;
     bool m_rightsApplied = false;
+    bool m_closing = false;
 
     QLineEdit* m_code;
     QDateEdit* m_date;
     QLineEdit* m_emp;
     QPushButton* m_selectEmp;
-    QLineEdit* m_cus;
-    QPushButton* m_selectCus;
-    PickList* m_ck;
-    QLineEdit* m_order;
-    QLineEdit* m_fp;
-    QLineEdit* m_remark;
-    QLineEdit* m_money;
+    QHash<QString, QWidget*> m_controls;      // entry controls by object name
+    QList<QPushButton*> m_controlButtons;     // their picker buttons
+    QLineEdit* m_money = nullptr;
     QTableWidget* m_grid;
     QPushButton* m_selectSp;
     QPushButton* m_add;
