@@ -164,14 +164,20 @@ void MasterStore::bindValue(SqlQuery& q, const QString& placeholder, const Field
     }
 }
 
-bool MasterStore::insert(const MasterRow& values, QVariant* newKey, QString* error) const
+void MasterStore::applyDefaults(MasterRow& values) const
+{
+    for (const CheckStep& step : m_info.checks)
+        if (step.kind == CheckStep::DefaultWhenEmpty && isEmptyValue(findField(m_info, step.column), values.value(step.column)))
+            values.insert(step.column, step.value);
+}
+
+std::unique_ptr<SqlQuery> MasterStore::prepareInsert() const
 {
     QStringList cols, params;
     for (int i = 0; i < m_info.fields.size(); ++i) {
         cols.append(m_info.fields[i].column);
         params.append(QStringLiteral(":f%1").arg(i));
     }
-    const QDateTime now = Clock::now();
     auto addStamp = [&](const QString& column, const QString& param) {
         if (!column.isEmpty()) {
             cols.append(column);
@@ -183,9 +189,14 @@ bool MasterStore::insert(const MasterRow& values, QVariant* newKey, QString* err
     addStamp(QStringLiteral("OperMan"), QStringLiteral(":sOper"));
     for (int i = 0; i < m_info.zeroOnInsert.size(); ++i)
         addStamp(m_info.zeroOnInsert[i], QStringLiteral(":z%1").arg(i));
+    return std::make_unique<SqlQuery>(m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(m_info.table, cols.join(QStringLiteral(", ")),
+                                                     params.join(QStringLiteral(", "))));
+}
 
-    SqlQuery q(m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(m_info.table, cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+bool MasterStore::insertWith(SqlQuery& q, const MasterRow& values, QVariant* newKey, QString* error) const
+{
+    const QDateTime now = Clock::now();
     for (int i = 0; i < m_info.fields.size(); ++i)
         bindValue(q, QStringLiteral(":f%1").arg(i), m_info.fields[i], values.value(m_info.fields[i].column));
     if (!m_info.inputDateColumn.isEmpty())
@@ -203,6 +214,11 @@ bool MasterStore::insert(const MasterRow& values, QVariant* newKey, QString* err
     if (newKey)
         *newKey = m_info.generatedKey ? q.lastInsertId() : QVariant(textOf(values.value(m_info.keyColumn)));
     return true;
+}
+
+bool MasterStore::insert(const MasterRow& values, QVariant* newKey, QString* error) const
+{
+    return insertWith(*prepareInsert(), values, newKey, error);
 }
 
 bool MasterStore::update(const QVariant& key, const MasterRow& values, QString* error) const

@@ -6,6 +6,7 @@
 
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace nv {
@@ -64,8 +65,15 @@ public:
     // ask answers the state question; it is called only when a step needs it.
     CheckOutcome checkInput(InputMode mode, MasterRow& values, const std::function<bool(const QString&)>& ask) const;
 
+    // The defaults CheckInput writes into empty columns (prices 0, a discount of 1), alone:
+    // the import applies them to every row it reads.
+    void applyDefaults(MasterRow& values) const;
+
     // Inserts a new row; *newKey receives its key (the generated number or the code).
     bool insert(const MasterRow& values, QVariant* newKey, QString* error) const;
+    // The same insert prepared once and run per row (the import of thousands of rows).
+    std::unique_ptr<SqlQuery> prepareInsert() const;
+    bool insertWith(SqlQuery& q, const MasterRow& values, QVariant* newKey, QString* error) const;
     // Writes the dialog's columns into the row with the key; a row that no longer exists
     // is an error, never a silent success.
     bool update(const QVariant& key, const MasterRow& values, QString* error) const;

@@ -1,0 +1,256 @@
+#include "basedata/Importer.h"
+
+#include "base/Clock.h"
+#include "base/Money.h"
+#include "base/TextUtil.h"
+#include "basedata/MasterStore.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+
+namespace nv {
+
+namespace {
+
+bool isEmptyCell(const QVariant& v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
+QString typeName(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: return QStringLiteral("数字");
+    case QMetaType::Bool: return QStringLiteral("逻辑值");
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return QStringLiteral("日期");
+    default: return QStringLiteral("文字");
+    }
+}
+
+bool isWholeNumber(const QVariant& v)
+{
+    if (v.typeId() != QMetaType::Double)
+        return false;
+    const double d = v.toDouble();
+    return d == std::floor(d) && std::abs(d) < 1e15;
+}
+
+// Excel's day numbers count from 1899-12-30 (the 1900 date system).
+QDate fromSerialDay(double d) { return QDate(1899, 12, 30).addDays(qint64(d)); }
+
+int classIdOf(const QString& choice)
+{
+    const QString t = choice.trimmed();
+    bool ok = false;
+    const int id = t.toInt(&ok);
+    return ok ? id : KeyOf(t);
+}
+
+}
+
+Importer::Importer(Database& db, ImportKind kind) : m_db(db), m_info(importKindInfo(kind)) {}
+
+QMap<QString, QString> Importer::defaultMapping(const ImportKindInfo& info, const ImportSheet& sheet)
+{
+    QMap<QString, QString> m;
+    for (const auto& f : info.fields)
+        if (sheet.columnOf(f.label) >= 0)
+            m.insert(f.column, f.label);
+    return m;
+}
+
+ImportResult Importer::checkChoices(const ImportOptions& options) const
+{
+    ImportResult r;
+    r.outcome = ImportResult::Refused;
+    for (const auto& f : m_info.fields)
+        if (f.required && options.mapping.value(f.column).trimmed().isEmpty()) {
+            r.message = f.missingText;
+            r.control = f.control;
+            return r;
+        }
+    for (const auto& c : m_info.choices) {
+        const QString v = options.choices.value(c.column).trimmed();
+        if (v.isEmpty() || (c.isClass ? classIdOf(v) <= 0 : !c.items.contains(v))) {
+            r.message = c.missingText;
+            r.control = c.control;
+            return r;
+        }
+    }
+    r.outcome = ImportResult::Imported;
+    return r;
+}
+
+ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& options,
+                           const std::function<void(int, int)>& progress)
+{
+    ImportResult r = checkChoices(options);
+    if (!r.ok())
+        return r;
+    auto refuse = [&r](const QString& text) {
+        r.outcome = ImportResult::Refused;
+        r.message = text;
+        r.rows = 0;
+        return r;
+    };
+    auto fail = [&](const QString& text) {
+        r.outcome = ImportResult::Failed;
+        r.message = m_info.failureText + text;
+        r.rows = 0;
+        return r;
+    };
+    if (m_db.inTransaction()) {
+        r.outcome = ImportResult::Busy;
+        r.message = kImportBusyText;
+        return r;
+    }
+    if (!sheet.problem.isEmpty())
+        return refuse(sheet.problem);
+
+    // Where each mapped field is read from; a title the worksheet lacks fails the import.
+    struct Source { const ImportField* field; int column; };
+    QList<Source> sources;
+    for (const auto& f : m_info.fields) {
+        const QString title = options.mapping.value(f.column).trimmed();
+        if (title.isEmpty())
+            continue;
+        const int c = sheet.columnOf(title);
+        if (c < 0)
+            return fail(QStringLiteral("工作表“%1”中没有“%2”列。").arg(sheet.name, title));
+        sources.append({&f, c});
+    }
+
+    const MasterKindInfo& master = kindInfo(m_info.master);
+    MasterStore store(m_db, m_info.master);
+    const QString codeColumn = master.keyColumn;
+    const int classId = classIdOf(options.choices.value(QStringLiteral("ClassID")));
+
+    Transaction tx(m_db);
+    QString err;
+    if (!tx.begin(&err)) {
+        if (m_db.inTransaction() || err == kBusyText) {
+            r.outcome = ImportResult::Busy;
+            r.message = kImportBusyText;
+            return r;
+        }
+        return fail(err);
+    }
+    // The chosen class must still exist: a class deleted meanwhile would leave rows that
+    // no tree shows.
+    {
+        const QString classTable = classKindInfo(master.classKind).table;
+        SqlQuery q(m_db, QStringLiteral("SELECT MainID FROM %1 WHERE MainID = :iId").arg(classTable));
+        q.bindInt(QStringLiteral(":iId"), classId);
+        if (!q.exec())
+            return fail(q.errorText());
+        if (!q.next()) {
+            for (const auto& c : m_info.choices)
+                if (c.isClass) {
+                    refuse(c.missingText);
+                    r.control = c.control;
+                }
+            return r;
+        }
+    }
+    // The codes already stored, read once.
+    QSet<QString> stored;
+    {
+        SqlQuery q(m_db, QStringLiteral("SELECT %1 FROM %2").arg(codeColumn, master.table));
+        if (!q.exec())
+            return fail(q.errorText());
+        while (q.next())
+            stored.insert(q.text(codeColumn));
+    }
+
+    std::unique_ptr<SqlQuery> insert = store.prepareInsert();
+    QHash<QString, int> seen;   // code -> spreadsheet row
+    const QDate today = Clock::now().date();
+    const int total = int(sheet.rows.size());
+    MasterRow values;
+    for (int i = 0; i < total; ++i) {
+        const int rowNo = i + 2;
+        const QVariantList& cells = sheet.rows[i];
+        const QString at = QStringLiteral("第%1行").arg(rowNo);
+        values.clear();
+        for (const auto& [k, v] : options.choices.asKeyValueRange())
+            values.insert(k, v.trimmed());
+        values.insert(QStringLiteral("ClassID"), classId);
+        for (const Source& s : sources) {
+            const ImportField& f = *s.field;
+            const QVariant cell = cells.value(s.column);
+            const QString where = QStringLiteral("%1“%2”列").arg(at, sheet.columns[s.column]);
+            if (isEmptyCell(cell)) {
+                if (f.required)
+                    return refuse(QStringLiteral("%1：%2").arg(at, f.emptyCellText));
+                if (f.value == ImportField::Date)
+                    values.insert(f.column, today);
+                continue;   // texts stay empty; money columns take the store's defaults
+            }
+            switch (f.value) {
+            case ImportField::Text:
+                if (cell.typeId() == QMetaType::QString) {
+                    values.insert(f.column, cell.toString());
+                } else if (isWholeNumber(cell)) {
+                    values.insert(f.column, importCellText(cell));   // codes and telephone numbers typed as numbers
+                } else {
+                    return refuse(QStringLiteral("%1的“%2”是%3，这里应为文字：请把该列设为文本格式后再导入。")
+                                      .arg(where, importCellText(cell), typeName(cell)));
+                }
+                break;
+            case ImportField::Money: {
+                std::optional<Money> m;
+                if (cell.typeId() == QMetaType::Double)
+                    m = Money::fromDouble(cell.toDouble());
+                else if (cell.typeId() == QMetaType::QString)
+                    m = Money::parse(cell.toString().trimmed());
+                if (!m)
+                    return refuse(QStringLiteral("%1的“%2”不是数字，这里应为金额。").arg(where, importCellText(cell)));
+                values.insert(f.column, m->toDecimalText());
+                break;
+            }
+            case ImportField::Date: {
+                QDate d;
+                if (cell.typeId() == QMetaType::QDate)
+                    d = cell.toDate();
+                else if (cell.typeId() == QMetaType::QDateTime)
+                    d = cell.toDateTime().date();
+                else if (cell.typeId() == QMetaType::Double && cell.toDouble() >= 1 && cell.toDouble() < 2958466)
+                    d = fromSerialDay(cell.toDouble());
+                else if (cell.typeId() == QMetaType::QString)
+                    d = ParseDate(cell.toString().trimmed().replace(QLatin1Char('/'), QLatin1Char('-')));
+                if (!d.isValid())
+                    return refuse(QStringLiteral("%1的“%2”不是日期（应为 yyyy-mm-dd）。").arg(where, importCellText(cell)));
+                values.insert(f.column, d);
+                break;
+            }
+            }
+        }
+        const QString code = values.value(codeColumn).toString().trimmed();
+        if (stored.contains(code))
+            return refuse(QStringLiteral("%1：%2“%3”在系统中已存在，不能导入。%2具有唯一性，不能重复。")
+                              .arg(at, m_info.codeLabel, code));
+        if (const int first = seen.value(code); first > 0)
+            return refuse(QStringLiteral("%1：%2“%3”与第%4行重复，不能导入。%2具有唯一性，不能重复。")
+                              .arg(at, m_info.codeLabel, code)
+                              .arg(first));
+        seen.insert(code, rowNo);
+        store.applyDefaults(values);
+        if (!store.insertWith(*insert, values, nullptr, &err))
+            return fail(QStringLiteral("%1：%2").arg(at, err));
+        if (progress && (i + 1) % 250 == 0)
+            progress(i + 1, total);
+    }
+    if (!tx.commit(&err))
+        return fail(err);
+    if (progress)
+        progress(total, total);
+    r.outcome = ImportResult::Imported;
+    r.message = m_info.successText;
+    r.rows = total;
+    return r;
+}
+
+}

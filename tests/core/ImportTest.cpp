@@ -1,0 +1,296 @@
+#include "core/TestDb.h"
+
+#include "base/AppState.h"
+#include "base/Clock.h"
+#include "base/Money.h"
+#include "basedata/ImportTemplates.h"
+#include "basedata/ImportWorkbook.h"
+#include "basedata/Importer.h"
+#include "basedata/MasterStore.h"
+#include "framework/ClassStore.h"
+#include "framework/XlsxExport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+using namespace nv;
+using namespace nv::test;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(NV_FIXTURES_DIR "/import/");
+
+// A workbook written by the program's own export, as users get from the templates.
+QString writeXlsx(const QTemporaryDir& dir, const QString& name, const QStringList& titles, const QList<QVariantList>& rows)
+{
+    const QString file = dir.filePath(name);
+    const ImportTableModel model(titles, rows);
+    QString err;
+    EXPECT_TRUE(ExportGridToXls(model, model.allColumns(), QStringLiteral("数据"), file, &err)) << err.toStdString();
+    return file;
+}
+
+ImportSheet readFirstSheet(const QString& file)
+{
+    QString err;
+    const auto book = ImportWorkbook::read(file, &err);
+    EXPECT_TRUE(book) << err.toStdString();
+    return book && !book->sheets().isEmpty() ? book->sheets().first() : ImportSheet();
+}
+
+QVariant scalar(Database& db, const QString& sql, const QVariant& p0 = {})
+{
+    SqlQuery q(db, sql);
+    if (p0.isValid())
+        q.bind(QStringLiteral(":p0"), p0);
+    EXPECT_TRUE(q.exec()) << q.errorText().toStdString();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+}
+
+// Each format is read by content into the same cells: texts as typed (full-width
+// characters and blanks kept), numbers as numbers, dates as dates, formulas as the result
+// stored with them.
+TEST(ImportWorkbookTest, ReadsXlsOdsAndXlsxByContent)
+{
+    QString err;
+    QTemporaryDir dir;
+    // The legacy file under a misleading name is still read as what it is.
+    ASSERT_TRUE(QFile::copy(kFixtures + "goods.xls", dir.filePath("goods.xlsx")));
+    for (const QString& file : {kFixtures + "goods.xls", dir.filePath("goods.xlsx"), kFixtures + "goods.ods"}) {
+        SCOPED_TRACE(file.toStdString());
+        const auto book = ImportWorkbook::read(file, &err);
+        ASSERT_TRUE(book) << err.toStdString();
+        const ImportSheet* s = book->sheet("商品");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->columns, (QStringList{"商品编码", "商品名称", "商品规格", "预设进价", "备注"}));
+        ASSERT_EQ(s->rows.size(), 2);
+        EXPECT_EQ(s->rows[0][1].toString(), QStringLiteral("全角　螺丝"));
+        EXPECT_EQ(s->rows[0][4].toString(), QStringLiteral("  备注带空格  "));
+        EXPECT_EQ(s->rows[1][0].typeId(), QMetaType::Double);
+        EXPECT_EQ(importCellText(s->rows[1][0]), "1002");
+        EXPECT_FALSE(s->rows[1][4].isValid());
+        // The .ods stores 7 as the result of "=1+1": the stored value is what counts.
+        EXPECT_DOUBLE_EQ(s->rows[1][3].toDouble(), file.endsWith(".ods") ? 7.0 : 0.25);
+    }
+    const auto xls = ImportWorkbook::read(kFixtures + "goods.xls", &err);
+    ASSERT_TRUE(xls);
+    EXPECT_EQ(xls->sheetNames(), (QStringList{"商品", "职员", "空表"}));
+    EXPECT_EQ(xls->sheet("职员")->rows[0][1].toDate(), QDate(2024, 3, 1));
+    EXPECT_FALSE(xls->sheet("空表")->problem.isEmpty());
+    const auto ods = ImportWorkbook::read(kFixtures + "goods.ods", &err);
+    ASSERT_TRUE(ods);
+    EXPECT_TRUE(ods->sheet("无标题")->problem.contains("第一行没有列名"));
+
+    // An .xlsx with a formula whose stored result differs from what it would calculate.
+    const QByteArray path = QFile::encodeName(dir.filePath("formula.xlsx"));
+    lxw_workbook* wb = workbook_new(path.constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    worksheet_write_string(ws, 0, 0, "预设进价", nullptr);
+    worksheet_write_formula_num(ws, 1, 0, "=1+1", nullptr, 5);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    EXPECT_DOUBLE_EQ(readFirstSheet(dir.filePath("formula.xlsx")).rows[0][0].toDouble(), 5.0);
+}
+
+TEST(ImportWorkbookTest, DamagedOrForeignFilesGiveAReason)
+{
+    QTemporaryDir dir;
+    const QList<QPair<const char*, QByteArray>> files = {
+        {"empty.xlsx", QByteArray()},
+        {"text.xls", QByteArray("SpCode,SpName\nA,B\n")},
+        {"truncated.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(300, 'x')},
+        {"compound.xls", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\0')},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QString err;
+        EXPECT_FALSE(ImportWorkbook::read(f.fileName(), &err));
+        EXPECT_FALSE(err.isEmpty());
+    }
+    QString err;
+    EXPECT_FALSE(ImportWorkbook::read(dir.filePath("missing.xlsx"), &err));
+    EXPECT_FALSE(err.isEmpty());
+}
+
+class ImportTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        appState().CurrentUserName = QStringLiteral("张三");
+        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 30)));
+        QString err;
+        for (const char* t : {"ZlSpClass", "ZlCustomClass", "ZlEmployeeClass"}) {
+            ASSERT_TRUE(InsertClassRow(db(), t, 0, QStringLiteral("一类"), &err)) << err.toStdString();
+            m_class[t] = scalar(db(), QStringLiteral("SELECT MAX(MainID) FROM %1").arg(t)).toInt();
+        }
+    }
+    void TearDown() override
+    {
+        Clock::setFixed({});
+        EngineTest::TearDown();
+    }
+
+    ImportOptions goodsOptions(const ImportSheet& s)
+    {
+        ImportOptions o;
+        o.mapping = Importer::defaultMapping(importKindInfo(ImportKind::Goods), s);
+        o.choices = {{"ClassID", QStringLiteral("%1)一类").arg(m_class["ZlSpClass"])}, {"SpState", "启用"}};
+        return o;
+    }
+    int count(const char* table) { return scalar(db(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(); }
+
+    QTemporaryDir m_dir;
+    QMap<QString, int> m_class;
+};
+
+// The shipped templates import as they are, through the master store's rules: stamps,
+// SpCount 0, unmapped prices 0, an empty discount 1, join dates without a time of day.
+TEST_P(ImportTest, TemplatesImportWithTheSaveRulesOfTheDialogs)
+{
+    QString err;
+    for (ImportKind k : allImportKinds()) {
+        const QString file = m_dir.filePath(importKindInfo(k).command + ".xlsx");
+        ASSERT_TRUE(writeImportTemplate(k, file, &err)) << err.toStdString();
+    }
+    ImportSheet goods = readFirstSheet(m_dir.filePath("goods.xlsx"));
+    ImportOptions o = goodsOptions(goods);
+    EXPECT_EQ(o.mapping.size(), importKindInfo(ImportKind::Goods).fields.size());
+    o.mapping.remove("SpOutPrice");
+    int progressCalls = 0;
+    ImportResult r = Importer(db(), ImportKind::Goods).run(goods, o, [&](int, int) { ++progressCalls; });
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.rows, 2);
+    EXPECT_EQ(r.message, "导入商品资料成功。");
+    EXPECT_GT(progressCalls, 0);
+    EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT SpPrice FROM ZlSpInfo WHERE SpCode = 'SP0001'")), Money::fromUnits(1200));
+    EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT SpOutPrice FROM ZlSpInfo WHERE SpCode = 'SP0001'")), Money());
+    EXPECT_EQ(scalar(db(), "SELECT SpName FROM ZlSpInfo WHERE SpCode = 'SP0002'").toString(), "六角螺母");
+    EXPECT_EQ(scalar(db(), "SELECT SpSN FROM ZlSpInfo WHERE SpCode = 'SP0001'").toString(), "6901234567892");
+    EXPECT_EQ(scalar(db(), "SELECT OperMan FROM ZlSpInfo WHERE SpCode = 'SP0002'").toString(), "张三");
+    EXPECT_EQ(scalar(db(), "SELECT ClassID FROM ZlSpInfo WHERE SpCode = 'SP0002'").toInt(), m_class["ZlSpClass"]);
+    EXPECT_EQ(scalar(db(), "SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'SP0002'").toDouble(), 0.0);
+
+    // Partners: the second example row leaves the discount cell empty.
+    ImportSheet partners = readFirstSheet(m_dir.filePath("partners.xlsx"));
+    partners.rows[1][partners.columnOf("参考折扣")] = QVariant();
+    ImportOptions po{Importer::defaultMapping(importKindInfo(ImportKind::Partner), partners),
+                     {{"ClassID", QString::number(m_class["ZlCustomClass"])}, {"CusState", "停用"}}};
+    r = Importer(db(), ImportKind::Partner).run(partners, po);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT CusPrice FROM ZlCustom WHERE CusCode = 'KH001'")), Money::fromUnits(9500));
+    EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT CusPrice FROM ZlCustom WHERE CusCode = 'GYS001'")), Money::fromInt(1));
+    EXPECT_EQ(scalar(db(), "SELECT CusState FROM ZlCustom WHERE CusCode = 'GYS001'").toString(), "停用");
+    EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT YsMoney FROM ZlCustom WHERE CusCode = 'KH001'")), Money());
+
+    // Employees: a text date, and one left out (the day of the import).
+    ImportSheet staff = readFirstSheet(m_dir.filePath("employees.xlsx"));
+    staff.rows[1][staff.columnOf("入职日期")] = QVariant();
+    ImportOptions eo{Importer::defaultMapping(importKindInfo(ImportKind::Employee), staff),
+                     {{"ClassID", QString::number(m_class["ZlEmployeeClass"])}, {"EmpSex", "女性"}, {"EmpState", "在职"}}};
+    r = Importer(db(), ImportKind::Employee).run(staff, eo);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    MasterStore employees(db(), MasterKind::Employee);
+    EXPECT_EQ(employees.load("0001", &err)->value("EmpInDate").toDate(), QDate(2024, 3, 1));
+    const QVariant joined = scalar(db(), "SELECT EmpInDate FROM ZlEmployee WHERE EmpCode = '0002'");
+    EXPECT_EQ(joined.toDate(), QDate(2026, 3, 5));
+    EXPECT_EQ(joined.toDateTime().time(), QTime(0, 0));
+    EXPECT_EQ(scalar(db(), "SELECT EmpSex FROM ZlEmployee WHERE EmpCode = '0002'").toString(), "女性");
+}
+
+// Every refusal names what is wrong (the row and the column where there is one) and keeps
+// nothing of the file.
+TEST_P(ImportTest, BadInputIsRefusedWholeAndNamesTheRow)
+{
+    QString err;
+    MasterStore goods(db(), MasterKind::Goods);
+    ASSERT_TRUE(goods.insert({{"SpCode", "OLD"}, {"SpName", "旧"}, {"SpKg", "x"}, {"ClassID", 1}, {"SpState", "启用"}}, nullptr, &err));
+    const QStringList titles{"商品编码", "商品名称", "预设进价"};
+    const QList<QVariantList> good{{"A1", "一", 1.5}, {"A2", "二", "2.5"}, {"A3", "三", QVariant()}, {"A4", "四", 4}};
+    struct Case {
+        const char* name;
+        int row;        // the data row changed (0-based), -1 none
+        int column;
+        QVariant value;
+        std::function<void(ImportOptions&)> change;
+        ImportResult::Outcome outcome;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"code not mapped", -1, 0, {}, [](ImportOptions& o) { o.mapping.remove("SpCode"); }, ImportResult::Refused,
+         "请选择商品编码对应的EXCEL列。"},
+        {"no class", -1, 0, {}, [](ImportOptions& o) { o.choices.remove("ClassID"); }, ImportResult::Refused,
+         "请选择商品类别，如果没有商品类别请在商品资料中新增。"},
+        {"class deleted meanwhile", -1, 0, {}, [](ImportOptions& o) { o.choices["ClassID"] = "999)无"; },
+         ImportResult::Refused, "请选择商品类别，如果没有商品类别请在商品资料中新增。"},
+        {"empty code in the 5th row", 3, 0, "  ", {}, ImportResult::Refused,
+         "第5行：EXCEL文件中的商品编码字段为空，不能导入。请填好EXCEL列。"},
+        {"duplicate inside the file", 2, 0, "A1", {}, ImportResult::Refused,
+         "第4行：商品编码“A1”与第2行重复，不能导入。商品编码具有唯一性，不能重复。"},
+        {"duplicate against the table", 1, 0, "OLD", {}, ImportResult::Refused,
+         "第3行：商品编码“OLD”在系统中已存在，不能导入。商品编码具有唯一性，不能重复。"},
+        {"number where text is expected", 1, 1, 3.5, {}, ImportResult::Refused,
+         "第3行“商品名称”列的“3.5”是数字，这里应为文字：请把该列设为文本格式后再导入。"},
+        {"text where a price is expected", 3, 2, "十元", {}, ImportResult::Refused,
+         "第5行“预设进价”列的“十元”不是数字，这里应为金额。"},
+        {"mapped column missing", -1, 0, {}, [](ImportOptions& o) { o.mapping["SpNote"] = "备注"; },
+         ImportResult::Failed, "导入商品资料失败：工作表“数据”中没有“备注”列。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QVariantList> rows = good;
+        if (c.row >= 0)
+            rows[c.row][c.column] = c.value;
+        const ImportSheet sheet = readFirstSheet(writeXlsx(m_dir, QStringLiteral("bad.xlsx"), titles, rows));
+        ImportOptions o = goodsOptions(sheet);
+        if (c.change)
+            c.change(o);
+        const ImportResult r = Importer(db(), ImportKind::Goods).run(sheet, o);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.message.toStdString(), c.message.toStdString());
+        EXPECT_EQ(r.rows, 0);
+        EXPECT_EQ(count("ZlSpInfo"), 1);
+        EXPECT_FALSE(db().inTransaction());
+    }
+    // The same file imports once its faults are gone; a busy connection refuses first.
+    const ImportSheet sheet = readFirstSheet(writeXlsx(m_dir, QStringLiteral("good.xlsx"), titles, good));
+    ASSERT_TRUE(db().begin());
+    EXPECT_EQ(Importer(db(), ImportKind::Goods).run(sheet, goodsOptions(sheet)).message, kImportBusyText);
+    db().rollback();
+    const ImportResult r = Importer(db(), ImportKind::Goods).run(sheet, goodsOptions(sheet));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(count("ZlSpInfo"), 5);
+    EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT SpPrice FROM ZlSpInfo WHERE SpCode = 'A2'")), Money::fromUnits(25000));
+}
+
+// The legacy and OpenDocument fixtures import like an .xlsx; texts are trimmed as the master
+// dialogs store them and full-width characters kept.
+TEST_P(ImportTest, LegacyAndOpenDocumentFilesImport)
+{
+    for (const char* name : {"goods.xls", "goods.ods"}) {
+        SCOPED_TRACE(name);
+        QString err;
+        const auto book = ImportWorkbook::read(kFixtures + name, &err);
+        ASSERT_TRUE(book) << err.toStdString();
+        const ImportSheet& sheet = *book->sheet("商品");
+        const ImportResult r = Importer(db(), ImportKind::Goods).run(sheet, goodsOptions(sheet));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(scalar(db(), "SELECT SpName FROM ZlSpInfo WHERE SpCode = 'X001'").toString(), QStringLiteral("全角　螺丝"));
+        EXPECT_EQ(scalar(db(), "SELECT SpNote FROM ZlSpInfo WHERE SpCode = 'X001'").toString(), QStringLiteral("备注带空格"));
+        EXPECT_EQ(scalar(db(), "SELECT SpName FROM ZlSpInfo WHERE SpCode = '1002'").toString(), QStringLiteral("六角螺母"));
+        SqlQuery clear(db(), "DELETE FROM ZlSpInfo");
+        ASSERT_TRUE(clear.exec());
+    }
+}
+
+NV_ON_BOTH_ENGINES(ImportTest);
