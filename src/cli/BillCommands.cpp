@@ -18,21 +18,6 @@ namespace nv::cli {
 
 namespace {
 
-bool openAccountSet(Context& ctx, DataModule& dm)
-{
-    readStartupChoice();
-    AppState& s = appState();
-    if (!s.ProgramDir.endsWith(QLatin1Char('/')))
-        s.ProgramDir += QLatin1Char('/');
-    s.AccountSetName = ctx.account;
-    QString error;
-    if (!dm.reopen(&error)) {
-        ctx.err << error << "\n";
-        return false;
-    }
-    return true;
-}
-
 int auditCommand(Context& ctx, bool audit)
 {
     const QString who = ctx.takeOption(QStringLiteral("--as"));

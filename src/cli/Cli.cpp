@@ -2,6 +2,8 @@
 
 #include "base/AppState.h"
 #include "base/Paths.h"
+#include "app/Startup.h"
+#include "db/DataModule.h"
 
 #include <QDir>
 
@@ -15,6 +17,21 @@ QString Context::takeOption(const QString& name)
     const QString v = args.at(i + 1);
     args.remove(i, 2);
     return v;
+}
+
+bool openAccountSet(Context& ctx, DataModule& dm)
+{
+    readStartupChoice();
+    AppState& s = appState();
+    if (!s.ProgramDir.endsWith(QLatin1Char('/')))
+        s.ProgramDir += QLatin1Char('/');
+    s.AccountSetName = ctx.account;
+    QString error;
+    if (!dm.reopen(&error)) {
+        ctx.err << error << "\n";
+        return false;
+    }
+    return true;
 }
 
 bool Context::takeFlag(const QString& name)

@@ -3,6 +3,10 @@
 #include <QStringList>
 #include <QTextStream>
 
+namespace nv {
+class DataModule;
+}
+
 namespace nv::cli {
 
 // The subcommands of `norvale` for administrators and automation:
@@ -20,6 +24,10 @@ struct Context
     QString takeOption(const QString& name);
     bool takeFlag(const QString& name);
 };
+
+// Opens the account set of SysSet.ini (edition) and --account (name) through the data
+// module, as the desktop program does; prints the reason and returns false on failure.
+bool openAccountSet(Context& ctx, DataModule& dm);
 
 using Handler = int (*)(Context&);
 

@@ -18,6 +18,7 @@ int initCommand(Context& ctx);
 int serverInitCommand(Context& ctx);
 int accountCreateCommand(Context& ctx);
 int accountListCommand(Context& ctx);
+int importCommand(Context& ctx);
 
 // Command handlers live beside the subsystem they drive; the table lists them all.
 const QList<Command>& commands()
@@ -31,6 +32,7 @@ const QList<Command>& commands()
         {{QStringLiteral("bill"), QStringLiteral("audit")}, billAuditCommand, "bill audit 单据编号 [--as 操作员]    审核单据"},
         {{QStringLiteral("bill"), QStringLiteral("unaudit")}, billUnauditCommand, "bill unaudit 单据编号 [--as 操作员]  去审单据"},
         {{QStringLiteral("ledger"), QStringLiteral("check")}, ledgerCheckCommand, "ledger check            核对库存账"},
+        {{QStringLiteral("import")}, importCommand, "import goods|partners|employees 文件 [--sheet 工作表] [--class 类别编号] [--state 启用|停用|在职|离职] [--sex 男性|女性|未知] [--map 字段=列 …] [--as 操作员]  从EXCEL文件导入商品、往来单位或职员"},
     };
     return table;
 }

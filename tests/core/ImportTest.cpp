@@ -1,3 +1,4 @@
+#include "core/CliFixture.h"
 #include "core/TestDb.h"
 
 #include "base/AppState.h"
@@ -294,3 +295,40 @@ TEST_P(ImportTest, LegacyAndOpenDocumentFilesImport)
 }
 
 NV_ON_BOTH_ENGINES(ImportTest);
+
+class ImportCommandTest : public CliTest
+{
+};
+
+// The command maps columns by their titles unless told otherwise, prints the dialog's
+// messages and exits 1 with nothing imported on a refusal, 2 on a usage error.
+TEST_P(ImportCommandTest, ImportsWithTheDialogsRules)
+{
+    QString err;
+    ASSERT_TRUE(InsertClassRow(target(), "ZlSpClass", 0, QStringLiteral("五金"), &err)) << err.toStdString();
+    const QString cls = scalar(target(), "SELECT MAX(MainID) FROM ZlSpClass").toString();
+    QTemporaryDir dir;
+    const QString file = writeXlsx(dir, "goods.xlsx", {"编码", "商品名称", "单价"},
+                                   {{"C1", "一", 1.5}, {"C2", "二", 2}});
+    auto count = [&] { return scalar(target(), "SELECT COUNT(*) FROM ZlSpInfo").toInt(); };
+    struct Case { QStringList args; int exit; int rows; };
+    const QList<Case> cases = {
+        {{"import", "goods", file, "--class", cls}, 1, 0},   // no column titled 商品编码
+        {{"import", "goods", file, "--map", "商品编码=编码"}, 1, 0},   // no class
+        {{"import", "goods", file, "--class", cls, "--map", "SpCode=编码", "--map", "颜色=单价"}, 2, 0},
+        {{"import", "goods", file, "--class", cls, "--map", "SpCode=编码", "--sheet", "无此表"}, 1, 0},
+        {{"import", "goods", dir.filePath("missing.xlsx"), "--class", cls}, 1, 0},
+        {{"import", "stock", file}, 2, 0},
+        {{"import", "goods", file, "--class", cls, "--state", "停用", "--map", "SpCode=编码", "--map", "预设进价=单价"}, 0, 2},
+        {{"import", "goods", file, "--class", cls, "--map", "SpCode=编码"}, 1, 2},   // the codes exist now
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(run(c.args), c.exit);
+        EXPECT_EQ(count(), c.rows);
+    }
+    EXPECT_EQ(Money::fromVariant(scalar(target(), "SELECT SpPrice FROM ZlSpInfo WHERE SpCode = 'C1'")), Money::fromUnits(15000));
+    EXPECT_EQ(scalar(target(), "SELECT SpState FROM ZlSpInfo WHERE SpCode = 'C2'").toString(), "停用");
+}
+
+NV_ON_BOTH_ENGINES(ImportCommandTest);

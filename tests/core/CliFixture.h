@@ -1,0 +1,58 @@
+#pragma once
+
+#include "base/AppState.h"
+#include "base/SysSet.h"
+#include "cli/Cli.h"
+#include "core/TestDb.h"
+#include "db/Connection.h"
+#include "db/Schema.h"
+
+namespace nv::test {
+
+// A command-line test on either engine: a program folder whose SysSet.ini names the
+// account set the commands open, as the desktop does (data/<name>.db for the single-user
+// edition, the server of [Servercfg] for the network one). target() is that account set.
+class CliTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_home = std::make_unique<TestHome>();
+        if (isSqlite()) {
+            m_account = QStringLiteral("命令测试");
+            QString err;
+            m_local = Database::openSqlite(m_home->path() + QStringLiteral("data/命令测试.db"), &err, true);
+            ASSERT_TRUE(m_local && schema::createAccountSet(*m_local, &err)) << err.toStdString();
+            ASSERT_TRUE(SysSet::writeInt("SysSet", "DBType", kEditionSingle));
+        } else {
+            m_account = accountSet().name();
+            const PgParams p = postgresAdminParams();
+            ASSERT_TRUE(SysSet::writeInt("SysSet", "DBType", kEditionNetwork));
+            ASSERT_TRUE(SysSet::writeString("Servercfg", "ServerIP", p.host));
+            ASSERT_TRUE(SysSet::writeString("Servercfg", "ServerPort", QString::number(p.port)));
+            ASSERT_TRUE(SysSet::writeString("Servercfg", "LoginNetName", p.user));
+            setSessionServerPassword(p.password);
+        }
+    }
+    void TearDown() override
+    {
+        m_local.reset();
+        m_home.reset();
+        EngineTest::TearDown();
+    }
+    Database& target() { return m_local ? *m_local : db(); }
+    int run(QStringList words)
+    {
+        words << QStringLiteral("--account") << m_account;
+        return cli::run(words);
+    }
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<Database> m_local;
+    QString m_account;
+};
+
+}
