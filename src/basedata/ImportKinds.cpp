@@ -168,6 +168,16 @@ bool importKindForCommand(const QString& word, ImportKind* kind)
     return false;
 }
 
+bool importKindForMaster(MasterKind master, ImportKind* kind)
+{
+    for (ImportKind k : allImportKinds())
+        if (importKindInfo(k).master == master) {
+            *kind = k;
+            return true;
+        }
+    return false;
+}
+
 const ImportField* findImportField(const ImportKindInfo& info, const QString& labelOrColumn)
 {
     const QString key = labelOrColumn.trimmed();

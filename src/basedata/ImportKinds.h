@@ -64,6 +64,8 @@ const ImportKindInfo& importKindInfo(ImportKind k);
 QList<ImportKind> allImportKinds();
 // The kind named by a command word ("goods", "partners", "employees"); false when none.
 bool importKindForCommand(const QString& word, ImportKind* kind);
+// The import of a master list ("导入" of goods, partners, employees); false for the others.
+bool importKindForMaster(MasterKind master, ImportKind* kind);
 const ImportField* findImportField(const ImportKindInfo& info, const QString& labelOrColumn);
 
 inline const QString kImportBusyText = QStringLiteral("系统正在忙。。。请稍后再试。");

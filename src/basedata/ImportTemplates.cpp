@@ -2,6 +2,7 @@
 
 #include "framework/XlsxExport.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace nv {
@@ -47,6 +48,7 @@ bool writeImportTemplate(ImportKind kind, const QString& fileName, QString* erro
         first.append(f.example1);
         second.append(f.example2);
     }
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
     const ImportTableModel model(titles, {first, second});
     return ExportGridToXls(model, model.allColumns(), QFileInfo(fileName).completeBaseName(), fileName, error);
 }

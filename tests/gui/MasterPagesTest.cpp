@@ -5,6 +5,8 @@
 #include "base/Prompt.h"
 #include "framework/ui/DataGrid.h"
 #include "framework/ui/MenuRegistry.h"
+#include "basedata/ImportTemplates.h"
+#include "basedata/ui/ImportDialog.h"
 #include "basedata/ui/MasterDialog.h"
 #include "basedata/ui/MasterListPage.h"
 #include "basedata/ui/Pickers.h"
@@ -96,6 +98,8 @@ private slots:
     void cleanup()
     {
         MasterListPage::setDialogHook({});
+        ImportDialog::setRunHook({});
+        ImportDialog::setFileOpener({});
         PickerDialog::setAddHook({});
         ManagerPage::setFileOpener({});
         Prompt::install(std::move(m_previous));
@@ -168,11 +172,63 @@ private slots:
         page.menuAction("btnMod")->trigger();
         QVERIFY(m_prompt->shown.isEmpty());
 
+    }
+
+    // "导入" of the goods list opens its import dialog: the shipped template opens, loads,
+    // maps by its titles and imports in one go; the list shows the rows when it closes.
+    void goodsImportFromTheTemplate()
+    {
+        const QString tmpl = appState().ProgramDir + importKindInfo(ImportKind::Goods).templateFile;
+        QString err;
+        QVERIFY2(writeImportTemplate(ImportKind::Goods, tmpl, &err), qPrintable(err));
+        const QString junk = appState().ProgramDir + QStringLiteral("junk.xlsx");
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+        f.close();
+
         MasterListPage goods(db(), MasterKind::Goods);
+        goods.showPage();
         QCOMPARE(goods.button("btnPrint")->text(), QStringLiteral("导入"));
-        goods.menuAction("btnPrint")->trigger();   // its menu item stays hidden
+        QString opened;
+        ImportDialog::setFileOpener([&](const QString& file) {
+            opened = file;
+            return true;
+        });
+        int runs = 0;
+        ImportDialog::setRunHook([&](ImportDialog* d) {
+            ++runs;
+            QCOMPARE(d->objectName(), QStringLiteral("TfrmExcelToSp"));
+            QCOMPARE(d->windowTitle(), QStringLiteral("商品资料导入"));
+            child<QPushButton>(d, "btnHelp")->click();
+            QCOMPARE(m_prompt->lastText().split('\n').size(), 4);
+            child<QPushButton>(d, "btnTemplate")->click();
+            QCOMPARE(opened, tmpl);
+
+            m_prompt->fileAnswers << junk;
+            child<QPushButton>(d, "btnOpenFile")->click();
+            QVERIFY(m_prompt->lastText().startsWith(kImportOpenFailedText));
+            QCOMPARE(m_prompt->lastCaption(), kCaptionError);
+
+            m_prompt->fileAnswers << tmpl;
+            child<QPushButton>(d, "btnOpenFile")->click();
+            QCOMPARE(d->sheetBox()->currentText(), QStringLiteral("商品资料模板"));
+            QCOMPARE(d->preview()->model()->rowCount(), 2);
+            QCOMPARE(d->pickList("cbbSpCode")->currentText(), QStringLiteral("商品编码"));
+            QCOMPARE(d->pickList("cbbSpState")->currentText(), QStringLiteral("启用"));
+
+            child<QPushButton>(d, "btnImport")->click();
+            QCOMPARE(m_prompt->lastText(), QStringLiteral("请选择商品类别，如果没有商品类别请在商品资料中新增。"));
+            PickList* cls = d->pickList("cbbSpClass");
+            cls->hidePopup();
+            cls->setCurrentIndex(cls->findText(QString::number(m_parts) + QStringLiteral(")配件")));
+            child<QPushButton>(d, "btnImport")->click();
+            QCOMPARE(m_prompt->lastText(), QStringLiteral("导入商品资料成功。"));
+            QCOMPARE(d->result(), int(QDialog::Accepted));
+        });
         goods.button("btnPrint")->click();
-        QCOMPARE(m_prompt->lastText(), kNotInThisVersionText);
+        QCOMPARE(runs, 1);
+        QCOMPARE(codes(goods.model(), "SpCode"), (QStringList{"A1", "OLD", "SP0001", "SP0002", "XA12"}));
     }
 
     // Add keeps the dialog open and ready for the next record; edit closes; view locks all

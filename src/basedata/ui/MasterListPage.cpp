@@ -5,6 +5,7 @@
 #include "framework/ui/DataGrid.h"
 #include "framework/ui/DesktopSeams.h"
 #include "framework/ui/MenuRegistry.h"
+#include "basedata/ui/ImportDialog.h"
 #include "basedata/ui/MasterDialog.h"
 #include "framework/SqlListModel.h"
 #include "framework/ui/ClassTree.h"
@@ -222,7 +223,11 @@ void MasterListPage::PrintRecord()
 
 void MasterListPage::importRows()
 {
-    ShowInfo(kNotInThisVersionText);
+    ImportKind kind;
+    if (!importKindForMaster(info().kind, &kind))
+        return;
+    ImportDialog dialog(m_store.db(), kind, this);
+    dialog.run();
     RefreshRecord({});
 }
 
