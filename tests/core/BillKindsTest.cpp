@@ -1,4 +1,6 @@
+#include "basedata/MasterKinds.h"
 #include "bills/BillKinds.h"
+#include "bills/print/PrintKind.h"
 #include "db/SchemaTables.h"
 
 #include <QSet>
@@ -81,6 +83,89 @@ TEST(BillKinds, EveryNamedColumnExistsInTheSchema)
                 << step.second.toStdString();
         }
     }
+}
+
+}
+
+namespace {
+
+// Facts about bills live in the bill kinds; the tables below them (print kinds, schema
+// roles, the master lists' "in use" checks, the datasets) must say the same.
+TEST(BillKinds, DerivedTablesAgreeWithTheKinds)
+{
+    // The header datasets of the data module, in kind order.
+    const QStringList datasets = {"dsQryCKJH1", "dsQryCKTH1", "dsQrySXCH1", "dsQrySXTH1", "dsQrySPRK1", "dsQrySPCK1",
+                                  "dsQryCKDB", "dsQryKCPD1", "dsQrySK1", "dsQryFK1", "dsQrySRDJ1", "dsQryZCDJ1"};
+    QStringList got;
+    for (const BillKindInfo& k : billKinds())
+        got << k.dataset;
+    EXPECT_EQ(got, datasets);
+
+    // Every kind prints with its own print kind, which reads the kind's own tables.
+    QSet<QString> billPrintKinds;
+    for (const BillKindInfo& k : billKinds()) {
+        SCOPED_TRACE(k.code.toStdString());
+        const PrintKindInfo* p = nullptr;
+        for (const PrintKindInfo& i : printKinds())
+            if (i.name == k.printKind)
+                p = &i;
+        ASSERT_TRUE(p);
+        billPrintKinds << p->name;
+        EXPECT_EQ(p->headerTable, k.headerTable);
+        EXPECT_EQ(p->masterDataset, k.dataset);
+        EXPECT_EQ(p->title, k.name);
+        EXPECT_TRUE(p->linesSql.contains(QStringLiteral(" FROM ") + k.lineTable + QStringLiteral(" ")));
+        EXPECT_EQ(p->warehouse, k.hasHeader(HeaderField::CKid));
+    }
+    for (const PrintKindInfo& p : printKinds())
+        EXPECT_EQ(isBillPrintKind(p.kind), billPrintKinds.contains(p.name)) << p.name.toStdString();
+
+    // Bill tables of the schema are exactly the kinds' tables.
+    QSet<QString> headers, lines;
+    for (const BillKindInfo& k : billKinds()) {
+        headers << k.headerTable.toUpper();
+        lines << k.lineTable.toUpper();
+    }
+    for (const schema::Table& t : schema::accountSetTables()) {
+        if (t.role == schema::TableRole::BillHeader)
+            EXPECT_TRUE(headers.remove(t.name.toUpper())) << t.name.toStdString();
+        if (t.role == schema::TableRole::BillLines)
+            EXPECT_TRUE(lines.remove(t.name.toUpper())) << t.name.toStdString();
+    }
+    EXPECT_TRUE(headers.isEmpty() && lines.isEmpty());
+
+    // A master row is in use while a bill names it: the checks follow the kinds' columns.
+    auto checks = [](MasterKind m) {
+        QSet<QString> r;
+        for (const InUseCheck& c : kindInfo(m).inUse)
+            r << (c.table + QLatin1Char('.') + c.column + (c.extra.isEmpty() ? QString() : QStringLiteral(" ") + c.extra))
+                     .toUpper();
+        return r;
+    };
+    QSet<QString> goods, warehouses, banks, partners, handlers;
+    for (const BillKindInfo& k : billKinds()) {
+        if (k.hasLine(LineField::SpCode))
+            goods << (k.lineTable + QStringLiteral(".SpCode")).toUpper();
+        for (HeaderField f : {HeaderField::CKid, HeaderField::OutCK, HeaderField::InCK})
+            if (k.hasHeader(f))
+                warehouses << (k.headerTable + QLatin1Char('.') + headerColumn(k, f)).toUpper();
+        if (k.hasHeader(HeaderField::BankID))
+            banks << (k.headerTable + QStringLiteral(".BankID")).toUpper();
+        // Partners and, by the handler, employees: the bills with a partner.
+        if (k.hasHeader(HeaderField::UnitCode)) {
+            partners << (k.headerTable + QStringLiteral(".UnitCode")).toUpper();
+            handlers << (k.headerTable + QLatin1Char('.') + k.handlerColumn).toUpper();
+        }
+    }
+    // A goods item or warehouse whose ledger row holds stock is in use too.
+    goods << QStringLiteral("STOCKINFO.SPCODE SPCOUNT <> 0");
+    warehouses << QStringLiteral("STOCKINFO.STOCKID SPCOUNT <> 0");
+    partners << QStringLiteral("ZLINITMONEY.UNITCODE");
+    EXPECT_EQ(checks(MasterKind::Goods), goods);
+    EXPECT_EQ(checks(MasterKind::Warehouse), warehouses);
+    EXPECT_EQ(checks(MasterKind::Bank), banks);
+    EXPECT_EQ(checks(MasterKind::Partner), partners);
+    EXPECT_EQ(checks(MasterKind::Employee), handlers);
 }
 
 }

@@ -6,6 +6,7 @@
 #include "framework/ui/DataGrid.h"
 #include "bills/BillStore.h"
 #include "bills/StockLedger.h"
+#include "bills/GoodsLookup.h"
 #include "bills/ui/BillEntryForm.h"
 #include "bills/ui/BillListPage.h"
 #include "core/TestDb.h"
@@ -342,6 +343,116 @@ private slots:
         QCOMPARE(page.model()->rowCount(), 2);
     }
 
+    // The warehouse bills on the one form: a stock-in priced by its lines, a stock-out, a
+    // transfer between two warehouses and a count against the ledger, each saved and audited
+    // from the question; the ledger follows.
+    void warehouseBillsThroughTheForm()
+    {
+        exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES ('二号库')"));
+        exec(QStringLiteral("INSERT INTO ZlInOutType (ClassName) VALUES ('赠品')"));
+        auto choose = [](PickList* list, int index) {
+            QVERIFY(list);
+            list->showPopup();   // refills the list
+            list->hidePopup();
+            list->setCurrentIndex(index);
+        };
+        auto saveAndAudit = [this](BillEntryForm& f) {
+            m_prompt->yesNoAnswers = {true};
+            f.save();
+            QCOMPARE(m_prompt->lastText(), kFormAuditDoneText);
+        };
+        {   // other stock-in: 10 at 2.5
+            BillEntryForm f(db(), BillKind::SPRK);
+            QVERIFY(f.prepareAdd());
+            willPick(QStringLiteral("张三"));
+            f.pickHandler();
+            choose(f.pickList(QStringLiteral("cbbInStock")), 0);
+            choose(f.pickList(QStringLiteral("cbbRkType")), 0);
+            f.edtNote()->setText(QStringLiteral("盘盈入库"));
+            f.strGrid()->setCurrentCell(0, 1);
+            willPick(QStringLiteral("G1"));
+            f.pickKey();
+            QCOMPARE(f.cell(0, QStringLiteral("SpPrice")), QStringLiteral("10.00"));   // purchase price
+            QCOMPARE(f.strGrid()->currentColumn(), f.columnOf(QStringLiteral("SpQty")));
+            f.setCell(0, QStringLiteral("SpQty"), QStringLiteral("10"));
+            f.setCell(0, QStringLiteral("SpPrice"), QStringLiteral("2.5"));
+            QCOMPARE(f.cell(0, QStringLiteral("SpMoney")), QStringLiteral("25.00"));
+            QCOMPARE(f.edtMoney()->text(), QStringLiteral("25.00"));
+            saveAndAudit(f);
+            QCOMPARE(ledger("G1"), QStringLiteral("10.0000/25.0000"));
+            BillEntryForm again(db(), BillKind::SPRK);
+            QVERIFY(again.prepareView(f.edtCode()->text()));
+            QCOMPARE(again.edtNote()->text(), QStringLiteral("盘盈入库"));
+            QCOMPARE(again.pickList(QStringLiteral("cbbRkType"))->currentText(), QStringLiteral("赠品"));
+        }
+        {   // other stock-out of 4: the quantity only; the switch refuses an item not in stock
+            appState().NoOutStock = 1;
+            BillEntryForm f(db(), BillKind::SPCK);
+            QVERIFY(f.prepareAdd());
+            willPick(QStringLiteral("张三"));
+            f.pickHandler();
+            choose(f.pickList(QStringLiteral("cbbInStock")), 0);
+            choose(f.pickList(QStringLiteral("cbbCKType")), 0);
+            f.strGrid()->setCurrentCell(0, 1);
+            willPick(QStringLiteral("G3"));
+            f.pickKey();
+            QVERIFY(m_prompt->lastText().startsWith(QStringLiteral("当商品库存小于等于零时不允许出库：商品【G3 钳子】")));
+            QVERIFY(f.cell(0, 1).isEmpty());
+            willPick(QStringLiteral("G1"));
+            f.pickKey();
+            QCOMPARE(f.cell(0, QStringLiteral("SpPrice")), QStringLiteral("15.00"));   // sale price
+            f.setCell(0, QStringLiteral("SpQty"), QStringLiteral("4"));
+            saveAndAudit(f);
+            QCOMPARE(ledger("G1"), QStringLiteral("6.0000/25.0000"));
+            appState().NoOutStock = 0;
+        }
+        {   // transfer of 5 to the second warehouse; the same warehouse twice is refused
+            BillEntryForm f(db(), BillKind::CKDB);
+            QVERIFY(f.prepareAdd());
+            willPick(QStringLiteral("张三"));
+            f.pickHandler();
+            choose(f.pickList(QStringLiteral("cbbOutCK")), 0);
+            choose(f.pickList(QStringLiteral("cbbInCK")), 0);
+            f.strGrid()->setCurrentCell(0, 1);
+            willPick(QStringLiteral("G1"));
+            f.pickKey();
+            QCOMPARE(f.cell(0, QStringLiteral("SpQty")), QStringLiteral("1"));
+            f.setCell(0, QStringLiteral("SpQty"), QStringLiteral("5"));
+            m_prompt->clear();
+            f.save();
+            QCOMPARE(m_prompt->lastText(), billKind(BillKind::CKDB).texts.checkSameWarehouse);
+            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CKDB")), 0);
+            choose(f.pickList(QStringLiteral("cbbInCK")), 1);
+            saveAndAudit(f);
+            QCOMPARE(ledger("G1"), QStringLiteral("1.0000/25.0000"));
+            const auto second = StockLedger::row(db(), m_ck + 1, QStringLiteral("G1"));
+            QVERIFY(second && second->count.toDecimalText() == QStringLiteral("5.0000"));
+            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CKDB WHERE OutCKName='主仓库' AND InCKName='二号库'")), 1);
+        }
+        {   // count: the ledger quantity is read when the line is filled, the difference follows
+            BillEntryForm f(db(), BillKind::KCPD);
+            QVERIFY(f.prepareAdd());
+            willPick(QStringLiteral("张三"));
+            f.pickHandler();
+            f.strGrid()->setCurrentCell(0, 1);
+            m_prompt->clear();
+            f.pickKey();   // no warehouse yet
+            QCOMPARE(m_prompt->lastText(), billKind(BillKind::KCPD).texts.checkWarehouse);
+            choose(f.pickList(QStringLiteral("cbbInStock")), 0);
+            willPick(QStringLiteral("G2"));
+            f.pickKey();
+            QCOMPARE(m_prompt->lastText(), kNoLedgerRowText);
+            willPick(QStringLiteral("G1"));
+            f.pickKey();
+            QCOMPARE(f.cell(0, QStringLiteral("SpSysQty")), QStringLiteral("1"));
+            QVERIFY(f.cell(0, QStringLiteral("SpQty")).isEmpty());
+            f.setCell(0, QStringLiteral("SpPDQty"), QStringLiteral("0.5"));
+            QCOMPARE(f.cell(0, QStringLiteral("SpQty")), Money::parse(QStringLiteral("-0.5"))->format(appState().CountFormat));
+            saveAndAudit(f);
+            QCOMPARE(ledger("G1"), QStringLiteral("0.5000/25.0000"));
+        }
+    }
+
     // A form holding unsaved changes asks before it closes; an untouched or saved one closes.
     void closingAsksWhileChangesAreUnsaved()
     {
@@ -369,10 +480,11 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CKJH")), 0);
     }
 
-    // Every trade kind opens its list over its own header table and numbers new bills.
-    void everyTradeKindOpens()
+    // Every goods kind opens its list over its own header table and numbers new bills.
+    void everyGoodsKindOpens()
     {
-        for (BillKind kind : {BillKind::CKJH, BillKind::CKTH, BillKind::SXCH, BillKind::SXTH}) {
+        for (BillKind kind : {BillKind::CKJH, BillKind::CKTH, BillKind::SXCH, BillKind::SXTH, BillKind::SPRK,
+                              BillKind::SPCK, BillKind::CKDB, BillKind::KCPD}) {
             const BillKindInfo& k = billKind(kind);
             BillListPage page(db(), kind);
             QVERIFY2(page.model()->isOpen(), qPrintable(k.code + QStringLiteral(": ") + page.model()->errorText()));

@@ -1,14 +1,16 @@
 #include "db/DataModule.h"
 #include "framework/ui/MenuRegistry.h"
+#include "bills/LineArithmetic.h"
 #include "bills/ui/BillListPage.h"
 
 namespace nv {
 
-// The list pages of the trade bills, under their menu items.
+// The list pages of the goods bills (trade, other in/out, transfer, stock count), under
+// their menu items.
 void installBillTargets()
 {
     for (const BillKindInfo& k : billKinds()) {
-        if (k.family != BillFamily::Trade)
+        if (!lineFamily(k.family).goods)
             continue;
         MenuTarget t;
         const BillKind kind = k.kind;
