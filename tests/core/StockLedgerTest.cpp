@@ -62,6 +62,20 @@ TEST_P(StockLedgerTest, StoredQuantityIsBookedAtFourDecimals)
     EXPECT_LEDGER(ledger(1, "A01"), "0.0000", "0.0000", "0.0000");
 }
 
+TEST_P(StockLedgerTest, LinesOfOneItemMoveItsRowOnceWithTheLastLinesTexts)
+{
+    Bill b = goodsBill(BillKind::SPRK, 1, {{"A01", "2", "20"}, {"B02", "1", "5"}, {"A01", "3.3333", "10.0001"}});
+    b.lines[0].spName = QStringLiteral("旧名称");
+    b.lines[2].spName = QStringLiteral("新名称");
+    const QString code = save(b);
+    ASSERT_TRUE(auditBill(db(), BillKind::SPRK, code, QStringLiteral("admin")).ok());
+    EXPECT_LEDGER(ledger(1, "A01"), "5.3333", "30.0001", "5.3333");
+    EXPECT_EQ(ledger(1, "A01").spName, QStringLiteral("新名称"));
+    EXPECT_LEDGER(ledger(1, "B02"), "1.0000", "5.0000", "1.0000");
+    ASSERT_TRUE(unauditBill(db(), BillKind::SPRK, code, QStringLiteral("admin")).ok());
+    EXPECT_LEDGER(ledger(1, "A01"), "0.0000", "0.0000", "0.0000");
+}
+
 // Each stock kind's audit effect, and its un-audit back to the state before.
 struct EffectCase
 {
