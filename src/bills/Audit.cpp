@@ -102,9 +102,9 @@ QString sqliteMovementSource(const BillKindInfo& k)
     return QStringLiteral(
         "SELECT w.StockID AS StockID, TRIM(l.SpCode) AS SpCode, TRIM(l.SpName) AS SpName, TRIM(l.SpKg) AS SpKg, "
         "TRIM(l.SpDw) AS SpDw, TRIM(l.SpColor) AS SpColor, MAX(l.SH) AS LastSH, "
-        "SUM(CAST(ROUND(l.SpQty * 10000) AS INTEGER)) * w.sgn AS q%1 "
+        "SUM(CAST(ROUND(COALESCE(l.SpQty, 0) * 10000) AS INTEGER)) * w.sgn AS q%1 "
         "FROM %2 l JOIN (%3) w WHERE l.BillCode = :code GROUP BY w.StockID, TRIM(l.SpCode)")
-        .arg(k.costBearing ? QStringLiteral(", SUM(CAST(ROUND(l.SpMoney * 10000) AS INTEGER)) * w.sgn AS m") : QString(),
+        .arg(k.costBearing ? QStringLiteral(", SUM(CAST(ROUND(COALESCE(l.SpMoney, 0) * 10000) AS INTEGER)) * w.sgn AS m") : QString(),
              k.lineTable, sides);
 }
 
@@ -468,11 +468,11 @@ QString postgresStockStatement(BillKind kind, bool audit, const StockRules& rule
     sql += when(guard, QStringLiteral("named AS (SELECT 1 AS n FROM %1 WHERE BusBillCode=:code3 LIMIT 1), ").arg(k.referencedBy));
     sql += QStringLiteral(
         "ln AS (SELECT w.StockID, TRIM(l.SpCode) AS SpCode, l.SH, TRIM(l.SpName) AS SpName, TRIM(l.SpKg) AS SpKg, "
-        "TRIM(l.SpDw) AS SpDw, TRIM(l.SpColor) AS SpColor, ROUND(CAST(l.SpQty AS NUMERIC), 4) * w.sgn AS cnt%1 "
+        "TRIM(l.SpDw) AS SpDw, TRIM(l.SpColor) AS SpColor, ROUND(CAST(COALESCE(l.SpQty, 0) AS NUMERIC), 4) * w.sgn AS cnt%1 "
         "FROM fresh f JOIN %2 l ON l.BillCode = f.BillCode CROSS JOIN LATERAL %3 AS w(StockID, sgn)), "
         "mv AS (SELECT DISTINCT ON (StockID, SpCode) StockID, SpCode, SpName, SpKg, SpDw, SpColor, "
         "SUM(cnt) OVER k AS cnt%4 FROM ln WINDOW k AS (PARTITION BY StockID, SpCode) ORDER BY StockID, SpCode, SH DESC), ")
-               .arg(when(cost, QStringLiteral(", ROUND(CAST(l.SpMoney AS NUMERIC), 4) * w.sgn AS mny")), k.lineTable,
+               .arg(when(cost, QStringLiteral(", ROUND(CAST(COALESCE(l.SpMoney, 0) AS NUMERIC), 4) * w.sgn AS mny")), k.lineTable,
                     transfer ? QStringLiteral("(VALUES (f.InCK, CAST(:dir AS NUMERIC)), (f.OutCK, -CAST(:dir2 AS NUMERIC)))")
                              : QStringLiteral("(VALUES (f.CKid, CAST(:dir AS NUMERIC)))"),
                     when(cost, QStringLiteral(", SUM(mny) OVER k AS mny")));

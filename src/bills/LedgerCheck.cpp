@@ -23,8 +23,8 @@ Money unitsOf(const QVariant& v)
 // column that the kind moves.
 QString member(const SqlDialect& d, const BillKindInfo& k, const QString& warehouseColumn, int sign)
 {
-    const QString q = sign > 0 ? QStringLiteral("ROUND(l.SpQty * 10000)") : QStringLiteral("-ROUND(l.SpQty * 10000)");
-    const QString m = sign > 0 ? QStringLiteral("ROUND(l.SpMoney * 10000)") : QStringLiteral("-ROUND(l.SpMoney * 10000)");
+    const QString q = sign > 0 ? QStringLiteral("ROUND(COALESCE(l.SpQty, 0) * 10000)") : QStringLiteral("-ROUND(COALESCE(l.SpQty, 0) * 10000)");
+    const QString m = sign > 0 ? QStringLiteral("ROUND(COALESCE(l.SpMoney, 0) * 10000)") : QStringLiteral("-ROUND(COALESCE(l.SpMoney, 0) * 10000)");
     return QStringLiteral("SELECT h.%1 AS StockID, TRIM(l.SpCode) AS SpCode, %2 AS q, %3 AS m, %4 AS c "
                           "FROM %5 l JOIN %6 h ON h.BillCode = l.BillCode WHERE h.IsSH = %7")
         .arg(warehouseColumn, q, k.costBearing ? m : QStringLiteral("0"), k.costBearing ? q : QStringLiteral("0"),

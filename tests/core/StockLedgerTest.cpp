@@ -60,6 +60,15 @@ TEST_P(StockLedgerTest, StoredQuantityIsBookedAtFourDecimals)
     EXPECT_LEDGER(ledger(1, "A01"), "1.2346", "0.0000", "0.0000");
     ASSERT_TRUE(unauditBill(db(), BillKind::SXTH, code, QStringLiteral("admin")).ok());
     EXPECT_LEDGER(ledger(1, "A01"), "0.0000", "0.0000", "0.0000");
+
+    // A line without a quantity (an older account set) moves nothing and never empties the row.
+    exec(QStringLiteral("UPDATE SXTH_2 SET SpQty=NULL WHERE BillCode='%1'").arg(code));
+    ASSERT_TRUE(auditBill(db(), BillKind::SXTH, code, QStringLiteral("admin")).ok());
+    EXPECT_LEDGER(ledger(1, "A01"), "0.0000", "0.0000", "0.0000");
+    SqlQuery nulls(db(), QStringLiteral("SELECT COUNT(*) AS n FROM StockInfo WHERE SpCount IS NULL"));
+    ASSERT_TRUE(nulls.exec() && nulls.next());
+    EXPECT_EQ(nulls.intValue(QStringLiteral("n")), 0);
+    EXPECT_TRUE(checkLedger(db()).differences.isEmpty());
 }
 
 TEST_P(StockLedgerTest, LinesOfOneItemMoveItsRowOnceWithTheLastLinesTexts)
