@@ -35,8 +35,15 @@ bool onPostgres() { return qEnvironmentVariable("NORVALE_BENCH_PG") == QLatin1St
 Database* firmOrSkip(benchmark::State& state)
 {
     bench::GeneratedFirm& f = bench::GeneratedFirm::instance();
-    if (!f.db())
+    if (!f.db()) {
         state.SkipWithError(f.error().toStdString().c_str());
+        return nullptr;
+    }
+    // The freshly generated firm is vacuumed (PostgreSQL) or checkpointed (SQLite) once, so
+    // no benchmark pays for the clean-up of the generation.
+    static const bool settled = f.db()->exec(f.db()->isSqlite() ? QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")
+                                                                : QStringLiteral("VACUUM ANALYZE"));
+    Q_UNUSED(settled);
     return f.db();
 }
 

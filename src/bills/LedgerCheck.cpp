@@ -25,7 +25,8 @@ QString member(const SqlDialect& d, const BillKindInfo& k, const QString& wareho
 {
     const QString q = sign > 0 ? QStringLiteral("ROUND(COALESCE(l.SpQty, 0) * 10000)") : QStringLiteral("-ROUND(COALESCE(l.SpQty, 0) * 10000)");
     const QString m = sign > 0 ? QStringLiteral("ROUND(COALESCE(l.SpMoney, 0) * 10000)") : QStringLiteral("-ROUND(COALESCE(l.SpMoney, 0) * 10000)");
-    return QStringLiteral("SELECT h.%1 AS StockID, TRIM(l.SpCode) AS SpCode, %2 AS q, %3 AS m, %4 AS c "
+    return QStringLiteral("SELECT h.%1 AS StockID, TRIM(l.SpCode) AS SpCode, %2 AS q, %3 AS m, %4 AS c, "
+                          "0 AS sq, 0 AS sm, 0 AS sc, 0 AS stored "
                           "FROM %5 l JOIN %6 h ON h.BillCode = l.BillCode WHERE h.IsSH = %7")
         .arg(warehouseColumn, q, k.costBearing ? m : QStringLiteral("0"), k.costBearing ? q : QStringLiteral("0"),
              k.lineTable, k.headerTable, d.boolLiteral(true));
@@ -49,16 +50,16 @@ LedgerCheckResult checkLedger(Database& db)
             break;
         }
     }
-    // The expected rows, aggregated in the database, compared with StockInfo in one pass;
-    // only the differences travel. Values in whole ten-thousandths.
+    // One aggregate over the audited lines and the stored rows together, per warehouse and
+    // goods item: the stored values enter as their own columns, so a group whose sums differ
+    // is a difference and nothing else travels. Values in whole ten-thousandths.
+    members << QStringLiteral("SELECT StockID, TRIM(SpCode) AS SpCode, 0 AS q, 0 AS m, 0 AS c, "
+                              "ROUND(COALESCE(SpCount, 0) * 10000) AS sq, ROUND(COALESCE(SpMoney, 0) * 10000) AS sm, "
+                              "ROUND(COALESCE(SpCosQty, 0) * 10000) AS sc, 1 AS stored FROM StockInfo");
     const QString sql = QStringLiteral(
-        "SELECT e.StockID AS eID, e.SpCode AS eCode, e.Q, e.M, e.C, s.StockID AS sID, s.SpCode AS sCode, s.SQ, s.SM, s.SC "
-        "FROM (SELECT StockID, SpCode, SUM(q) AS Q, SUM(m) AS M, SUM(c) AS C FROM (%1) x GROUP BY StockID, SpCode) e "
-        "FULL OUTER JOIN (SELECT StockID, TRIM(SpCode) AS SpCode, ROUND(COALESCE(SpCount, 0) * 10000) AS SQ, "
-        "ROUND(COALESCE(SpMoney, 0) * 10000) AS SM, ROUND(COALESCE(SpCosQty, 0) * 10000) AS SC FROM StockInfo) s "
-        "ON s.StockID = e.StockID AND s.SpCode = e.SpCode "
-        "WHERE COALESCE(e.Q, 0) <> COALESCE(s.SQ, 0) OR COALESCE(e.M, 0) <> COALESCE(s.SM, 0) "
-        "OR COALESCE(e.C, 0) <> COALESCE(s.SC, 0)")
+        "SELECT StockID, SpCode, SUM(q) AS Q, SUM(m) AS M, SUM(c) AS C, SUM(sq) AS SQ, SUM(sm) AS SM, SUM(sc) AS SC, "
+        "MAX(stored) AS HasRow FROM (%1) x GROUP BY StockID, SpCode "
+        "HAVING SUM(q) <> SUM(sq) OR SUM(m) <> SUM(sm) OR SUM(c) <> SUM(sc)")
                             .arg(members.join(QStringLiteral(" UNION ALL ")));
     SqlQuery q(db, sql);
     if (!q.exec()) {
@@ -67,9 +68,9 @@ LedgerCheckResult checkLedger(Database& db)
     }
     while (q.next()) {
         LedgerDifference diff;
-        diff.storedRowExists = !q.value(QStringLiteral("sID")).isNull();
-        diff.stockId = q.intValue(diff.storedRowExists ? QStringLiteral("sID") : QStringLiteral("eID"));
-        diff.spCode = q.text(diff.storedRowExists ? QStringLiteral("sCode") : QStringLiteral("eCode"));
+        diff.storedRowExists = q.intValue(QStringLiteral("HasRow")) == 1;
+        diff.stockId = q.intValue(QStringLiteral("StockID"));
+        diff.spCode = q.text(QStringLiteral("SpCode"));
         diff.expected = {unitsOf(q.value(QStringLiteral("Q"))), unitsOf(q.value(QStringLiteral("M"))),
                          unitsOf(q.value(QStringLiteral("C")))};
         diff.stored = {unitsOf(q.value(QStringLiteral("SQ"))), unitsOf(q.value(QStringLiteral("SM"))),
