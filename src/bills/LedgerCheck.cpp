@@ -24,7 +24,10 @@ Money unitsOf(const QVariant& v)
 QString member(const SqlDialect& d, const BillKindInfo& k, const QString& warehouseColumn, int sign)
 {
     const QString q = sign > 0 ? QStringLiteral("ROUND(COALESCE(l.SpQty, 0) * 10000)") : QStringLiteral("-ROUND(COALESCE(l.SpQty, 0) * 10000)");
-    const QString m = sign > 0 ? QStringLiteral("ROUND(COALESCE(l.SpMoney, 0) * 10000)") : QStringLiteral("-ROUND(COALESCE(l.SpMoney, 0) * 10000)");
+    // Money columns are exact decimals on PostgreSQL and are summed as they are (scaled once
+    // at the end); SQLite's REAL values are rounded to whole ten-thousandths line by line.
+    const QString units = d.isSqlite() ? QStringLiteral("ROUND(COALESCE(l.SpMoney, 0) * 10000)") : QStringLiteral("COALESCE(l.SpMoney, 0)");
+    const QString m = sign > 0 ? units : QLatin1Char('-') + units;
     return QStringLiteral("SELECT h.%1 AS StockID, TRIM(l.SpCode) AS SpCode, %2 AS q, %3 AS m, %4 AS c, "
                           "0 AS sq, 0 AS sm, 0 AS sc, 0 AS stored "
                           "FROM %5 l JOIN %6 h ON h.BillCode = l.BillCode WHERE h.IsSH = %7")
@@ -53,14 +56,20 @@ LedgerCheckResult checkLedger(Database& db)
     // One aggregate over the audited lines and the stored rows together, per warehouse and
     // goods item: the stored values enter as their own columns, so a group whose sums differ
     // is a difference and nothing else travels. Values in whole ten-thousandths.
-    members << QStringLiteral("SELECT StockID, TRIM(SpCode) AS SpCode, 0 AS q, 0 AS m, 0 AS c, "
-                              "ROUND(COALESCE(SpCount, 0) * 10000) AS sq, ROUND(COALESCE(SpMoney, 0) * 10000) AS sm, "
-                              "ROUND(COALESCE(SpCosQty, 0) * 10000) AS sc, 1 AS stored FROM StockInfo");
+    const bool sqlite = d.isSqlite();
+    auto stored = [&](const char* column) {
+        return sqlite ? QStringLiteral("ROUND(COALESCE(%1, 0) * 10000)").arg(QLatin1String(column))
+                      : QStringLiteral("COALESCE(%1, 0) * 10000").arg(QLatin1String(column));
+    };
+    members << QStringLiteral("SELECT StockID, TRIM(SpCode) AS SpCode, 0 AS q, 0 AS m, 0 AS c, %1 AS sq, %2 AS sm, %3 AS sc, "
+                              "1 AS stored FROM StockInfo")
+                   .arg(stored("SpCount"), stored("SpMoney"), stored("SpCosQty"));
+    const QString money = sqlite ? QStringLiteral("SUM(m)") : QStringLiteral("SUM(m) * 10000");
     const QString sql = QStringLiteral(
-        "SELECT StockID, SpCode, SUM(q) AS Q, SUM(m) AS M, SUM(c) AS C, SUM(sq) AS SQ, SUM(sm) AS SM, SUM(sc) AS SC, "
-        "MAX(stored) AS HasRow FROM (%1) x GROUP BY StockID, SpCode "
-        "HAVING SUM(q) <> SUM(sq) OR SUM(m) <> SUM(sm) OR SUM(c) <> SUM(sc)")
-                            .arg(members.join(QStringLiteral(" UNION ALL ")));
+        "SELECT StockID, SpCode, SUM(q) AS Q, %1 AS M, SUM(c) AS C, SUM(sq) AS SQ, SUM(sm) AS SM, SUM(sc) AS SC, "
+        "MAX(stored) AS HasRow FROM (%2) x GROUP BY StockID, SpCode "
+        "HAVING SUM(q) <> SUM(sq) OR %1 <> SUM(sm) OR SUM(c) <> SUM(sc)")
+                            .arg(money, members.join(QStringLiteral(" UNION ALL ")));
     SqlQuery q(db, sql);
     if (!q.exec()) {
         r.error = q.errorText();
