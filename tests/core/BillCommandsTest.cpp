@@ -1,9 +1,5 @@
-#include "base/AppState.h"
-#include "base/SysSet.h"
-#include "cli/Cli.h"
 #include "core/BillFixture.h"
-#include "db/Connection.h"
-#include "db/Schema.h"
+#include "core/CliFixture.h"
 
 using namespace nv;
 using namespace nv::test;
@@ -12,45 +8,9 @@ namespace {
 
 // The commands open the account set named by SysSet.ini and --account, as the desktop does:
 // data/<name>.db for the single-user edition, the server of [Servercfg] for the network one.
-class BillCommandsTest : public BillTest
+class BillCommandsTest : public CliTest<BillTest>
 {
 protected:
-    void SetUp() override
-    {
-        BillTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_home = std::make_unique<TestHome>();
-        if (isSqlite()) {
-            m_account = QStringLiteral("命令测试");
-            QString err;
-            m_local = Database::openSqlite(m_home->path() + QStringLiteral("data/命令测试.db"), &err, true);
-            ASSERT_TRUE(m_local && schema::createAccountSet(*m_local, &err)) << err.toStdString();
-            ASSERT_TRUE(SysSet::writeInt("SysSet", "DBType", kEditionSingle));
-        } else {
-            m_account = accountSet().name();
-            const PgParams p = postgresAdminParams();
-            ASSERT_TRUE(SysSet::writeInt("SysSet", "DBType", kEditionNetwork));
-            ASSERT_TRUE(SysSet::writeString("Servercfg", "ServerIP", p.host));
-            ASSERT_TRUE(SysSet::writeString("Servercfg", "ServerPort", QString::number(p.port)));
-            ASSERT_TRUE(SysSet::writeString("Servercfg", "LoginNetName", p.user));
-            setSessionServerPassword(p.password);
-        }
-    }
-    void TearDown() override
-    {
-        m_local.reset();
-        m_home.reset();
-        BillTest::TearDown();
-    }
-    Database& target() { return m_local ? *m_local : db(); }
-
-    int run(QStringList words)
-    {
-        words << QStringLiteral("--account") << m_account;
-        return cli::run(words);
-    }
-
     QString saved(BillKind kind, std::initializer_list<GoodsLine> lines)
     {
         Bill b = goodsBill(kind, 1, lines);
@@ -58,10 +18,6 @@ protected:
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         return r.code;
     }
-
-    std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<Database> m_local;
-    QString m_account;
 };
 
 TEST_P(BillCommandsTest, AuditAndUnauditAsTheListDoes)

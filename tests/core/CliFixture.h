@@ -12,23 +12,25 @@ namespace nv::test {
 // A command-line test on either engine: a program folder whose SysSet.ini names the
 // account set the commands open, as the desktop does (data/<name>.db for the single-user
 // edition, the server of [Servercfg] for the network one). target() is that account set.
-class CliTest : public EngineTest
+// Base is EngineTest or a fixture derived from it.
+template <class Base = EngineTest>
+class CliTest : public Base
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure())
             return;
         m_home = std::make_unique<TestHome>();
-        if (isSqlite()) {
+        if (this->isSqlite()) {
             m_account = QStringLiteral("命令测试");
             QString err;
             m_local = Database::openSqlite(m_home->path() + QStringLiteral("data/命令测试.db"), &err, true);
             ASSERT_TRUE(m_local && schema::createAccountSet(*m_local, &err)) << err.toStdString();
             ASSERT_TRUE(SysSet::writeInt("SysSet", "DBType", kEditionSingle));
         } else {
-            m_account = accountSet().name();
+            m_account = this->accountSet().name();
             const PgParams p = postgresAdminParams();
             ASSERT_TRUE(SysSet::writeInt("SysSet", "DBType", kEditionNetwork));
             ASSERT_TRUE(SysSet::writeString("Servercfg", "ServerIP", p.host));
@@ -41,9 +43,9 @@ protected:
     {
         m_local.reset();
         m_home.reset();
-        EngineTest::TearDown();
+        Base::TearDown();
     }
-    Database& target() { return m_local ? *m_local : db(); }
+    Database& target() { return m_local ? *m_local : this->db(); }
     int run(QStringList words)
     {
         words << QStringLiteral("--account") << m_account;

@@ -296,7 +296,7 @@ TEST_P(ImportTest, LegacyAndOpenDocumentFilesImport)
 
 NV_ON_BOTH_ENGINES(ImportTest);
 
-class ImportCommandTest : public CliTest
+class ImportCommandTest : public CliTest<>
 {
 };
 
