@@ -1,6 +1,7 @@
 // Import of 100,000 goods rows from an .xlsx file, as the import dialog and `norvale import`
 // run it: reading the workbook, then one transaction with one prepared insert through the
-// master store. Rows per second are the counters. NORVALE_BENCH_PG=1 runs on the
+// master store. Rows per second (the counters) are by the clock on the wall: the database
+// server's work counts too. NORVALE_BENCH_PG=1 runs on the
 // PostgreSQL server of scripts/pg.
 #include "DataGenerator.h"
 
@@ -71,7 +72,7 @@ static void BM_ReadGoodsXlsx(benchmark::State& state)
         benchmark::DoNotOptimize(readWorkbook());
     state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ReadGoodsXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadGoodsXlsx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The whole import: read the file, check every row, insert them in one transaction.
 static void BM_ImportGoodsXlsx(benchmark::State& state)
@@ -103,7 +104,7 @@ static void BM_ImportGoodsXlsx(benchmark::State& state)
     }
     state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ImportGoodsXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportGoodsXlsx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -4,6 +4,7 @@
 #include "base/Money.h"
 #include "base/TextUtil.h"
 #include "basedata/MasterStore.h"
+#include "db/SchemaTables.h"
 
 #include <QHash>
 #include <QSet>
@@ -111,7 +112,8 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
         return refuse(sheet.problem);
 
     // Where each mapped field is read from; a title the worksheet lacks fails the import.
-    struct Source { const ImportField* field; int column; };
+    struct Source { const ImportField* field; int column; int maxLength; };
+    const schema::Table* table = schema::findTable(kindInfo(m_info.master).table);
     QList<Source> sources;
     for (const auto& f : m_info.fields) {
         const QString title = options.mapping.value(f.column).trimmed();
@@ -120,7 +122,8 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
         const int c = sheet.columnOf(title);
         if (c < 0)
             return fail(QStringLiteral("工作表“%1”中没有“%2”列。").arg(sheet.name, title));
-        sources.append({&f, c});
+        const schema::Column* target = table ? table->column(f.column) : nullptr;
+        sources.append({&f, c, target ? target->length : 0});
     }
 
     const MasterKindInfo& master = kindInfo(m_info.master);
@@ -173,7 +176,8 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
     for (int i = 0; i < total; ++i) {
         const int rowNo = i + 2;
         const QVariantList& cells = sheet.rows[i];
-        const QString at = QStringLiteral("第%1行").arg(rowNo);
+        // Message pieces are made only when a row is refused.
+        auto at = [rowNo] { return QStringLiteral("第%1行").arg(rowNo); };
         values.clear();
         for (const auto& [k, v] : options.choices.asKeyValueRange())
             values.insert(k, v.trimmed());
@@ -181,25 +185,34 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
         for (const Source& s : sources) {
             const ImportField& f = *s.field;
             const QVariant cell = cells.value(s.column);
-            const QString where = QStringLiteral("%1“%2”列").arg(at, sheet.columns[s.column]);
+            auto where = [&] { return QStringLiteral("%1“%2”列").arg(at(), sheet.columns[s.column]); };
             if (isEmptyCell(cell)) {
                 if (f.required)
-                    return refuse(QStringLiteral("%1：%2").arg(at, f.emptyCellText));
+                    return refuse(QStringLiteral("%1：%2").arg(at(), f.emptyCellText));
                 if (f.value == ImportField::Date)
                     values.insert(f.column, today);
                 continue;   // texts stay empty; money columns take the store's defaults
             }
             switch (f.value) {
-            case ImportField::Text:
-                if (cell.typeId() == QMetaType::QString) {
-                    values.insert(f.column, cell.toString());
-                } else if (isWholeNumber(cell)) {
-                    values.insert(f.column, importCellText(cell));   // codes and telephone numbers typed as numbers
-                } else {
+            case ImportField::Text: {
+                QString text;
+                if (cell.typeId() == QMetaType::QString)
+                    text = cell.toString();
+                else if (isWholeNumber(cell))
+                    text = importCellText(cell);   // codes and telephone numbers typed as numbers
+                else
                     return refuse(QStringLiteral("%1的“%2”是%3，这里应为文字：请把该列设为文本格式后再导入。")
-                                      .arg(where, importCellText(cell), typeName(cell)));
-                }
+                                      .arg(where(), importCellText(cell), typeName(cell)));
+                // The column's length holds on both engines (SQLite would store more).
+                const QString stored = text.trimmed();
+                if (s.maxLength > 0 && stored.size() > s.maxLength && stored.toUcs4().size() > s.maxLength)
+                    return refuse(QStringLiteral("%1的文字有 %2 个字，超过了 %3 个字的长度。")
+                                      .arg(where())
+                                      .arg(stored.toUcs4().size())
+                                      .arg(s.maxLength));
+                values.insert(f.column, text);
                 break;
+            }
             case ImportField::Money: {
                 std::optional<Money> m;
                 if (cell.typeId() == QMetaType::Double)
@@ -207,7 +220,7 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
                 else if (cell.typeId() == QMetaType::QString)
                     m = Money::parse(cell.toString().trimmed());
                 if (!m)
-                    return refuse(QStringLiteral("%1的“%2”不是数字，这里应为金额。").arg(where, importCellText(cell)));
+                    return refuse(QStringLiteral("%1的“%2”不是数字，这里应为金额。").arg(where(), importCellText(cell)));
                 values.insert(f.column, m->toDecimalText());
                 break;
             }
@@ -222,7 +235,7 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
                 else if (cell.typeId() == QMetaType::QString)
                     d = ParseDate(cell.toString().trimmed().replace(QLatin1Char('/'), QLatin1Char('-')));
                 if (!d.isValid())
-                    return refuse(QStringLiteral("%1的“%2”不是日期（应为 yyyy-mm-dd）。").arg(where, importCellText(cell)));
+                    return refuse(QStringLiteral("%1的“%2”不是日期（应为 yyyy-mm-dd）。").arg(where(), importCellText(cell)));
                 values.insert(f.column, d);
                 break;
             }
@@ -231,15 +244,15 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
         const QString code = values.value(codeColumn).toString().trimmed();
         if (stored.contains(code))
             return refuse(QStringLiteral("%1：%2“%3”在系统中已存在，不能导入。%2具有唯一性，不能重复。")
-                              .arg(at, m_info.codeLabel, code));
+                              .arg(at(), m_info.codeLabel, code));
         if (const int first = seen.value(code); first > 0)
             return refuse(QStringLiteral("%1：%2“%3”与第%4行重复，不能导入。%2具有唯一性，不能重复。")
-                              .arg(at, m_info.codeLabel, code)
+                              .arg(at(), m_info.codeLabel, code)
                               .arg(first));
         seen.insert(code, rowNo);
         store.applyDefaults(values);
         if (!store.insertWith(*insert, values, nullptr, &err))
-            return fail(QStringLiteral("%1：%2").arg(at, err));
+            return fail(QStringLiteral("%1：%2").arg(at(), err));
         if (progress && (i + 1) % 250 == 0)
             progress(i + 1, total);
     }

@@ -24,7 +24,12 @@ bool isEmptyValue(const FieldDef* f, const QVariant& v)
 
 }
 
-MasterStore::MasterStore(Database& db, MasterKind kind) : m_db(db), m_info(kindInfo(kind)) {}
+MasterStore::MasterStore(Database& db, MasterKind kind) : m_db(db), m_info(kindInfo(kind))
+{
+    // Placeholder names made once: an import binds them for every row.
+    for (int i = 0; i < m_info.fields.size(); ++i)
+        m_fieldParams.append(QStringLiteral(":f%1").arg(i));
+}
 
 QString MasterStore::listStatement() const
 {
@@ -176,7 +181,7 @@ std::unique_ptr<SqlQuery> MasterStore::prepareInsert() const
     QStringList cols, params;
     for (int i = 0; i < m_info.fields.size(); ++i) {
         cols.append(m_info.fields[i].column);
-        params.append(QStringLiteral(":f%1").arg(i));
+        params.append(m_fieldParams[i]);
     }
     auto addStamp = [&](const QString& column, const QString& param) {
         if (!column.isEmpty()) {
@@ -198,7 +203,7 @@ bool MasterStore::insertWith(SqlQuery& q, const MasterRow& values, QVariant* new
 {
     const QDateTime now = Clock::now();
     for (int i = 0; i < m_info.fields.size(); ++i)
-        bindValue(q, QStringLiteral(":f%1").arg(i), m_info.fields[i], values.value(m_info.fields[i].column));
+        bindValue(q, m_fieldParams[i], m_info.fields[i], values.value(m_info.fields[i].column));
     if (!m_info.inputDateColumn.isEmpty())
         q.bindStamp(QStringLiteral(":tInput"), now);
     if (!m_info.lastDateColumn.isEmpty())
@@ -240,7 +245,7 @@ bool MasterStore::update(const QVariant& key, const MasterRow& values, QString* 
         const FieldDef& f = m_info.fields[i];
         if (!m_info.generatedKey && f.column == m_info.keyColumn)
             continue;
-        bindValue(q, QStringLiteral(":f%1").arg(i), f, values.value(f.column));
+        bindValue(q, m_fieldParams[i], f, values.value(f.column));
     }
     if (!m_info.lastDateColumn.isEmpty())
         q.bindStamp(QStringLiteral(":tLast"), Clock::now());

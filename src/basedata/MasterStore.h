@@ -100,6 +100,7 @@ private:
 
     Database& m_db;
     const MasterKindInfo& m_info;
+    QStringList m_fieldParams;   // ":f0", ":f1", ... by field
 };
 
 // The value lists (colours, brands, specifications, in/out types).

@@ -242,6 +242,8 @@ TEST_P(ImportTest, BadInputIsRefusedWholeAndNamesTheRow)
          "第3行：商品编码“OLD”在系统中已存在，不能导入。商品编码具有唯一性，不能重复。"},
         {"number where text is expected", 1, 1, 3.5, {}, ImportResult::Refused,
          "第3行“商品名称”列的“3.5”是数字，这里应为文字：请把该列设为文本格式后再导入。"},
+        {"text longer than the column", 0, 1, QString(51, QChar(0x87BA)), {}, ImportResult::Refused,
+         "第2行“商品名称”列的文字有 51 个字，超过了 50 个字的长度。"},
         {"text where a price is expected", 3, 2, "十元", {}, ImportResult::Refused,
          "第5行“预设进价”列的“十元”不是数字，这里应为金额。"},
         {"mapped column missing", -1, 0, {}, [](ImportOptions& o) { o.mapping["SpNote"] = "备注"; },
