@@ -148,13 +148,14 @@ BENCHMARK(BM_Audit_Real)->Iterations(1)->Unit(benchmark::kMillisecond);
 class RawSqlite
 {
 public:
-    explicit RawSqlite(const QString& file)
+    // `synchronous` is the durability of the real connection, so both commit alike.
+    RawSqlite(const QString& file, int synchronous)
     {
         if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             return;
         sqlite3_busy_timeout(m_db, 5000);
         exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
+        exec(QByteArray("PRAGMA synchronous=") + QByteArray::number(synchronous));
         m_upsert[0] = prepare(upsertSql(false));
         m_upsert[1] = prepare(upsertSql(true));
         m_begin = prepare("BEGIN IMMEDIATE");
@@ -262,7 +263,7 @@ private:
         sqlite3_reset(s);
         return rc == SQLITE_DONE || rc == SQLITE_ROW;
     }
-    void exec(const char* sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    void exec(const QByteArray& sql) { sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr); }
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_upsert[2] = {nullptr, nullptr};
@@ -409,7 +410,9 @@ void BM_Audit_Raw(benchmark::State& state)
             return state.SkipWithError(raw.error().toStdString().c_str());
         return timeRaw(state, *db, raw);
     }
-    RawSqlite raw(db->location());
+    SqlQuery sync(*db, QStringLiteral("PRAGMA synchronous"));
+    const int synchronous = sync.exec() && sync.next() ? int(sync.value(0).toInt()) : 1;
+    RawSqlite raw(db->location(), synchronous);
     if (!raw.ok())
         return state.SkipWithError("cannot open the account set with the sqlite3 C API");
     timeRaw(state, *db, raw);
