@@ -110,8 +110,6 @@ BillKindInfo trade(BillKind kind, const char* code, const char* name, const char
     k.lookupKind = k.prefix.left(2);
     k.handlerColumn = S(handler);
     k.noteColumn = S(note);
-    k.hasParty = true;
-    k.hasWarehouse = true;
     k.totalColumn = QStringLiteral("BillMoney");
     k.headerFields = header({H::Note, H::UnitCode, H::TheUnit, H::UnitAddr, H::UnitPhone, H::UnitMan,
                              H::DBillCode, H::CKid, H::BillMoney, H::GetedMoney, H::NotGetMoney,
@@ -150,7 +148,6 @@ BillKindInfo otherInOut(BillKind kind, const char* code, const char* name, const
     k.handlerColumn = S(handler);
     k.noteColumn = S(note);
     k.remarkColumn = S(remark);
-    k.hasWarehouse = true;
     k.totalColumn = QStringLiteral("BillMoney");
     k.headerFields = header({H::Note, H::Remark, H::CKid, H::InOutType, H::BillMoney});
     k.lineFields = kInOutLines;
@@ -184,8 +181,6 @@ BillKindInfo settlement(BillKind kind, const char* code, const char* name, const
     BillKindInfo k = base(kind, code, name, BillFamily::Settlement, prefix);
     k.handlerColumn = S(handler);
     k.noteColumn = S(note);
-    k.hasParty = true;
-    k.hasBank = true;
     k.totalColumn = QStringLiteral("GetedMoney");
     k.headerFields = header({H::Note, H::UnitCode, H::TheUnit, H::BankID, H::BankName, H::BankCode, H::GetedMoney});
     k.lineFields = kSettlementLines;
@@ -255,7 +250,6 @@ BillKindInfo voucher(BillKind kind, const char* code, const char* name, const ch
     k.handlerColumn = S(handler);
     k.noteColumn = S(note);
     k.remarkColumn = S(remark);
-    k.hasBank = true;
     k.totalColumn = QStringLiteral("BillMoney");
     k.headerFields = header({H::Note, H::Remark, H::BankID, H::BankName, H::BankCode, H::BillMoney});
     k.lineFields = kVoucherLines;
@@ -527,7 +521,6 @@ QList<BillKindInfo> buildKinds()
         k.handlerColumn = S("PDMan");
         k.noteColumn = S("PDNote");
         k.remarkColumn = S("PDRemark");
-        k.hasWarehouse = true;
         k.headerFields = header({H::Note, H::Remark, H::CKid});
         k.lineFields = kCountLines;
         k.ledger = LedgerEffect::Count;

@@ -120,9 +120,6 @@ struct BillKindInfo
     QString handlerColumn;     // "JhMan"
     QString noteColumn;        // "JhNote"
     QString remarkColumn;      // "" when the kind has none
-    bool hasParty = false;
-    bool hasWarehouse = false; // CKid
-    bool hasBank = false;      // BankID, BankName, BankCode
     QString totalColumn;       // "BillMoney", "GetedMoney" (receipts), "" (none)
     QList<HeaderField> headerFields;
     QList<LineField> lineFields;
@@ -151,9 +148,7 @@ struct BillKindInfo
 
     BillTexts texts;
 
-    QString auditDoneText() const { return texts.auditDone; }
     bool isStockBill() const { return ledger != LedgerEffect::None; }
-    bool movesBank() const { return bankSign != 0; }
     bool hasLine(LineField f) const { return lineFields.contains(f); }
     bool hasHeader(HeaderField f) const { return headerFields.contains(f); }
 };
