@@ -68,8 +68,9 @@ TEST(BillKinds, EveryNamedColumnExistsInTheSchema)
             EXPECT_TRUE(schema::findTable(s.table) && schema::findTable(s.table)->column(QStringLiteral("GetedMoney")));
         // Footer sums sit under visible amounts.
         for (const ColumnDef& c : k.listColumns)
-            if (c.sum)
+            if (c.sum) {
                 EXPECT_TRUE(!c.hidden && isNumericKind(c.format)) << c.field.toStdString();
+            }
         // The entry grid: the line number, then the key; every cell is a line column and
         // the Enter walk names grid fields only.
         ASSERT_GE(k.lineColumns.size(), 3);
@@ -127,10 +128,12 @@ TEST(BillKinds, DerivedTablesAgreeWithTheKinds)
         lines << k.lineTable.toUpper();
     }
     for (const schema::Table& t : schema::accountSetTables()) {
-        if (t.role == schema::TableRole::BillHeader)
+        if (t.role == schema::TableRole::BillHeader) {
             EXPECT_TRUE(headers.remove(t.name.toUpper())) << t.name.toStdString();
-        if (t.role == schema::TableRole::BillLines)
+        }
+        if (t.role == schema::TableRole::BillLines) {
             EXPECT_TRUE(lines.remove(t.name.toUpper())) << t.name.toStdString();
+        }
     }
     EXPECT_TRUE(headers.isEmpty() && lines.isEmpty());
 
