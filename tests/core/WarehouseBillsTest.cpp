@@ -156,8 +156,9 @@ TEST_P(WarehouseBillsTest, LookupsByKindAndStock)
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.row.hasPrice, c.hasPrice);
         EXPECT_EQ(r.row.price.toDecimalText().toStdString(), c.price);
-        if (r.outcome == LookupOutcome::Found)
+        if (r.outcome == LookupOutcome::Found) {
             EXPECT_EQ(r.row.spKg, QStringLiteral("M8"));
+        }
     }
     EXPECT_EQ(lookupGoods(db(), QStringLiteral("JH"), QStringLiteral("G9")).outcome, LookupOutcome::NotFound);
 
