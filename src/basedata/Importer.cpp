@@ -168,7 +168,33 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
             stored.insert(q.text(codeColumn));
     }
 
-    std::unique_ptr<SqlQuery> insert = store.prepareInsert();
+    // Rows go to the database in batches, each one statement prepared once for its size.
+    constexpr int kBatch = 100;
+    std::unique_ptr<SqlQuery> batchInsert;
+    QList<MasterRow> pending;
+    pending.reserve(kBatch);
+    auto flush = [&](int lastRow) {
+        if (pending.isEmpty())
+            return true;
+        std::unique_ptr<SqlQuery> tail;
+        SqlQuery* q;
+        if (pending.size() == kBatch) {
+            if (!batchInsert)
+                batchInsert = store.prepareInsertRows(kBatch);
+            q = batchInsert.get();
+        } else {
+            tail = store.prepareInsertRows(int(pending.size()));
+            q = tail.get();
+        }
+        const int first = lastRow - int(pending.size()) + 1;
+        const bool ok = store.insertRows(*q, pending, &err);
+        pending.clear();
+        if (!ok) {
+            fail(QStringLiteral("第%1行至第%2行：%3").arg(first).arg(lastRow).arg(err));
+            return false;
+        }
+        return true;
+    };
     QHash<QString, int> seen;   // code -> spreadsheet row
     const QDate today = Clock::now().date();
     const int total = int(sheet.rows.size());
@@ -251,11 +277,14 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
                               .arg(first));
         seen.insert(code, rowNo);
         store.applyDefaults(values);
-        if (!store.insertWith(*insert, values, nullptr, &err))
-            return fail(QStringLiteral("%1：%2").arg(at(), err));
+        pending.append(values);
+        if (pending.size() == kBatch && !flush(rowNo))
+            return r;
         if (progress && (i + 1) % 250 == 0)
             progress(i + 1, total);
     }
+    if (!flush(total + 1))
+        return r;
     if (!tx.commit(&err))
         return fail(err);
     if (progress)

@@ -199,6 +199,72 @@ std::unique_ptr<SqlQuery> MasterStore::prepareInsert() const
                                                      params.join(QStringLiteral(", "))));
 }
 
+// The columns of an insert: the dialog's fields, then the stamps and the zeroed balances.
+QStringList MasterStore::insertColumns() const
+{
+    QStringList cols;
+    for (const auto& f : m_info.fields)
+        cols.append(f.column);
+    if (!m_info.inputDateColumn.isEmpty())
+        cols.append(m_info.inputDateColumn);
+    if (!m_info.lastDateColumn.isEmpty())
+        cols.append(m_info.lastDateColumn);
+    cols.append(QStringLiteral("OperMan"));
+    cols += m_info.zeroOnInsert;
+    return cols;
+}
+
+const QString& MasterStore::rowParam(int column, int row) const
+{
+    const int width = int(m_info.fields.size()) + 3 + int(m_info.zeroOnInsert.size());
+    const int at = row * width + column;
+    while (m_rowParams.size() <= at) {
+        const int n = int(m_rowParams.size());
+        m_rowParams.append(QStringLiteral(":b%1_%2").arg(n % width).arg(n / width));
+    }
+    return m_rowParams[at];
+}
+
+std::unique_ptr<SqlQuery> MasterStore::prepareInsertRows(int count) const
+{
+    const QStringList cols = insertColumns();
+    QStringList tuples;
+    for (int r = 0; r < count; ++r) {
+        QStringList params;
+        for (int c = 0; c < cols.size(); ++c)
+            params.append(rowParam(c, r));
+        tuples.append(QLatin1Char('(') + params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    return std::make_unique<SqlQuery>(m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                                .arg(m_info.table, cols.join(QStringLiteral(", ")),
+                                                     tuples.join(QStringLiteral(", "))));
+}
+
+bool MasterStore::insertRows(SqlQuery& q, const QList<MasterRow>& rows, QString* error) const
+{
+    const QDateTime now = Clock::now();
+    const QString oper = appState().CurrentUserName.trimmed();
+    const int fields = int(m_info.fields.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        int c = 0;
+        for (; c < fields; ++c)
+            bindValue(q, rowParam(c, r), m_info.fields[c], rows[r].value(m_info.fields[c].column));
+        if (!m_info.inputDateColumn.isEmpty())
+            q.bindStamp(rowParam(c++, r), now);
+        if (!m_info.lastDateColumn.isEmpty())
+            q.bindStamp(rowParam(c++, r), now);
+        q.bindText(rowParam(c++, r), oper);
+        for (int z = 0; z < m_info.zeroOnInsert.size(); ++z)
+            q.bindMoney(rowParam(c++, r), Money());
+    }
+    if (!q.exec()) {
+        if (error)
+            *error = q.errorText();
+        return false;
+    }
+    return true;
+}
+
 bool MasterStore::insertWith(SqlQuery& q, const MasterRow& values, QVariant* newKey, QString* error) const
 {
     const QDateTime now = Clock::now();

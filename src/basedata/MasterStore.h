@@ -74,6 +74,11 @@ public:
     // The same insert prepared once and run per row (the import of thousands of rows).
     std::unique_ptr<SqlQuery> prepareInsert() const;
     bool insertWith(SqlQuery& q, const MasterRow& values, QVariant* newKey, QString* error) const;
+    // Several rows in one statement ("VALUES (...), (...), ..."), prepared once per batch
+    // size: the import sends its rows in batches, one round trip each. rows.size() must
+    // equal the count the statement was prepared for.
+    std::unique_ptr<SqlQuery> prepareInsertRows(int count) const;
+    bool insertRows(SqlQuery& q, const QList<MasterRow>& rows, QString* error) const;
     // Writes the dialog's columns into the row with the key; a row that no longer exists
     // is an error, never a silent success.
     bool update(const QVariant& key, const MasterRow& values, QString* error) const;
@@ -101,6 +106,9 @@ private:
     Database& m_db;
     const MasterKindInfo& m_info;
     QStringList m_fieldParams;   // ":f0", ":f1", ... by field
+    QStringList insertColumns() const;
+    const QString& rowParam(int column, int row) const;
+    mutable QStringList m_rowParams;   // ":b<column>_<row>", made once
 };
 
 // The value lists (colours, brands, specifications, in/out types).

@@ -276,6 +276,21 @@ TEST_P(ImportTest, BadInputIsRefusedWholeAndNamesTheRow)
     EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT SpPrice FROM ZlSpInfo WHERE SpCode = 'A2'")), Money::fromUnits(25000));
 }
 
+// Rows go in batches: two full ones and a rest arrive whole and in order.
+TEST_P(ImportTest, ManyRowsArriveWhole)
+{
+    QList<QVariantList> grid{{"商品编码", "商品名称", "预设售价"}};
+    for (int i = 1; i <= 250; ++i)
+        grid.append({QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("批量%1").arg(i), i / 4.0});
+    const ImportSheet sheet = ImportWorkbook::fromGrid("批量", grid);
+    const ImportResult r = Importer(db(), ImportKind::Goods).run(sheet, goodsOptions(sheet));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(count("ZlSpInfo"), 250);
+    EXPECT_EQ(scalar(db(), "SELECT SpName FROM ZlSpInfo WHERE SpCode = 'B101'").toString(), "批量101");
+    EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT SpOutPrice FROM ZlSpInfo WHERE SpCode = 'B250'")), Money::fromUnits(625000));
+    EXPECT_EQ(scalar(db(), "SELECT OperMan FROM ZlSpInfo WHERE SpCode = 'B201'").toString(), "张三");
+}
+
 // The legacy and OpenDocument fixtures import like an .xlsx; texts are trimmed as the master
 // dialogs store them and full-width characters kept.
 TEST_P(ImportTest, LegacyAndOpenDocumentFilesImport)
