@@ -4,7 +4,7 @@
 //   norvale ledger check                        recompute StockInfo from the audited bills
 // The account set is the one of SysSet.ini (edition) and --account (name), opened through
 // the data module like the desktop program does.
-#include "cli/Cli.h"
+#include "cli/CliAccountSet.h"
 
 #include "admin/ModuleRights.h"
 #include "base/AppState.h"
@@ -14,7 +14,15 @@
 #include "bills/BillKinds.h"
 #include "bills/LedgerCheck.h"
 
+#include <QTextStream>
+
 namespace nv::cli {
+
+QString readStdinLine()
+{
+    QTextStream in(stdin);
+    return in.readLine();
+}
 
 namespace {
 

@@ -19,6 +19,13 @@ int serverInitCommand(Context& ctx);
 int accountCreateCommand(Context& ctx);
 int accountListCommand(Context& ctx);
 int importCommand(Context& ctx);
+int accountDeleteCommand(Context& ctx);
+int accountPasswordCommand(Context& ctx);
+int backupCommand(Context& ctx);
+int restoreCommand(Context& ctx);
+int compactCommand(Context& ctx);
+int clearCommand(Context& ctx);
+int editionCommand(Context& ctx);
 
 // Command handlers live beside the subsystem they drive; the table lists them all.
 const QList<Command>& commands()
@@ -26,9 +33,16 @@ const QList<Command>& commands()
     static const QList<Command> table = {
         {{QStringLiteral("version")}, versionCommand, "version                 显示版本"},
         {{QStringLiteral("init")}, initCommand, "init                    建立配置文件、账套模板、账套管理文件和默认账套"},
-        {{QStringLiteral("server"), QStringLiteral("init")}, serverInitCommand, "server init [--host 地址] [--port 端口] [--user 用户]  在服务器上建立 MutilDB 和默认账套"},
+        {{QStringLiteral("server"), QStringLiteral("init")}, serverInitCommand, "server init [--host 地址] [--port 端口] [--user 用户] [--use]  在服务器上建立 MutilDB 和默认账套，并把服务器写入 SysSet.ini（--use 同时转为网络版）"},
         {{QStringLiteral("account"), QStringLiteral("create")}, accountCreateCommand, "account create 账套名称 [--note 说明] [--password-stdin] [--network]  建立新的账套"},
         {{QStringLiteral("account"), QStringLiteral("list")}, accountListCommand, "account list [--network]  列出账套"},
+        {{QStringLiteral("account"), QStringLiteral("delete")}, accountDeleteCommand, "account delete 账套名称 [--network]  删除账套（账套密码从标准输入读取）"},
+        {{QStringLiteral("account"), QStringLiteral("password")}, accountPasswordCommand, "account password 账套名称 [--network]  修改账套密码（旧密码、新密码、再次新密码各一行，从标准输入读取）"},
+        {{QStringLiteral("backup")}, backupCommand, "backup [备份文件]        备份当前账套（默认 Backup/账套名称 日期 时间.db；网络版用 pg_dump）"},
+        {{QStringLiteral("restore")}, restoreCommand, "restore 备份文件         用备份恢复当前账套（先检查备份，原数据另存到 Backup/）"},
+        {{QStringLiteral("compact")}, compactCommand, "compact                 整理（压缩）当前账套文件（单机版）"},
+        {{QStringLiteral("clear")}, clearCommand, "clear 表名...           清除系统初始化列表中的表（单据连同明细）"},
+        {{QStringLiteral("edition")}, editionCommand, "edition network|single  升级到网络版或转换到单机版（下次启动生效）"},
         {{QStringLiteral("bill"), QStringLiteral("audit")}, billAuditCommand, "bill audit 单据编号 [--as 操作员]    审核单据"},
         {{QStringLiteral("bill"), QStringLiteral("unaudit")}, billUnauditCommand, "bill unaudit 单据编号 [--as 操作员]  去审单据"},
         {{QStringLiteral("ledger"), QStringLiteral("check")}, ledgerCheckCommand, "ledger check            核对库存账"},

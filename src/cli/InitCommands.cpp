@@ -1,11 +1,14 @@
 // Setting up an installation and its account sets without a window:
 //   norvale init                         the single-user files below ProgramDir
-//   norvale server init [--host H] [--port P] [--user U]
+//   norvale server init [--host H] [--port P] [--user U] [--use]
 //   norvale account create NAME [--note TEXT] [--password-stdin] [--network]
 //   norvale account list [--network]
+//   norvale account delete NAME [--network]       (password on standard input)
+//   norvale account password NAME [--network]     (old, new and new again on standard input)
 // The server password comes from the PostgreSQL password file or PGPASSWORD, never from
 // the command line.
-#include "cli/Cli.h"
+#include "admin/AccountSetAdmin.h"
+#include "cli/CliAccountSet.h"
 
 #include "base/AppState.h"
 #include "base/SysSet.h"
@@ -72,56 +75,108 @@ int initCommand(Context& ctx)
 
 int serverInitCommand(Context& ctx)
 {
+    const bool use = ctx.takeFlag(QStringLiteral("--use"));
     PgParams params;
     if (!serverParams(ctx, &params))
         return 2;
     if (!ctx.args.isEmpty()) {
-        ctx.err << "用法: norvale server init [--host 地址] [--port 端口] [--user 用户]\n";
+        ctx.err << "用法: norvale server init [--host 地址] [--port 端口] [--user 用户] [--use]\n";
         return 2;
     }
-    return printReport(ctx, accountsets::initServer(params), "无需创建：所有数据库均已存在。");
+    const int status = printReport(ctx, accountsets::initServer(params), "无需创建：所有数据库均已存在。");
+    if (status != 0)
+        return status;
+    // The program reaches the same server from now on; the password stays where libpq reads it.
+    QString why;
+    const bool local = params.host == QLatin1String("127.0.0.1") || params.host == QLatin1String("localhost");
+    const bool written = SysSet::writeInt("Servercfg", "LinkFlag", local ? 1 : 2, &why)
+                      && SysSet::writeString("Servercfg", "ServerIP", params.host, &why)
+                      && SysSet::writeString("Servercfg", "ServerPort", QString::number(params.port), &why)
+                      && SysSet::writeString("Servercfg", "LoginNetName", params.user, &why)
+                      && (!use || SysSet::writeInt("SysSet", "DBType", kEditionNetwork, &why));
+    if (!written) {
+        ctx.err << "写入 SysSet.ini 失败：" << why << "\n";
+        return 1;
+    }
+    ctx.out << "服务器配置信息已写入 SysSet.ini。" << (use ? "本机已转为网络版。" : "") << "\n";
+    return 0;
+}
+
+namespace {
+
+// The registry of the edition chosen by SysSet.ini or --network; the server is the one of
+// [Servercfg] (written by `server init`).
+std::unique_ptr<Database> registryFor(Context& ctx, bool* network, int* status)
+{
+    *network = networkWanted(ctx);
+    *status = 0;
+    QString why;
+    auto registry = AccountSetAdmin::openRegistry(*network ? kEditionNetwork : kEditionSingle, appState().ProgramDir, &why);
+    if (!registry) {
+        ctx.err << why << "\n";
+        *status = 1;
+    }
+    return registry;
+}
+
+int report(Context& ctx, const AdminOutcome& r)
+{
+    (r.ok ? ctx.out : ctx.err) << r.text << "\n";
+    return r.ok ? 0 : 1;
+}
+
 }
 
 int accountCreateCommand(Context& ctx)
 {
-    const bool network = networkWanted(ctx);
     const QString note = ctx.takeOption(QStringLiteral("--note"));
     QString password;
-    if (ctx.takeFlag(QStringLiteral("--password-stdin"))) {
-        QTextStream in(stdin);
-        password = in.readLine().trimmed();
-    }
-    PgParams params;
-    if (network && !serverParams(ctx, &params))
-        return 2;
+    if (ctx.takeFlag(QStringLiteral("--password-stdin")))
+        password = readStdinLine().trimmed();
+    bool network = false;
+    int status = 0;
+    auto registry = registryFor(ctx, &network, &status);
+    if (!registry)
+        return status;
     if (ctx.args.size() != 1) {
         ctx.err << "用法: norvale account create 账套名称 [--note 说明] [--password-stdin] [--network]\n";
         return 2;
     }
-    const QString name = ctx.args.first().trimmed();
-    QString why;
-    std::unique_ptr<Database> registry;
-    if (network) {
-        if (!accountsets::createServerAccountSet(params, name, &why)) {
-            ctx.err << why << "\n";
-            return 1;
-        }
-        params.database = kRegistryDatabase;
-        registry = Database::openPostgres(params, &why);
-    } else {
-        if (!accountsets::createLocalAccountSet(appState().ProgramDir, name, &why)) {
-            ctx.err << why << "\n";
-            return 1;
-        }
-        registry = openRegistry(kEditionSingle, appState().ProgramDir, &why);
+    AccountSetAdmin admin(*registry, network ? kEditionNetwork : kEditionSingle, appState().ProgramDir);
+    return report(ctx, admin.create(ctx.args.first(), password, note));
+}
+
+int accountDeleteCommand(Context& ctx)
+{
+    bool network = false;
+    int status = 0;
+    auto registry = registryFor(ctx, &network, &status);
+    if (!registry)
+        return status;
+    if (ctx.args.size() != 1) {
+        ctx.err << "用法: norvale account delete 账套名称 [--network]   （账套密码从标准输入读取）\n";
+        return 2;
     }
-    // The account set exists from here on; a registry failure leaves it unregistered.
-    if (!registry || !accountsets::addRegistryRow(*registry, name, note, password, &why)) {
-        ctx.err << "建立账套失败。" << "\r\n" << why << "\n";
-        return 1;
+    AccountSetAdmin admin(*registry, network ? kEditionNetwork : kEditionSingle, appState().ProgramDir);
+    return report(ctx, admin.remove(ctx.args.first(), readStdinLine()));
+}
+
+int accountPasswordCommand(Context& ctx)
+{
+    bool network = false;
+    int status = 0;
+    auto registry = registryFor(ctx, &network, &status);
+    if (!registry)
+        return status;
+    if (ctx.args.size() != 1) {
+        ctx.err << "用法: norvale account password 账套名称 [--network]   （旧密码、新密码、再次新密码各一行，从标准输入读取）\n";
+        return 2;
     }
-    ctx.out << "建立账套成功。" << "\n";
-    return 0;
+    const QString oldPassword = readStdinLine();
+    const QString newPassword = readStdinLine();
+    const QString repeated = readStdinLine();
+    AccountSetAdmin admin(*registry, network ? kEditionNetwork : kEditionSingle, appState().ProgramDir);
+    return report(ctx, admin.changePassword(ctx.args.first(), oldPassword, newPassword, repeated));
 }
 
 int accountListCommand(Context& ctx)

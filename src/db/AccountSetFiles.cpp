@@ -10,6 +10,12 @@
 #include "db/SchemaTables.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +139,37 @@ Outcome ensureFile(const QString& file, FileState wanted, const QString& label,
     if (!buildFile(file, [&](const QString& tmpPath, QString* e) { return fillNewFile(tmpPath, fill, e); }, &why))
         return failed(error, withDetail(QStringLiteral("建立%1文件失败：%2").arg(label, file), why));
     return Outcome::Created;
+}
+
+// VACUUM INTO writes a consistent copy whatever the template's journal holds, without
+// changing the template; the copy is checked before it is used.
+bool copyTemplate(const QString& tmpl, const QString& tmpPath, QString* e)
+{
+    const QString conn = QStringLiteral("nv_copy_%1").arg(quintptr(&tmpPath));
+    bool copied = false;
+    {
+        QSqlDatabase src = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        src.setDatabaseName(tmpl);
+        src.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!src.open()) {
+            *e = Database::errorText(src.lastError());
+        } else {
+            QSqlQuery q(src);
+            copied = q.prepare(QStringLiteral("VACUUM INTO :target"));
+            q.bindValue(QStringLiteral(":target"), tmpPath);
+            copied = copied && q.exec();
+            if (!copied)
+                *e = Database::errorText(q.lastError());
+            src.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (copied && inspectFile(tmpPath, e) != FileState::AccountSet) {
+        copied = false;
+        if (e->isEmpty())
+            *e = QStringLiteral("复制的账套不完整。");
+    }
+    return copied;
 }
 
 PgParams maintenance(const PgParams& p)
@@ -279,38 +316,7 @@ bool createLocalAccountSet(const QString& programDir, const QString& name, QStri
     const QString tmpl = dataFolder(programDir) + kTemplateFile;
     if (inspectFile(tmpl, &why) != FileState::AccountSet)
         return fail(error, withDetail(kCreateFailedText, QStringLiteral("账套模板文件不存在或已损坏：%1 %2").arg(tmpl, why).trimmed()));
-    const bool ok = buildFile(
-        target,
-        [&](const QString& tmpPath, QString* e) {
-            // VACUUM INTO writes a consistent copy whatever the template's journal holds,
-            // without changing the template.
-            const QString conn = QStringLiteral("nv_copy_%1").arg(quintptr(&tmpPath));
-            bool copied = false;
-            {
-                QSqlDatabase src = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-                src.setDatabaseName(tmpl);
-                src.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-                if (!src.open()) {
-                    *e = Database::errorText(src.lastError());
-                } else {
-                    QSqlQuery q(src);
-                    copied = q.prepare(QStringLiteral("VACUUM INTO :target"));
-                    q.bindValue(QStringLiteral(":target"), tmpPath);
-                    copied = copied && q.exec();
-                    if (!copied)
-                        *e = Database::errorText(q.lastError());
-                    src.close();
-                }
-            }
-            QSqlDatabase::removeDatabase(conn);
-            if (copied && inspectFile(tmpPath, e) != FileState::AccountSet) {
-                copied = false;
-                if (e->isEmpty())
-                    *e = QStringLiteral("复制的账套不完整。");
-            }
-            return copied;
-        },
-        &why);
+    const bool ok = buildFile(target, [&](const QString& tmpPath, QString* e) { return copyTemplate(tmpl, tmpPath, e); }, &why);
     if (!ok)
         return fail(error, why == kExistsText ? why : withDetail(kCreateFailedText, why));
     return true;
@@ -501,6 +507,210 @@ InitReport initServer(const PgParams& params)
             ensureRegistryRow(*db, kDefaultAccountSet, QStringLiteral("数据库 %1").arg(kRegistryDatabase), report);
     }
     return report;
+}
+
+}
+
+namespace nv::accountsets {
+
+namespace {
+
+const QString kTempPrefix = QStringLiteral(".nvtmp-");
+const QString kServerTempPrefix = QStringLiteral("nvtmp_");
+
+// Inserts the row of name, or renews the row left by a creation that stopped before its
+// account set was in place (so a retry completes it instead of adding a second row).
+bool registerRow(Database& registry, const QString& name, const QString& note, const QString& password,
+                 bool* inserted, QString* error)
+{
+    const QString secret = password.trimmed().isEmpty() ? defaultAccountSetPassword() : password.trimmed();
+    const QString hash = PasswordHash::hash(secret);
+    if (hash.isEmpty())
+        return fail(error, QStringLiteral("生成账套密码失败。"));
+    Transaction tx(registry);
+    if (!tx.begin(error))
+        return false;
+    bool has = false;
+    if (!registryHasRow(registry, name, &has, error))
+        return false;
+    SqlQuery q(registry, has ? QStringLiteral("UPDATE MultiDBTable SET DBData=:data, DBNote=:note, DBPwd=:pwd WHERE DBName=:name")
+                             : QStringLiteral("INSERT INTO MultiDBTable (DBName, DBData, DBNote, DBPwd) VALUES (:name, :data, :note, :pwd)"));
+    q.bindText(QStringLiteral(":name"), name.trimmed())
+        .bindText(QStringLiteral(":data"), Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+        .bindText(QStringLiteral(":note"), note.trimmed())
+        .bindText(QStringLiteral(":pwd"), hash);
+    if (!q.exec())
+        return fail(error, q.errorText());
+    if (!tx.commit(error))
+        return false;
+    *inserted = !has;
+    return true;
+}
+
+void unregister(Database& registry, const QString& name)
+{
+    SqlQuery q(registry, QStringLiteral("DELETE FROM MultiDBTable WHERE DBName=:name"));
+    q.bindText(QStringLiteral(":name"), name.trimmed());
+    q.exec();
+}
+
+// Moves a finished file into place without ever replacing an existing one.
+bool linkIntoPlace(const QString& from, const QString& target, QString* error)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(error, errno == EEXIST ? kExistsText : QString::fromLocal8Bit(strerror(errno)));
+    QFile::remove(from);
+    return true;
+}
+
+}
+
+void removeStaleTemporaries(const QString& programDir, int olderThanSeconds)
+{
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-olderThanSeconds);
+    const QDir data(dataFolder(programDir));
+    // Temporary files of creations, copies and deletions (".nvtmp-…") and of the first-run
+    // files (".<name>-XXXXXX.tmp"); a file still being written is younger than the limit.
+    for (const QFileInfo& fi : data.entryInfoList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        if ((fi.fileName().startsWith(kTempPrefix) || fi.fileName().endsWith(QLatin1String(".tmp")))
+            && fi.lastModified().toUTC() < limit)
+            QFile::remove(fi.filePath());
+}
+
+bool createRegisteredLocal(Database& registry, const QString& programDir, const QString& name, const QString& note,
+                           const QString& password, QString* error)
+{
+    QString why;
+    if (!isValidAccountSetName(name, &why))
+        return fail(error, why);
+    removeStaleTemporaries(programDir);
+    const QString target = accountSetFile(programDir, name);
+    if (QFileInfo::exists(target))
+        return fail(error, kExistsText);
+    const QString tmpl = dataFolder(programDir) + kTemplateFile;
+    if (inspectFile(tmpl, &why) != FileState::AccountSet)
+        return fail(error, withDetail(kCreateFailedText, QStringLiteral("账套模板文件不存在或已损坏：%1 %2").arg(tmpl, why).trimmed()));
+    QTemporaryFile tmp(dataFolder(programDir) + kTempPrefix + QStringLiteral("XXXXXX.db"));
+    if (!tmp.open())
+        return fail(error, withDetail(kCreateFailedText, tmp.errorString()));
+    tmp.close();
+    QFile::remove(tmp.fileName());   // VACUUM INTO wants to create the file itself
+    const QString path = tmp.fileName();
+    auto cleanup = qScopeGuard([&] {
+        QFile::remove(path);
+        removeSideFiles(path);
+    });
+    if (!copyTemplate(tmpl, path, &why))
+        return fail(error, withDetail(kCreateFailedText, why));
+    removeSideFiles(path);
+    QFile::setPermissions(path, kOwnerOnly);
+    // The row first: an interruption from here on leaves a row whose file is missing, which
+    // the list reports and the next creation of the name completes.
+    bool inserted = false;
+    if (!registerRow(registry, name, note, password, &inserted, &why))
+        return fail(error, withDetail(kCreateFailedText, why));
+    if (!linkIntoPlace(path, target, &why)) {
+        if (inserted)
+            unregister(registry, name);
+        return fail(error, why == kExistsText ? why : withDetail(kCreateFailedText, why));
+    }
+    return true;
+}
+
+bool createRegisteredServer(Database& registry, const PgParams& params, const QString& name, const QString& note,
+                            const QString& password, QString* error)
+{
+    QString why;
+    if (!isValidServerDatabaseName(name, &why))
+        return fail(error, why);
+    bool exists = false;
+    if (!serverDatabaseExists(params, name, &exists, error))
+        return false;
+    if (exists)
+        return fail(error, QStringLiteral("该账套已存在，请重新输入。"));
+    removeStaleServerTemporaries(params);
+    const QString tmpName = kServerTempPrefix + QString::number(QDateTime::currentMSecsSinceEpoch(), 36)
+                          + QString::number(quint32(QRandomGenerator::global()->generate()), 36);
+    if (!createAndFill(params, tmpName, [](Database& db, QString* e) { return schema::createAccountSet(db, e); }, error))
+        return false;
+    bool inserted = false;
+    if (!registerRow(registry, name, note, password, &inserted, &why)) {
+        dropServerDatabase(params, tmpName);
+        return fail(error, withDetail(kCreateFailedText, why));
+    }
+    auto admin = Database::openPostgres(maintenance(params), &why);
+    if (!admin || !admin->exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotedIdentifier(tmpName), quotedIdentifier(name)), &why)) {
+        if (inserted)
+            unregister(registry, name);
+        dropServerDatabase(params, tmpName);
+        return fail(error, withDetail(kCreateFailedText, why));
+    }
+    return true;
+}
+
+void removeStaleServerTemporaries(const PgParams& params)
+{
+    QString why;
+    auto admin = Database::openPostgres(maintenance(params), &why);
+    if (!admin)
+        return;
+    // A database still being filled has a session on it, and DROP refuses it.
+    SqlQuery q(*admin, QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'nvtmp\\_%'"));
+    QStringList names;
+    if (q.exec())
+        while (q.next())
+            names << q.text(QStringLiteral("datname"));
+    for (const QString& n : names)
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedIdentifier(n)), &why);
+}
+
+bool deleteRegisteredLocal(Database& registry, const QString& programDir, const QString& name, QString* error)
+{
+    QString why;
+    if (!isValidAccountSetName(name, &why))
+        return fail(error, why);
+    const QString target = accountSetFile(programDir, name);
+    Transaction tx(registry);
+    if (!tx.begin(error))
+        return false;
+    SqlQuery q(registry, QStringLiteral("DELETE FROM MultiDBTable WHERE DBName=:name"));
+    q.bindText(QStringLiteral(":name"), name.trimmed());
+    if (!q.exec())
+        return fail(error, q.errorText());
+    // The file leaves its name in one step; until the row is gone for good it can go back.
+    const QString aside = dataFolder(programDir) + kTempPrefix + QStringLiteral("deleted-%1.db")
+                              .arg(QString::number(QDateTime::currentMSecsSinceEpoch(), 36));
+    if (QFileInfo::exists(target) && !QFile::rename(target, aside))
+        return fail(error, QStringLiteral("删除账套失败。"));   // the row stays with its file
+    if (!tx.commit(&why)) {
+        QFile::rename(aside, target);
+        return fail(error, withDetail(QStringLiteral("删除账套失败。"), why));
+    }
+    QFile::remove(aside);
+    removeSideFiles(target);
+    removeSideFiles(aside);
+    return true;
+}
+
+bool deleteRegisteredServer(Database& registry, const PgParams& params, const QString& name, QString* error)
+{
+    QString why;
+    if (!isValidServerDatabaseName(name, &why))
+        return fail(error, why);
+    Transaction tx(registry);
+    if (!tx.begin(error))
+        return false;
+    SqlQuery q(registry, QStringLiteral("DELETE FROM MultiDBTable WHERE DBName=:name"));
+    q.bindText(QStringLiteral(":name"), name.trimmed());
+    if (!q.exec())
+        return fail(error, q.errorText());
+    auto admin = Database::openPostgres(maintenance(params), &why);
+    if (!admin)
+        return fail(error, withDetail(kServerConnectFailedText, why));
+    // A database in use by a workstation cannot be dropped; its row then stays.
+    if (!admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedIdentifier(name)), &why))
+        return fail(error, withDetail(QStringLiteral("删除账套失败。"), why));
+    return tx.commit(error);
 }
 
 }

@@ -86,4 +86,23 @@ Outcome ensureServerAccountSet(const PgParams& params, const QString& name, QStr
 // and the default account set itself.
 InitReport initServer(const PgParams& params);
 
+// ---- creation and deletion that keep the registry and the account sets in step ----
+
+// A new account set registered in one step: built under a temporary name, its registry row
+// written (or, after an interrupted creation, renewed), then moved into place under its
+// name, never replacing anything. A failure removes what it made; an interruption leaves
+// at most a row whose set is missing, and creating the name again completes it.
+bool createRegisteredLocal(Database& registry, const QString& programDir, const QString& name, const QString& note,
+                           const QString& password, QString* error);
+bool createRegisteredServer(Database& registry, const PgParams& params, const QString& name, const QString& note,
+                            const QString& password, QString* error);
+// Removes the row and the account set together; a set that cannot be removed keeps its row.
+bool deleteRegisteredLocal(Database& registry, const QString& programDir, const QString& name, QString* error);
+bool deleteRegisteredServer(Database& registry, const PgParams& params, const QString& name, QString* error);
+
+// Temporary files in data/ left by an earlier crash (older than the limit, so that another
+// process's creation in progress is left alone), and temporary databases on the server.
+void removeStaleTemporaries(const QString& programDir, int olderThanSeconds = 600);
+void removeStaleServerTemporaries(const PgParams& params);
+
 }

@@ -27,13 +27,18 @@ bool isValidAccountSetName(const QString& raw, QString* why)
             *why = t;
         return false;
     };
+    // One plain file-name component: the name becomes data/<name>.db and a database name.
     if (name.isEmpty())
         return fail(QStringLiteral("账套名称不能为空。"));
-    if (name.size() > 60)
-        return fail(QStringLiteral("账套名称不能超过60个字符。"));
-    static const QRegularExpression bad(QStringLiteral("[\\\\/:*?\"<>|'%\\x00-\\x1f]"));
-    if (name.contains(bad) || name == QLatin1String(".") || name == QLatin1String("..") || name.startsWith(QLatin1Char('.')))
-        return fail(QStringLiteral("账套名称不能包含下列字符：\\ / : * ? \" < > | ' %"));
+    if (name.size() > 64)
+        return fail(QStringLiteral("账套名称不能超过64个字符。"));
+    static const QRegularExpression bad(QStringLiteral("[\\\\/:*?\"<>|'%\\x00-\\x1f\\x7f]"));
+    if (name.contains(bad) || name.contains(QLatin1String("..")) || name.startsWith(QLatin1Char('.')))
+        return fail(QStringLiteral("账套名称不能包含下列字符：\\ / : * ? \" < > | ' %，不能含“..”，也不能以“.”开头。"));
+    // The template and the registry live beside the account sets under these names.
+    for (const QString& reserved : {QStringLiteral("nvSale"), QStringLiteral("MultiDB")})
+        if (name.compare(reserved, Qt::CaseInsensitive) == 0 || name.compare(reserved + QStringLiteral(".db"), Qt::CaseInsensitive) == 0)
+            return fail(QStringLiteral("系统演示账套，不能建立，请重新输入。"));
     return true;
 }
 

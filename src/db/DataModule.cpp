@@ -4,6 +4,7 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/SysSet.h"
+#include "db/AccountSetFiles.h"
 #include "db/Connection.h"
 
 #include <QFileInfo>
@@ -49,7 +50,15 @@ bool DataModule::reopen(QString* error)
     const AppState& s = appState();
     m_db.reset();
     if (s.DBType == kEditionSingle) {
+        // Nothing writes to a file (not even the switch to WAL) before it is known to be an
+        // account set inside data/.
+        QString why;
         const QString file = accountSetFile(s.ProgramDir, s.AccountSetName);
+        if (!accountSetFileUsable(s.ProgramDir, s.AccountSetName, &m_failure, &why)) {
+            if (error)
+                *error = why;
+            return false;
+        }
         m_db = ConnToAccess(s.ProgramDir, s.AccountSetName, error);
         if (!m_db)
             m_failure = QFileInfo(file).isFile() ? Failure::LocalConnect : Failure::AccountFileMissing;
@@ -64,6 +73,37 @@ bool DataModule::reopen(QString* error)
                          .arg(s.DBType);
     }
     return m_db != nullptr;
+}
+
+bool DataModule::accountSetFileUsable(const QString& programDir, const QString& name, Failure* failure, QString* error)
+{
+    auto refuse = [&](Failure f, const QString& text) {
+        *failure = f;
+        if (error)
+            *error = text;
+        return false;
+    };
+    QString why;
+    if (!isValidAccountSetName(name, &why))
+        return refuse(Failure::LocalConnect, kLocalConnectFailedText + QStringLiteral("\r\n") + why);
+    const QString file = accountSetFile(programDir, name);
+    const QFileInfo info(file);
+    if (!info.exists())
+        return refuse(Failure::AccountFileMissing, accountFileMissingText());
+    // A link may not lead out of data/.
+    const QString folder = QFileInfo(dataFolder(programDir)).canonicalFilePath();
+    if (QFileInfo(info.canonicalFilePath()).absolutePath() != folder)
+        return refuse(Failure::LocalConnect, kLocalConnectFailedText + QStringLiteral("\r\n")
+                                                 + QStringLiteral("账套文件 %1 不在 data 文件夹中。").arg(file));
+    if (info.isFile() && info.size() == 0)
+        return refuse(Failure::LocalConnect, kLocalConnectFailedText + QStringLiteral("\r\n")
+                                                 + QStringLiteral("账套文件 %1 是空文件，不是有效的账套。").arg(file));
+    const accountsets::FileState state = accountsets::inspectFile(file, &why);
+    if (state != accountsets::FileState::AccountSet)
+        return refuse(Failure::LocalConnect, kLocalConnectFailedText + QStringLiteral("\r\n")
+                                                 + QStringLiteral("%1 不是有效的账套文件，未作改动。").arg(file)
+                                                 + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
+    return true;
 }
 
 void DataModule::closeConnection() { m_db.reset(); }

@@ -31,6 +31,11 @@ public:
     // created; the state is filled from the defaults all the same.
     bool InitVar(QString* error = nullptr);
 
+    // Whether data/<name>.db may be opened: a valid name, a file inside data/ that holds an
+    // account set. Nothing is written to the file to find out. False with the failure and
+    // the full text to show.
+    static bool accountSetFileUsable(const QString& programDir, const QString& name, Failure* failure, QString* error);
+
     Database* connection() { return m_db.get(); }
     // Maintenance closes the connection to copy the file, then reopens it.
     void closeConnection();

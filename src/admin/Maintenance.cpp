@@ -1,0 +1,424 @@
+#include "admin/Maintenance.h"
+
+#include "base/Paths.h"
+#include "db/AccountSetFiles.h"
+#include "db/Schema.h"
+#include "db/SchemaTables.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace nv::Maintenance {
+
+namespace {
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+const QString kExistsText = QStringLiteral("文件已存在：%1");
+
+// A name beside target that nothing else uses, for a file written before it is linked.
+QString scratchBeside(const QString& target, const QString& suffix)
+{
+    QTemporaryFile t(QFileInfo(target).absolutePath() + QStringLiteral("/.nvtmp-XXXXXX") + suffix);
+    if (!t.open())
+        return {};
+    const QString name = t.fileName();
+    t.close();
+    t.remove();
+    return name;
+}
+
+bool linkIntoPlace(const QString& from, const QString& target, QString* error)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int e = errno;
+        QFile::remove(from);
+        return fail(error, e == EEXIST ? kExistsText.arg(target) : QString::fromLocal8Bit(strerror(e)));
+    }
+    QFile::remove(from);
+    return true;
+}
+
+// A short-lived SQLite connection without the account-set pragmas.
+class PlainConnection
+{
+public:
+    explicit PlainConnection(const QString& file, bool readOnly = false)
+    {
+        static QAtomicInt counter;
+        m_name = QStringLiteral("nv_maint_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        m_open = db.open();
+        if (!m_open)
+            m_error = Database::errorText(db.lastError());
+    }
+    ~PlainConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool isOpen() const { return m_open; }
+    QString error() const { return m_error; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+    bool m_open = false;
+    QString m_error;
+};
+
+// ---- PostgreSQL through its own programs ----
+
+struct ServerJob
+{
+    QString program;
+    QStringList args;
+};
+
+bool runServerTool(Database& db, const QString& program, const QStringList& args, QString* output, QString* error)
+{
+    const QSqlDatabase h = db.handle();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The password of this run (typed at start) goes through the environment, never the
+    // command line; otherwise the tools read ~/.pgpass like the program does.
+    if (!h.password().isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), h.password());
+    env.insert(QStringLiteral("PGHOST"), h.hostName());
+    env.insert(QStringLiteral("PGPORT"), QString::number(h.port()));
+    env.insert(QStringLiteral("PGUSER"), h.userName());
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return fail(error, QStringLiteral("不能运行 %1。").arg(program));
+    p.closeWriteChannel();
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return fail(error, QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAllStandardOutput());
+    return true;
+}
+
+bool serverBackup(Database& db, const QString& file, QString* error)
+{
+    const QString tmp = scratchBeside(file, QStringLiteral(".dump"));
+    if (tmp.isEmpty())
+        return fail(error, QStringLiteral("不能在 %1 中写文件。").arg(QFileInfo(file).absolutePath()));
+    if (!runServerTool(db, QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), tmp, QStringLiteral("-d"), db.location()},
+                       nullptr, error)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return linkIntoPlace(tmp, file, error);
+}
+
+bool serverCheck(Database& db, const QString& file, QString* error)
+{
+    QString list;
+    if (!runServerTool(db, QStringLiteral("pg_restore"), {QStringLiteral("-l"), file}, &list, error))
+        return fail(error, QStringLiteral("不是有效的账套备份文件。") + (error && !error->isEmpty() ? QStringLiteral("\r\n") + *error : QString()));
+    QSet<QString> tables;
+    for (const QString& line : list.split(QLatin1Char('\n'))) {
+        const int at = line.indexOf(QLatin1String(" TABLE "));
+        if (at < 0 || line.contains(QLatin1String("TABLE DATA")))
+            continue;
+        const QStringList words = line.mid(at + 7).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() >= 2)
+            tables.insert(words.at(1).toLower());
+    }
+    for (const schema::Table& t : schema::accountSetTables())
+        if (!tables.contains(t.name.toLower()))
+            return fail(error, QStringLiteral("不是有效的账套备份文件：缺少表 %1。").arg(t.name));
+    return true;
+}
+
+// ---- SQLite ----
+
+bool sqliteBackup(Database& db, const QString& file, QString* error)
+{
+    const QString tmp = scratchBeside(file, QStringLiteral(".db"));
+    if (tmp.isEmpty())
+        return fail(error, QStringLiteral("不能在 %1 中写文件。").arg(QFileInfo(file).absolutePath()));
+    {
+        // A connection of its own reads one snapshot, whatever the pages hold open and
+        // whatever other workstations commit meanwhile.
+        PlainConnection c(db.location());
+        if (!c.isOpen())
+            return fail(error, c.error());
+        QSqlQuery q(c.db());
+        if (!q.prepare(QStringLiteral("VACUUM INTO :target"))) {
+            QFile::remove(tmp);
+            return fail(error, Database::errorText(q.lastError()));
+        }
+        q.bindValue(QStringLiteral(":target"), tmp);
+        if (!q.exec()) {
+            QFile::remove(tmp);
+            return fail(error, Database::errorText(q.lastError()));
+        }
+    }
+    QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return linkIntoPlace(tmp, file, error);
+}
+
+// The checks of an account-set file, on a connection that only reads.
+bool sqliteCheckFile(const QString& file, QString* error)
+{
+    PlainConnection c(file, true);
+    if (!c.isOpen())
+        return fail(error, c.error());
+    QSqlQuery q(c.db());
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
+        return fail(error, QStringLiteral("不是有效的账套文件：") + Database::errorText(q.lastError()));
+    QStringList problems;
+    while (q.next())
+        problems << q.value(0).toString();
+    if (problems != QStringList{QStringLiteral("ok")})
+        return fail(error, QStringLiteral("账套文件已损坏：") + problems.mid(0, 3).join(QStringLiteral("；")));
+    QSet<QString> tables;
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return fail(error, Database::errorText(q.lastError()));
+    while (q.next())
+        tables.insert(q.value(0).toString().toLower());
+    for (const schema::Table& t : schema::accountSetTables())
+        if (!tables.contains(t.name.toLower()))
+            return fail(error, QStringLiteral("不是有效的账套文件：缺少表 %1。").arg(t.name));
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return fail(error, Database::errorText(q.lastError()));
+    const int version = q.value(0).toInt();
+    if (version < 1 || version > schema::currentVersion())
+        return fail(error, QStringLiteral("账套文件的版本（%1）与本程序（%2）不符。").arg(version).arg(schema::currentVersion()));
+    return true;
+}
+
+// A private copy of the chosen file in the account set's folder (the chosen file itself is
+// only read), checked; empty on failure.
+QString checkedCopy(Database& db, const QString& file, QString* error)
+{
+    if (!QFileInfo(file).isFile()) {
+        fail(error, QStringLiteral("源文件不存在。"));
+        return {};
+    }
+    const QString copy = scratchBeside(db.location(), QStringLiteral(".db"));
+    if (copy.isEmpty() || !QFile::copy(file, copy)) {
+        fail(error, QStringLiteral("不能复制 %1。").arg(file));
+        return {};
+    }
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const char* side : {"-wal", "-shm"})
+        if (QFileInfo::exists(file + QLatin1String(side)))
+            QFile::copy(file + QLatin1String(side), copy + QLatin1String(side));
+    if (!sqliteCheckFile(copy, error)) {
+        for (const char* side : {"", "-wal", "-shm"})
+            QFile::remove(copy + QLatin1String(side));
+        return {};
+    }
+    return copy;
+}
+
+bool sqliteRestore(Database& db, const QString& file, const QString& keepAs, QString* error)
+{
+    const QString copy = checkedCopy(db, file, error);
+    if (copy.isEmpty())
+        return false;
+    auto cleanup = qScopeGuard([&] {
+        for (const char* side : {"", "-wal", "-shm"})
+            QFile::remove(copy + QLatin1String(side));
+    });
+    QDir().mkpath(QFileInfo(keepAs).absolutePath());
+    if (!sqliteBackup(db, keepAs, error))
+        return false;
+    SqlQuery attach(db, QStringLiteral("ATTACH DATABASE :file AS nvsrc"));
+    attach.bindText(QStringLiteral(":file"), copy);
+    if (!attach.exec())
+        return fail(error, attach.errorText());
+    auto detach = qScopeGuard([&] { db.exec(QStringLiteral("DETACH DATABASE nvsrc")); });
+    Transaction tx(db);
+    if (!tx.begin(error))
+        return false;
+    // Every table's rows replaced in one transaction: pages and other workstations see the
+    // old content or the restored one, never a mixture.
+    for (const schema::Table& t : schema::accountSetTables()) {
+        QStringList cols;
+        for (const schema::Column& c : t.columns)
+            cols << c.name;
+        const QString list = cols.join(QStringLiteral(", "));
+        QString why;
+        if (!db.exec(QStringLiteral("DELETE FROM main.%1").arg(t.name), &why)
+            || !db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM nvsrc.%1").arg(t.name, list), &why))
+            return fail(error, why);
+    }
+    QString why;
+    if (!db.exec(QStringLiteral("DELETE FROM main.sqlite_sequence"), &why)
+        || !db.exec(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM nvsrc.sqlite_sequence"), &why))
+        return fail(error, why);
+    return tx.commit(error);
+}
+
+bool serverRestore(Database& db, const QString& file, const QString& keepAs, QString* error)
+{
+    if (!QFileInfo(file).isFile())
+        return fail(error, QStringLiteral("源文件不存在。"));
+    if (!serverCheck(db, file, error))
+        return false;
+    QDir().mkpath(QFileInfo(keepAs).absolutePath());
+    if (!serverBackup(db, keepAs, error))
+        return false;
+    return runServerTool(db, QStringLiteral("pg_restore"),
+                         {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                          QStringLiteral("--no-owner"), QStringLiteral("-d"), db.location(), file},
+                         nullptr, error);
+}
+
+}
+
+QString backupFolder(const QString& programDir) { return withTrailingSeparator(programDir) + QStringLiteral("Backup/"); }
+
+QString withBackupExtension(const QString& file)
+{
+    return file.toLower().contains(QLatin1String(".db")) ? file : file + QStringLiteral(".db");
+}
+
+QString autoBackupFile(const QString& programDir, const QDateTime& when)
+{
+    return backupFolder(programDir) + when.toString(QStringLiteral("yyyy-MM-dd hh_mm_ss")) + QStringLiteral(".db");
+}
+
+QString keptBeforeRestoreFile(const QString& programDir, const QString& accountSetName, bool network, const QDateTime& when)
+{
+    return backupFolder(programDir) + accountSetName.trimmed() + QStringLiteral(" 恢复前 ")
+         + when.toString(QStringLiteral("yyyy-MM-dd hh_mm_ss")) + (network ? QStringLiteral(".dump") : QStringLiteral(".db"));
+}
+
+bool serverToolsAvailable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pg_dump")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pg_restore")).isEmpty();
+}
+
+bool backup(Database& db, const QString& file, QString* error)
+{
+    if (QFileInfo::exists(file))
+        return fail(error, kExistsText.arg(file));
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return fail(error, QStringLiteral("不能建立文件夹：%1").arg(QFileInfo(file).absolutePath()));
+    return db.isSqlite() ? sqliteBackup(db, file, error) : serverBackup(db, file, error);
+}
+
+bool checkBackup(Database& db, const QString& file, QString* error)
+{
+    if (!db.isSqlite())
+        return serverCheck(db, file, error);
+    const QString copy = checkedCopy(db, file, error);
+    for (const char* side : {"", "-wal", "-shm"})
+        if (!copy.isEmpty())
+            QFile::remove(copy + QLatin1String(side));
+    return !copy.isEmpty();
+}
+
+bool restore(Database& db, const QString& file, const QString& keepAs, QString* error)
+{
+    if (db.inTransaction())
+        return fail(error, kBusyText);
+    return db.isSqlite() ? sqliteRestore(db, file, keepAs, error) : serverRestore(db, file, keepAs, error);
+}
+
+bool compact(Database& db, QString* error)
+{
+    if (!db.isSqlite())
+        return fail(error, QStringLiteral("网络版账套由服务器维护。"));
+    if (db.inTransaction())
+        return fail(error, kBusyText);
+    PlainConnection c(db.location());
+    if (!c.isOpen())
+        return fail(error, c.error());
+    QSqlQuery q(c.db());
+    if (!q.exec(QStringLiteral("VACUUM")))
+        return fail(error, Database::errorText(q.lastError()));
+    // Fold the log back into the file so the compacted file stands on its own.
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return true;
+}
+
+const QList<ClearRow>& initialisationRows()
+{
+    static const QList<ClearRow> rows = {
+        {QStringLiteral("ZlEmployeeClass"), QStringLiteral("清空职员分类表")},
+        {QStringLiteral("ZlCustomClass"), QStringLiteral("清空往来单位分类表")},
+        {QStringLiteral("ZlSpClass"), QStringLiteral("清空商品分类表")},
+        {QStringLiteral("ZlSpColor"), QStringLiteral("清空商品颜色表")},
+        {QStringLiteral("ZlSpKg"), QStringLiteral("清空商品规格表")},
+        {QStringLiteral("ZlSpPinPai"), QStringLiteral("清空商品品牌表")},
+        {QStringLiteral("ZlCkInfo"), QStringLiteral("清空仓库信息表")},
+        {QStringLiteral("ZlEmployee"), QStringLiteral("清空职员信息表")},
+        {QStringLiteral("ZlCustom"), QStringLiteral("清空往来单位表")},
+        {QStringLiteral("ZlSpClass"), QStringLiteral("清空商品类别表")},
+        {QStringLiteral("ZlSpInfo"), QStringLiteral("清空商品资料表")},
+        {QStringLiteral("ZlFeeClass"), QStringLiteral("清空费用项目类别表")},
+        {QStringLiteral("ZlBank"), QStringLiteral("清空银行帐户信息表")},
+        {QStringLiteral("StockInfo"), QStringLiteral("清空库存表")},
+        {QStringLiteral("ZlInitMoney"), QStringLiteral("清空期初账款表")},
+        {QStringLiteral("CKJH"), QStringLiteral("清空采购入库表")},
+        {QStringLiteral("CKTH"), QStringLiteral("清空采购退货表")},
+        {QStringLiteral("SXCH"), QStringLiteral("清空销售出库表")},
+        {QStringLiteral("SXTH"), QStringLiteral("清空销售退货表")},
+        {QStringLiteral("SPRK"), QStringLiteral("清空其它入库表")},
+        {QStringLiteral("SPCK"), QStringLiteral("清空其它出库表")},
+        {QStringLiteral("KCPD"), QStringLiteral("清空库存盘点表")},
+        {QStringLiteral("CKDB"), QStringLiteral("清空仓库调拨表")},
+        {QStringLiteral("SRDJ"), QStringLiteral("清空收入单据表")},
+        {QStringLiteral("ZCDJ"), QStringLiteral("清空支出单据表")},
+        {QStringLiteral("SXSK"), QStringLiteral("清空销售收款表")},
+        {QStringLiteral("JHFK"), QStringLiteral("清空采购付款表")},
+    };
+    return rows;
+}
+
+bool clearTable(Database& db, const QString& table, QString* error)
+{
+    // Only the tables of the list are ever named in the statement.
+    bool listed = false;
+    for (const ClearRow& r : initialisationRows())
+        listed = listed || r.table.compare(table, Qt::CaseInsensitive) == 0;
+    const schema::Table* t = schema::findTable(table);
+    if (!listed || !t)
+        return fail(error, QStringLiteral("不能清除的表：%1").arg(table));
+    if (db.inTransaction())
+        return fail(error, kBusyText);
+    Transaction tx(db);
+    if (!tx.begin(error))
+        return false;
+    // A bill's lines go with their headers, or a later bill of the same number would show them.
+    if (const schema::Table* lines = schema::findTable(t->name + QStringLiteral("_2"))) {
+        if (!db.exec(QStringLiteral("DELETE FROM %1").arg(lines->name), error))
+            return false;
+    }
+    if (!db.exec(QStringLiteral("DELETE FROM %1").arg(t->name), error))
+        return false;
+    return tx.commit(error);
+}
+
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace nv {
+
+// Backup, restore, compaction and clearing of the open account set.
+//
+// Single-user edition: a backup is a consistent copy taken with VACUUM INTO while other
+// pages and workstations go on writing; it is written under a temporary name and linked into
+// place, so it never replaces an existing file. A restore first checks the chosen file on a
+// private copy (integrity, every account-set table, the schema version) and refuses a file
+// that is not a sound account set with nothing changed; it keeps the replaced content as a
+// backup, then replaces every table's rows in one transaction on the open connection, so
+// pages, other workstations and the connection itself see the restored data at once.
+// Compaction is VACUUM on a connection of its own.
+//
+// Network edition: backup and restore go through pg_dump and pg_restore (custom format)
+// when those programs are installed.
+namespace Maintenance {
+
+QString backupFolder(const QString& programDir);   // ProgramDir + "Backup/"
+// A chosen backup name gets ".db" unless it already contains ".db" (in any letter case).
+QString withBackupExtension(const QString& file);
+// The automatic backup at exit: Backup/yyyy-MM-dd hh_mm_ss.db.
+QString autoBackupFile(const QString& programDir, const QDateTime& when);
+// The replaced content kept by a restore: Backup/<name> 恢复前 yyyy-MM-dd hh_mm_ss.db (or .dump).
+QString keptBeforeRestoreFile(const QString& programDir, const QString& accountSetName, bool network,
+                              const QDateTime& when);
+
+// pg_dump and pg_restore can be run.
+bool serverToolsAvailable();
+
+// Writes a copy of the account set to file; an existing file is never replaced.
+bool backup(Database& db, const QString& file, QString* error);
+// Whether file holds a sound account set of this engine (nothing of it is changed).
+bool checkBackup(Database& db, const QString& file, QString* error);
+// Replaces the account set's content by the backup in file, after checking it; the
+// previous content is first written to keepAs. On any refusal nothing has changed.
+bool restore(Database& db, const QString& file, const QString& keepAs, QString* error);
+// Rewrites the account-set file compactly (single-user edition).
+bool compact(Database& db, QString* error);
+
+// The rows of the initialisation dialog, in their order: table and description.
+struct ClearRow
+{
+    QString table;
+    QString description;
+};
+const QList<ClearRow>& initialisationRows();
+// Empties a table in one transaction; a bill header table goes with its line table.
+bool clearTable(Database& db, const QString& table, QString* error);
+
+}
+
+}

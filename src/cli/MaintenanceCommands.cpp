@@ -1,0 +1,141 @@
+// Maintenance of the open account set and the edition switch, without a window:
+//   norvale backup [FILE]      a copy of the account set (default Backup/<name> <time>.db)
+//   norvale restore FILE       the account set from a backup (the replaced content is kept)
+//   norvale compact            compacts the account-set file (single-user edition)
+//   norvale clear TABLE...     empties tables of the initialisation list
+//   norvale edition network|single
+// The same core routines and refusals as the menu items; exit status 1 on failure.
+#include "admin/Maintenance.h"
+#include "base/AppState.h"
+#include "base/Clock.h"
+#include "base/SysSet.h"
+#include "cli/CliAccountSet.h"
+
+namespace nv::cli {
+
+namespace {
+
+bool networkToolsReady(Context& ctx, const QString& notice)
+{
+    if (!appState().isNetwork() || Maintenance::serverToolsAvailable())
+        return true;
+    ctx.err << notice << "\n";
+    return false;
+}
+
+}
+
+int backupCommand(Context& ctx)
+{
+    if (ctx.args.size() > 1) {
+        ctx.err << "用法: norvale backup [备份文件]\n";
+        return 2;
+    }
+    DataModule dm;
+    if (!openAccountSet(ctx, dm))
+        return 1;
+    if (!networkToolsReady(ctx, QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中备份帐套信息。")))
+        return 1;
+    const AppState& s = appState();
+    QString file = ctx.args.isEmpty()
+        ? Maintenance::backupFolder(s.ProgramDir) + s.AccountSetName + Clock::now().toString(QStringLiteral(" yyyy-MM-dd hh_mm_ss"))
+              + (s.isNetwork() ? QStringLiteral(".dump") : QStringLiteral(".db"))
+        : ctx.args.first();
+    if (!s.isNetwork())
+        file = Maintenance::withBackupExtension(file);
+    QString why;
+    if (!Maintenance::backup(DataModule::db(), file, &why)) {
+        ctx.err << "数据备份失败，可能指定目录下已存在相同文件名的数据文件。" << "\n" << why << "\n";
+        return 1;
+    }
+    ctx.out << "已成功备份当前账套。" << "\n" << file << "\n";
+    return 0;
+}
+
+int restoreCommand(Context& ctx)
+{
+    if (ctx.args.size() != 1) {
+        ctx.err << "用法: norvale restore 备份文件\n";
+        return 2;
+    }
+    DataModule dm;
+    if (!openAccountSet(ctx, dm))
+        return 1;
+    if (!networkToolsReady(ctx, QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套恢复。")))
+        return 1;
+    const AppState& s = appState();
+    const QString kept = Maintenance::keptBeforeRestoreFile(s.ProgramDir, s.AccountSetName, s.isNetwork(), Clock::now());
+    QString why;
+    if (!Maintenance::restore(DataModule::db(), ctx.args.first(), kept, &why)) {
+        ctx.err << (why == QStringLiteral("源文件不存在。") ? why : QStringLiteral("数据恢复失败。") + QStringLiteral("\n") + why) << "\n";
+        return 1;
+    }
+    ctx.out << "数据恢复成功。" << "\n" << "原账套数据已保存为：" << kept << "\n";
+    return 0;
+}
+
+int compactCommand(Context& ctx)
+{
+    if (!ctx.args.isEmpty()) {
+        ctx.err << "用法: norvale compact\n";
+        return 2;
+    }
+    DataModule dm;
+    if (!openAccountSet(ctx, dm))
+        return 1;
+    if (appState().isNetwork()) {
+        ctx.err << "提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套优化。" << "\n";
+        return 1;
+    }
+    QString why;
+    if (!Maintenance::compact(DataModule::db(), &why)) {
+        ctx.err << "系统维护失败。" << "\n" << why << "\n";
+        return 1;
+    }
+    ctx.out << "系统维护成功。" << "\n";
+    return 0;
+}
+
+int clearCommand(Context& ctx)
+{
+    if (ctx.args.isEmpty()) {
+        ctx.err << "用法: norvale clear 表名...\n可清除的表：";
+        for (const auto& r : Maintenance::initialisationRows())
+            ctx.err << " " << r.table;
+        ctx.err << "\n";
+        return 2;
+    }
+    DataModule dm;
+    if (!openAccountSet(ctx, dm))
+        return 1;
+    int status = 0;
+    for (const QString& table : ctx.args) {
+        QString why;
+        if (Maintenance::clearTable(DataModule::db(), table, &why)) {
+            ctx.out << table << "\t" << "已清除" << "\n";
+        } else {
+            ctx.err << table << "\t" << "已失败" << "\t" << why << "\n";
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int editionCommand(Context& ctx)
+{
+    const QString which = ctx.args.size() == 1 ? ctx.args.first() : QString();
+    if (which != QLatin1String("network") && which != QLatin1String("single")) {
+        ctx.err << "用法: norvale edition network|single\n";
+        return 2;
+    }
+    const bool network = which == QLatin1String("network");
+    QString why;
+    if (!SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("DBType"), network ? kEditionNetwork : kEditionSingle, &why)) {
+        ctx.err << why << "\n";
+        return 1;
+    }
+    ctx.out << (network ? "已成功升级到网络版，请重新启动软件。" : "已成功转换为单机版，请重新启动软件。") << "\n";
+    return 0;
+}
+
+}

@@ -1,0 +1,224 @@
+#include "admin/Maintenance.h"
+#include "core/TestDb.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <atomic>
+
+using namespace nv;
+using namespace nv::test;
+
+namespace {
+
+QString billCode(int i) { return QStringLiteral("JH.20260101-%1").arg(i, 5, 10, QLatin1Char('0')); }
+
+bool addBill(Database& db, int i, const QString& lineTable = QStringLiteral("CKJH_2"))
+{
+    SqlQuery h(db, QStringLiteral("INSERT INTO CKJH (BillCode, dDate) VALUES (:c, :d)"));
+    h.bindText(QStringLiteral(":c"), billCode(i)).bindDate(QStringLiteral(":d"), QDate(2026, 1, 1));
+    SqlQuery l(db, QStringLiteral("INSERT INTO %1 (BillCode, SH) VALUES (:c, 1)").arg(lineTable));
+    l.bindText(QStringLiteral(":c"), billCode(i));
+    return h.exec() && l.exec();
+}
+
+QList<int> billNumbers(Database& db)
+{
+    QList<int> out;
+    SqlQuery q(db, QStringLiteral("SELECT BillCode FROM CKJH ORDER BY BillCode"));
+    if (q.exec())
+        while (q.next())
+            out << q.text(QStringLiteral("BillCode")).right(5).toInt();
+    return out;
+}
+
+qint64 countOf(Database& db, const QString& table)
+{
+    SqlQuery q(db, QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table));
+    return q.exec() && q.next() ? q.intValue(QStringLiteral("n")) : -1;
+}
+
+QByteArray digest(const QString& file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+class MaintenanceTest : public EngineTest
+{
+protected:
+    bool toolsMissing() const { return !isSqlite() && !Maintenance::serverToolsAvailable(); }
+    QString ext() const { return isSqlite() ? QStringLiteral(".db") : QStringLiteral(".dump"); }
+    QTemporaryDir m_out;
+};
+
+}
+
+// Another workstation commits a bill after every step while the backup reads: the copy is a
+// sound account set that holds exactly the first k bills, for some k.
+TEST(MaintenanceBackup, CopyWhileAnotherConnectionWritesHoldsAPrefix)
+{
+    TestAccountSet set(Engine::Sqlite);
+    ASSERT_TRUE(set.ok()) << set.error().toStdString();
+    for (int i = 1; i <= 200; ++i)
+        ASSERT_TRUE(addBill(set.db(), i));
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{200};
+    const QString file = set.file();
+    QThread* writer = QThread::create([&] {
+        QString err;
+        auto db = Database::openSqlite(file, &err);
+        for (int i = 201; db && !stop; ++i) {
+            Transaction tx(*db);
+            if (!tx.begin() || !addBill(*db, i) || !tx.commit())
+                break;
+            written = i;
+        }
+    });
+    writer->start();
+    while (written < 300)
+        QThread::msleep(1);
+    QTemporaryDir out;
+    QString err;
+    const QString target = out.filePath(QStringLiteral("备份.db"));
+    const bool ok = Maintenance::backup(set.db(), target, &err);
+    const int afterBackup = written;
+    while (written < afterBackup + 50 && writer->isRunning())
+        QThread::msleep(1);
+    stop = true;
+    writer->wait();
+    delete writer;
+    ASSERT_TRUE(ok) << err.toStdString();
+
+    auto copy = Database::openSqlite(target, &err);
+    ASSERT_TRUE(copy) << err.toStdString();
+    SqlQuery check(*copy, QStringLiteral("PRAGMA integrity_check"));
+    ASSERT_TRUE(check.exec() && check.next());
+    EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
+    const QList<int> held = billNumbers(*copy);
+    ASSERT_GE(held.size(), 300);
+    EXPECT_LT(held.size(), int(billNumbers(set.db()).size()));   // the writer went on after it
+    for (int i = 0; i < held.size(); ++i)
+        ASSERT_EQ(held[i], i + 1) << "gap in the copy";
+    EXPECT_EQ(countOf(*copy, QStringLiteral("CKJH_2")), held.size());
+
+    // A second backup to the same name is refused and the first is left as it was.
+    const QByteArray before = digest(target);
+    copy.reset();
+    EXPECT_FALSE(Maintenance::backup(set.db(), target, &err));
+    EXPECT_EQ(digest(target), before);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_P(MaintenanceTest, RestoreBringsBackTheBackupAndKeepsWhatItReplaced)
+{
+    if (toolsMissing())
+        GTEST_SKIP() << "pg_dump/pg_restore not installed";
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(addBill(db(), i));
+    QString err;
+    const QString backup = m_out.filePath(QStringLiteral("三张单据") + ext());
+    ASSERT_TRUE(Maintenance::backup(db(), backup, &err)) << err.toStdString();
+    ASSERT_TRUE(addBill(db(), 4));
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM CKJH_2 WHERE BillCode='%1'").arg(billCode(1))));
+
+    const QString kept = m_out.filePath(QStringLiteral("恢复前") + ext());
+    ASSERT_TRUE(Maintenance::restore(db(), backup, kept, &err)) << err.toStdString();
+    EXPECT_EQ(billNumbers(db()), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(countOf(db(), QStringLiteral("CKJH_2")), 3);
+    // New rows after a restore do not collide with restored ones.
+    ASSERT_TRUE(addBill(db(), 5));
+    // The replaced content is itself a sound backup holding bill 4.
+    EXPECT_TRUE(Maintenance::checkBackup(db(), kept, &err)) << err.toStdString();
+    ASSERT_TRUE(Maintenance::restore(db(), kept, m_out.filePath(QStringLiteral("再次") + ext()), &err)) << err.toStdString();
+    EXPECT_EQ(billNumbers(db()), (QList<int>{1, 2, 3, 4}));
+}
+
+TEST_P(MaintenanceTest, RestoreRefusesWhatIsNotASoundAccountSetAndChangesNothing)
+{
+    if (toolsMissing())
+        GTEST_SKIP() << "pg_dump/pg_restore not installed";
+    ASSERT_TRUE(addBill(db(), 1));
+    QString err;
+    const QString text = m_out.filePath(QStringLiteral("说明.txt"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a backup\n");
+    }
+    const QString empty = m_out.filePath(QStringLiteral("空.db"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    QStringList bad = {text, empty, m_out.filePath(QStringLiteral("没有.db"))};
+    if (isSqlite()) {
+        // A foreign SQLite file, and an account set missing one table.
+        const QString foreign = m_out.filePath(QStringLiteral("别的.db"));
+        auto other = Database::openSqlite(foreign, &err, true);
+        ASSERT_TRUE(other && other->exec(QStringLiteral("CREATE TABLE t (x INTEGER)")));
+        other.reset();
+        const QString partial = m_out.filePath(QStringLiteral("缺表.db"));
+        ASSERT_TRUE(Maintenance::backup(db(), partial, &err)) << err.toStdString();
+        other = Database::openSqlite(partial, &err);
+        ASSERT_TRUE(other && other->exec(QStringLiteral("DROP TABLE ZlBank")));
+        other.reset();
+        bad << foreign << partial;
+    }
+    const QByteArray textBefore = digest(text);
+    for (const QString& file : bad) {
+        SCOPED_TRACE(file.toStdString());
+        const QString kept = m_out.filePath(QStringLiteral("不应存在") + ext());
+        EXPECT_FALSE(Maintenance::restore(db(), file, kept, &err));
+        EXPECT_FALSE(err.isEmpty());
+        EXPECT_FALSE(QFile::exists(kept));
+        EXPECT_EQ(billNumbers(db()), (QList<int>{1}));
+    }
+    EXPECT_EQ(digest(text), textBefore);
+    if (isSqlite())   // no scratch copy is left beside the account set
+        for (const QString& f : QDir(QFileInfo(accountSet().file()).absolutePath()).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(f.startsWith(QLatin1String(".nvtmp"))) << f.toStdString();
+}
+
+TEST_P(MaintenanceTest, ClearingABillTypeTakesItsLinesAndLeavesTheRest)
+{
+    ASSERT_TRUE(addBill(db(), 1));
+    SqlQuery s(db(), QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpCount) VALUES (1, 'A01', 5)"));
+    ASSERT_TRUE(s.exec()) << s.errorText().toStdString();
+    QString err;
+    ASSERT_TRUE(Maintenance::clearTable(db(), QStringLiteral("StockInfo"), &err)) << err.toStdString();
+    EXPECT_EQ(countOf(db(), QStringLiteral("StockInfo")), 0);
+    EXPECT_EQ(countOf(db(), QStringLiteral("CKJH")), 1);   // the stock ledger only
+    ASSERT_TRUE(Maintenance::clearTable(db(), QStringLiteral("CKJH"), &err)) << err.toStdString();
+    EXPECT_EQ(countOf(db(), QStringLiteral("CKJH")), 0);
+    EXPECT_EQ(countOf(db(), QStringLiteral("CKJH_2")), 0);
+    // Only the tables of the list are ever emptied.
+    for (const char* t : {"ZlUserInfo", "ZlUserModule", "CKJH; DROP TABLE ZlBank", ""})
+        EXPECT_FALSE(Maintenance::clearTable(db(), QString::fromLatin1(t), &err)) << t;
+    EXPECT_GT(countOf(db(), QStringLiteral("ZlUserInfo")), 0);
+    EXPECT_EQ(Maintenance::initialisationRows().size(), 27);
+}
+
+TEST(MaintenanceCompact, RunsWhileTheSharedConnectionIsOpenAndKeepsTheData)
+{
+    TestAccountSet set(Engine::Sqlite);
+    ASSERT_TRUE(set.ok());
+    for (int i = 1; i <= 50; ++i)
+        ASSERT_TRUE(addBill(set.db(), i));
+    ASSERT_TRUE(set.db().exec(QStringLiteral("DELETE FROM CKJH_2")));
+    QString err;
+    EXPECT_TRUE(Maintenance::compact(set.db(), &err)) << err.toStdString();
+    EXPECT_EQ(billNumbers(set.db()).size(), 50);
+    ASSERT_TRUE(addBill(set.db(), 51));
+}
+
+TEST(MaintenanceNames, BackupNamesFollowTheFixedPatterns)
+{
+    EXPECT_EQ(Maintenance::withBackupExtension(QStringLiteral("/b/x")), QStringLiteral("/b/x.db"));
+    EXPECT_EQ(Maintenance::withBackupExtension(QStringLiteral("/b/x.DB.old")), QStringLiteral("/b/x.DB.old"));
+    EXPECT_EQ(Maintenance::autoBackupFile(QStringLiteral("/p/"), QDateTime(QDate(2012, 3, 5), QTime(17, 5, 9))),
+              QStringLiteral("/p/Backup/2012-03-05 17_05_09.db"));
+}
+
+NV_ON_BOTH_ENGINES(MaintenanceTest);
