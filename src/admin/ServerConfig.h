@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QString>
+
+namespace nv {
+
+// The server settings of section Servercfg of SysSet.ini, the server password and the
+// edition switch.
+//
+// The password is never written to SysSet.ini and never read back into a window: a typed
+// one goes to the PostgreSQL password file (~/.pgpass, or PGPASSFILE), which is kept with
+// mode 0600, and a password left in an older SysSet.ini is removed when a new one is saved.
+namespace ServerConfig {
+
+struct Settings
+{
+    int linkFlag = 1;   // 1 this machine, 2 another server
+    QString serverIP = QStringLiteral("127.0.0.1");
+    QString serverPort = QStringLiteral("5432");
+    QString loginNetName = QStringLiteral("sa");
+};
+
+Settings read();
+// Writes the settings; a non-empty password goes to the password file for this server and
+// login, an empty one keeps what is stored. False with the reason on failure.
+bool save(const Settings& s, const QString& password, QString* error);
+
+QString passwordFile();
+// Adds or replaces the line for host, port and user (any database) in the password file.
+bool storePassword(const QString& host, const QString& port, const QString& user, const QString& password, QString* error);
+// Whether libpq will find a password for params without asking: given, typed this run,
+// PGPASSWORD, or a matching line of the password file.
+bool passwordKnown(const PgParams& params);
+
+// The help menu's edition switch: writes DBType (326 or 929) to section SysSet.
+bool setEdition(int dbType, QString* error);
+
+}
+
+}
