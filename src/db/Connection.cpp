@@ -53,6 +53,8 @@ ServerSettings ServerSettings::read()
     s.serverIP = SysSet::readString("Servercfg", "ServerIP", "127.0.0.1").trimmed();
     s.serverPort = SysSet::readString("Servercfg", "ServerPort", "5432").trimmed();
     s.loginNetName = SysSet::readString("Servercfg", "LoginNetName", "sa").trimmed();
+    s.statementTimeout = SysSet::readInt("Servercfg", "StatementTimeout", 60);
+    Database::setStatementTimeout(s.statementTimeout);
     return s;
 }
 

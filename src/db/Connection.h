@@ -29,7 +29,8 @@ struct ServerSettings
     QString serverIP = QStringLiteral("127.0.0.1");
     QString serverPort = QStringLiteral("5432");
     QString loginNetName = QStringLiteral("sa");
-    static ServerSettings read();
+    int statementTimeout = 60;   // StatementTimeout: seconds a statement may run, 0 no limit
+    static ServerSettings read();   // also applies the statement timeout to new connections
     PgParams params(const QString& database) const;
 };
 
