@@ -75,18 +75,24 @@ PgParams ServerSettings::params(const QString& database) const
     return p;
 }
 
+static DbErrorKind g_lastConnectFailure = DbErrorKind::None;
+
+DbErrorKind lastConnectFailure() { return g_lastConnectFailure; }
+
 std::unique_ptr<Database> ConnToAccess(const QString& programDir, const QString& accountSetName, QString* error)
 {
     const QString file = accountSetFile(programDir, accountSetName);
+    g_lastConnectFailure = DbErrorKind::Other;
     if (!QFileInfo(file).isFile()) {
         if (error)
             *error = accountFileMissingText();
         return nullptr;
     }
-    QString why;
+    DbError why;
     auto db = Database::openSqlite(file, &why);
+    g_lastConnectFailure = db ? DbErrorKind::None : why.kind;
     if (!db && error)
-        *error = kLocalConnectFailedText + QStringLiteral("\r\n") + why;
+        *error = kLocalConnectFailedText + QStringLiteral("\r\n") + why.message();
     return db;
 }
 
@@ -94,14 +100,17 @@ std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, QString
 {
     WaitNotice notice;
     const ServerSettings s = ServerSettings::read();
-    QString why;
+    DbError why{DbErrorKind::Other, QString()};
     std::unique_ptr<Database> db;
     if (s.serverPort.isEmpty() || s.params(accountSetName).port <= 0)
-        why = QStringLiteral("服务器端口无效：\"%1\"").arg(s.serverPort);
+        why.text = QStringLiteral("服务器端口无效：\"%1\"").arg(s.serverPort);
     else
         db = Database::openPostgres(s.params(accountSetName), &why);
+    // Whatever went wrong on the way, the server was not reached as configured.
+    g_lastConnectFailure = db ? DbErrorKind::None
+                              : (why.kind == DbErrorKind::Other ? DbErrorKind::ConnectionLost : why.kind);
     if (!db && error)
-        *error = kServerConnectFailedText + QStringLiteral("\r\n") + why;
+        *error = kServerConnectFailedText + QStringLiteral("\r\n") + (why.kind == DbErrorKind::ConnectionLost ? why.text : why.message());
     return db;
 }
 

@@ -45,6 +45,10 @@ QString sessionServerPassword();
 std::unique_ptr<Database> ConnToAccess(const QString& programDir, const QString& accountSetName, QString* error);
 std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, QString* error);
 
+// The cause of the last failure of ConnToAccess or ConnToMSSQL2000 (None after a success),
+// for callers that answer each cause differently (the command line's exit status).
+DbErrorKind lastConnectFailure();
+
 // The registry of account sets (data/MultiDB.db, or the server database MutilDB).
 std::unique_ptr<Database> openRegistry(int dbType, const QString& programDir, QString* error);
 

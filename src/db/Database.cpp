@@ -287,6 +287,24 @@ bool Database::hasTable(const QString& table)
     return found;
 }
 
+bool Database::checkIntegrity(QString* problem)
+{
+    if (!isSqlite())
+        return true;
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        if (problem)
+            *problem = errorText(q.lastError());
+        return false;
+    }
+    const QString first = q.next() ? q.value(0).toString() : QString();
+    if (first == QLatin1String("ok"))
+        return true;
+    if (problem)
+        *problem = first;
+    return false;
+}
+
 void Database::keepUntilRollback(QSqlQuery&& q) { m_kept.push_back(std::move(q)); }
 
 void Database::freeKeptQueries() { m_kept.clear(); }

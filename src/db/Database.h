@@ -115,6 +115,10 @@ public:
     bool releaseSavepoint(const QString& name, QString* error = nullptr);
     bool rollbackToSavepoint(const QString& name, QString* error = nullptr);
 
+    // SQLite's integrity check of the whole file: false with the first problem it names.
+    // PostgreSQL keeps its own files sound; there it is always true.
+    bool checkIntegrity(QString* problem);
+
     // Whether a table exists; a positive answer is kept for the life of the connection.
     bool hasTable(const QString& name);
 
