@@ -3,13 +3,17 @@
 #include "base/AppState.h"
 #include "base/IniFile.h"
 #include "base/Paths.h"
+#include "base/SysSet.h"
 
 namespace nv {
 
 StartupChoice readStartupChoice()
 {
     StartupChoice c;
-    IniFile ini(sysSetPath(executableFolder()));
+    const QString file = sysSetPath(executableFolder());
+    if (!SysSet::check(file, &c.error))
+        return c;
+    IniFile ini(file);
     ini.load();
     if (ini.hasSection("SysSet")) {
         c.multiDB = ini.intValue("SysSet", "MultiDB", kEditionSingle);

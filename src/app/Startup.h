@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace nv {
 
 // The first steps of the start-up sequence, before any window: the edition and the
@@ -9,6 +11,7 @@ struct StartupChoice
 {
     int multiDB = 326;
     int dbType = 326;
+    QString error;   // SysSet.ini cannot be read or is damaged: the text to show, then stop
     bool offerAccountSetList() const { return multiDB == 929 || dbType == 929; }
 };
 

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -14,6 +16,8 @@ bool IniFile::load()
     m_preamble.clear();
     m_sections.clear();
     m_error.clear();
+    m_damagedLine = 0;
+    m_damagedText.clear();
     QFile f(m_path);
     if (!f.exists())
         return true;
@@ -22,11 +26,26 @@ bool IniFile::load()
         return false;
     }
     const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        m_error = f.errorString();
+        return false;
+    }
     QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     const QStringList lines = text.split(QLatin1Char('\n'));
-    Section* current = nullptr;
+
+    // Sections and keys are looked up through hashes while reading, so a file of any size
+    // loads in one linear pass.
+    QHash<QString, int> sectionAt;                 // lower-case name -> index in m_sections
+    QList<QSet<QString>> keysOf;                   // per section: lower-case keys seen
+    int current = -1;
+    auto damaged = [this](int lineNo, const QString& raw) {
+        if (m_damagedLine == 0) {
+            m_damagedLine = lineNo;
+            m_damagedText = raw.left(80);
+        }
+    };
     for (int i = 0; i < lines.size(); ++i) {
         QString raw = lines[i];
         if (raw.endsWith(QLatin1Char('\r')))
@@ -34,34 +53,58 @@ bool IniFile::load()
         if (i == lines.size() - 1 && raw.isEmpty())
             break;
         const QString t = raw.trimmed();
-        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            const QString name = t.mid(1, t.size() - 2).trimmed();
-            Section* existing = findSection(name);
-            if (existing) {
-                current = existing;   // a repeated section continues the first one
+        if (raw.contains(QChar(0)))
+            damaged(i + 1, raw);
+        if (t.startsWith(QLatin1Char('['))) {
+            if (!t.endsWith(QLatin1Char(']')) || t.size() < 3) {
+                damaged(i + 1, raw);   // kept below as a junk line of the current section
             } else {
-                m_sections.append(Section{name, {}});
-                current = &m_sections.last();
+                const QString name = t.mid(1, t.size() - 2).trimmed();
+                const QString lower = name.toLower();
+                const auto it = sectionAt.constFind(lower);
+                if (it != sectionAt.constEnd()) {
+                    current = it.value();   // a repeated section continues the first one
+                } else {
+                    current = int(m_sections.size());
+                    sectionAt.insert(lower, current);
+                    m_sections.append(Section{name, {}});
+                    keysOf.append(QSet<QString>());
+                }
+                continue;
             }
-            continue;
         }
         Line line;
         line.raw = raw;
+        line.lineNo = i + 1;
+        const bool comment = t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'));
         const int eq = raw.indexOf(QLatin1Char('='));
-        if (eq > 0 && !t.startsWith(QLatin1Char(';')) && !t.startsWith(QLatin1Char('#'))) {
+        if (!comment && eq > 0 && !raw.left(eq).trimmed().isEmpty()) {
             line.key = raw.left(eq).trimmed();
             line.value = raw.mid(eq + 1).trimmed();
+        } else if (!comment && !t.isEmpty() && !t.startsWith(QLatin1Char('['))) {
+            damaged(i + 1, raw);
         }
-        if (current) {
+        if (current >= 0) {
             // The first occurrence of a key wins, as with the Windows functions.
-            if (!line.key.isEmpty() && findKey(*current, line.key) >= 0)
+            if (!line.key.isEmpty() && !keysOf[current].contains(line.key.toLower()))
+                keysOf[current].insert(line.key.toLower());
+            else
                 line.key.clear();
-            current->lines.append(line);
+            m_sections[current].lines.append(line);
         } else {
             m_preamble.append(line);
         }
     }
     return true;
+}
+
+int IniFile::lineOf(const QString& section, const QString& key) const
+{
+    const Section* s = findSection(section);
+    if (!s)
+        return 0;
+    const int i = findKey(*s, key);
+    return i < 0 ? 0 : s->lines[i].lineNo;
 }
 
 bool IniFile::save()

@@ -17,14 +17,21 @@ public:
     IniFile() = default;
     explicit IniFile(const QString& path);
 
-    // Reads the file; a missing file gives an empty document (not an error).
-    // Returns false only when the file exists but cannot be read.
+    // Reads the file in one pass; a missing file gives an empty document (not an error).
+    // Returns false only when the file exists but cannot be read. A line that is neither
+    // blank, a comment (";" or "#"), a "[section]" nor "key=value" does not stop the
+    // reading; the first such line is kept as damagedLine() for callers that must not go
+    // on with a damaged file.
     bool load();
     // Writes the whole document atomically. On failure errorString() tells why.
     bool save();
 
     const QString& path() const { return m_path; }
     QString errorString() const { return m_error; }
+    int damagedLine() const { return m_damagedLine; }           // 1-based; 0 when none
+    QString damagedText() const { return m_damagedText; }
+    // The line number of a key as read (1-based); 0 when absent or added since.
+    int lineOf(const QString& section, const QString& key) const;
 
     bool hasSection(const QString& section) const;
     bool hasKey(const QString& section, const QString& key) const;
@@ -43,6 +50,7 @@ private:
         QString raw;      // text kept as read for comments and junk
         QString key;      // empty for non key lines
         QString value;
+        int lineNo = 0;   // where it was read
     };
     struct Section {
         QString name;
@@ -54,6 +62,8 @@ private:
 
     QString m_path;
     QString m_error;
+    int m_damagedLine = 0;
+    QString m_damagedText;
     QList<Line> m_preamble;   // lines before the first section
     QList<Section> m_sections;
 };

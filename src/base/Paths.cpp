@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 namespace nv {
 
@@ -24,5 +25,20 @@ QString executableFolder()
 QString sysSetPath(const QString& programDir) { return withTrailingSeparator(programDir) + QStringLiteral("SysSet.ini"); }
 
 QString dataFolder(const QString& programDir) { return withTrailingSeparator(programDir) + QStringLiteral("data/"); }
+
+}
+
+namespace nv {
+
+bool makePrivateFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    if (dir.exists())
+        return true;
+    if (!QDir().mkpath(dir.absolutePath()))
+        return false;
+    return QFile::setPermissions(dir.absolutePath(),
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
 
 }

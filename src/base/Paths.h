@@ -13,4 +13,8 @@ QString withTrailingSeparator(const QString& folder);
 QString sysSetPath(const QString& programDir);
 QString dataFolder(const QString& programDir);
 
+// Creates a folder (and its parents) when missing; a folder created here is the owner's
+// alone (mode 0700) whatever the umask, since it holds account sets.
+bool makePrivateFolder(const QString& folder);
+
 }

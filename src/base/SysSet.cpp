@@ -4,6 +4,7 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace nv::SysSet {
@@ -15,6 +16,40 @@ QString path()
 }
 
 bool exists() { return QFileInfo::exists(path()); }
+
+bool check(QString* error) { return check(path(), error); }
+
+bool check(const QString& file, QString* error)
+{
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    IniFile ini(file);
+    if (!ini.load())
+        return fail(QStringLiteral("配置文件 %1 无法读取：%2").arg(QDir::toNativeSeparators(file), ini.errorString()));
+    if (ini.damagedLine() > 0)
+        return fail(QStringLiteral("配置文件 %1 已损坏：第 %2 行无法识别（“%3”）。请修正该行后重新启动程序。")
+                        .arg(QDir::toNativeSeparators(file))
+                        .arg(ini.damagedLine())
+                        .arg(ini.damagedText().trimmed()));
+    for (const char* key : {"DBType", "MultiDB"}) {
+        if (!ini.hasKey("SysSet", key))
+            continue;
+        bool ok = false;
+        const QString v = ini.value("SysSet", key);
+        v.toInt(&ok);
+        if (!ok)
+            return fail(QStringLiteral("配置文件 %1 已损坏：第 %2 行 %3 的值“%4”不是数字。请修正该行后重新启动程序。")
+                            .arg(QDir::toNativeSeparators(file))
+                            .arg(ini.lineOf("SysSet", key))
+                            .arg(QString::fromLatin1(key), v));
+    }
+    if (error)
+        error->clear();
+    return true;
+}
 
 static IniFile loaded()
 {

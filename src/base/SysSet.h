@@ -13,6 +13,14 @@ namespace SysSet {
 QString path();   // ProgramDir (or the executable's folder before it is set) + "SysSet.ini"
 bool exists();
 
+// Whether the file can be read and is sound: every line blank, a comment, a section or a
+// setting, and the edition keys (DBType, MultiDB) numbers where present. A missing file is
+// sound (every setting has its default). Otherwise false with the text to show, naming the
+// file and the line, so that a damaged file never silently moves an installation to
+// another edition.
+bool check(QString* error = nullptr);
+bool check(const QString& file, QString* error);
+
 QString readString(const QString& section, const QString& key, const QString& defaultValue);
 int readInt(const QString& section, const QString& key, int defaultValue);
 bool hasSection(const QString& section);

@@ -13,6 +13,7 @@
 #include "bills/Audit.h"
 #include "bills/BillKinds.h"
 #include "bills/LedgerCheck.h"
+#include "db/Connection.h"
 
 #include <QTextStream>
 
@@ -41,7 +42,7 @@ int auditCommand(Context& ctx, bool audit)
     }
     DataModule dm;
     if (!openAccountSet(ctx, dm))
-        return 1;
+        return ctx.failureStatus;
     // The same operator and rights rules as the list page's buttons.
     OperatorInfo op;
     QString refused = ModuleRights::actingOperator(DataModule::db(), who, &op);
@@ -59,7 +60,7 @@ int auditCommand(Context& ctx, bool audit)
         return 0;
     }
     ctx.err << r.text << "\n";
-    return 1;
+    return r.status == AuditStatus::Busy ? ExitBusy : ExitFailed;
 }
 
 }
@@ -71,7 +72,13 @@ int ledgerCheckCommand(Context& ctx)
 {
     DataModule dm;
     if (!openAccountSet(ctx, dm))
-        return 1;
+        return ctx.failureStatus;
+    // A ledger compared in a damaged file proves nothing.
+    QString problem;
+    if (!DataModule::db().checkIntegrity(&problem)) {
+        ctx.err << kDamagedText << problem << "\n";
+        return ExitDamaged;
+    }
     const LedgerCheckResult r = checkLedger(DataModule::db());
     if (!r.ok) {
         ctx.err << QStringLiteral("核对库存账失败。") << r.error << "\n";

@@ -3,9 +3,12 @@
 #include "base/AppState.h"
 #include "base/Paths.h"
 #include "app/Startup.h"
+#include "db/Connection.h"
 #include "db/DataModule.h"
 
 #include <QDir>
+#include <QHash>
+#include <QRegularExpression>
 
 namespace nv::cli {
 
@@ -21,7 +24,12 @@ QString Context::takeOption(const QString& name)
 
 bool openAccountSet(Context& ctx, DataModule& dm)
 {
-    readStartupChoice();
+    const StartupChoice choice = readStartupChoice();
+    if (!choice.error.isEmpty()) {
+        ctx.err << choice.error << "\n";
+        ctx.failureStatus = ExitDamaged;
+        return false;
+    }
     AppState& s = appState();
     if (!s.ProgramDir.endsWith(QLatin1Char('/')))
         s.ProgramDir += QLatin1Char('/');
@@ -29,6 +37,7 @@ bool openAccountSet(Context& ctx, DataModule& dm)
     QString error;
     if (!dm.reopen(&error)) {
         ctx.err << error << "\n";
+        ctx.failureStatus = exitStatusOf(lastConnectFailure());
         return false;
     }
     return true;
@@ -53,19 +62,75 @@ static const Command* match(const QStringList& words, int* used)
     return best;
 }
 
-bool isCliInvocation(const QStringList& args)
+int exitStatusOf(DbErrorKind kind)
 {
-    for (const QString& a : args)
-        if (!a.startsWith(QLatin1String("-")) || a == QLatin1String("--help") || a == QLatin1String("-h"))
-            return true;
-    return args.contains(QLatin1String("--home")) || args.contains(QLatin1String("--account"));
+    switch (kind) {
+    case DbErrorKind::None: return ExitOk;
+    case DbErrorKind::Busy:
+    case DbErrorKind::Timeout: return ExitBusy;
+    case DbErrorKind::DiskFull: return ExitDiskFull;
+    case DbErrorKind::ReadOnly: return ExitReadOnly;
+    case DbErrorKind::Damaged: return ExitDamaged;
+    case DbErrorKind::ConnectionLost: return ExitNoServer;
+    default: return ExitFailed;
+    }
 }
 
-static void printUsage(QTextStream& s)
+namespace {
+
+// Options of the GUI toolkit that may start the desktop program, with whether each takes a value.
+const QHash<QString, bool>& desktopOptions()
+{
+    static const QHash<QString, bool> options = {
+        {QStringLiteral("-platform"), true}, {QStringLiteral("-style"), true}, {QStringLiteral("-stylesheet"), true},
+        {QStringLiteral("-display"), true}, {QStringLiteral("-geometry"), true}, {QStringLiteral("-qwindowgeometry"), true},
+        {QStringLiteral("-qwindowtitle"), true}, {QStringLiteral("-reverse"), false}, {QStringLiteral("-session"), true},
+    };
+    return options;
+}
+
+// The options a command accepts: those its usage line names.
+QStringList optionsOf(const Command& c)
+{
+    static const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+    QStringList r;
+    auto it = option.globalMatch(QString::fromUtf8(c.usage));
+    while (it.hasNext())
+        r << it.next().captured(0);
+    return r;
+}
+
+void printUsage(QTextStream& s)
 {
     s << "用法: norvale [--home 目录] [--account 账套名称] 命令 [参数]\n";
+    s << "      norvale --help | --version\n";
+    s << "不带参数时启动桌面程序。命令：\n";
     for (const Command& c : commands())
         s << "  norvale " << c.usage << "\n";
+    s << "退出状态：0 成功，1 被拒绝或失败，2 用法错误，3 系统正忙或超时，4 磁盘空间不足，"
+         "5 只读，6 账套或配置文件损坏，7 连接不到服务器\n";
+}
+
+int usageError(QTextStream& err, const QString& why)
+{
+    if (!why.isEmpty())
+        err << why << "\n";
+    printUsage(err);
+    return ExitUsage;
+}
+
+}
+
+bool isCliInvocation(const QStringList& args)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const auto it = desktopOptions().constFind(args.at(i));
+        if (it == desktopOptions().constEnd())
+            return true;
+        if (it.value())
+            ++i;
+    }
+    return false;
 }
 
 int run(const QStringList& input)
@@ -73,6 +138,11 @@ int run(const QStringList& input)
     QTextStream out(stdout);
     QTextStream err(stderr);
     Context ctx{input, kDefaultAccountSet, out, err};
+    for (const QString& global : {QStringLiteral("--home"), QStringLiteral("--account")}) {
+        const int at = ctx.args.indexOf(global);
+        if (at >= 0 && (at + 1 >= ctx.args.size() || ctx.args.at(at + 1).startsWith(QLatin1String("--"))))
+            return usageError(err, QStringLiteral("选项 %1 缺少参数。").arg(global));
+    }
     const QString home = ctx.takeOption(QStringLiteral("--home"));
     if (!home.isEmpty())
         qputenv("NORVALE_HOME", QDir(home).absolutePath().toLocal8Bit());
@@ -81,15 +151,19 @@ int run(const QStringList& input)
         ctx.account = account.trimmed();
     if (ctx.takeFlag(QStringLiteral("--help")) || ctx.takeFlag(QStringLiteral("-h"))) {
         printUsage(out);
-        return 0;
+        return ExitOk;
     }
+    if (ctx.args.size() == 1 && (ctx.args.first() == QLatin1String("--version") || ctx.args.first() == QLatin1String("-v")))
+        ctx.args = {QStringLiteral("version")};
     int used = 0;
     const Command* c = match(ctx.args, &used);
-    if (!c) {
-        printUsage(err);
-        return 2;
-    }
+    if (!c)
+        return usageError(err, ctx.args.isEmpty() ? QString() : QStringLiteral("无法识别的命令：%1").arg(ctx.args.join(QLatin1Char(' '))));
     ctx.args = ctx.args.mid(used);
+    const QStringList accepted = optionsOf(*c);
+    for (const QString& a : std::as_const(ctx.args))
+        if (a.startsWith(QLatin1Char('-')) && a.size() > 1 && !accepted.contains(a))
+            return usageError(err, QStringLiteral("无法识别的选项：%1").arg(a));
     appState().ProgramDir = executableFolder();
     return c->handler(ctx);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Database.h"
+
 #include <QStringList>
 #include <QTextStream>
 
@@ -10,9 +12,23 @@ class DataModule;
 namespace nv::cli {
 
 // The subcommands of `norvale` for administrators and automation:
-//   norvale [--home DIR] [--account NAME] [--network] <command words> [arguments]
-// Messages go to standard output/error as the system's texts; exit status 0 on success,
-// 1 when the action was refused or failed, 2 for a usage error.
+//   norvale [--home DIR] [--account NAME] <command words> [arguments]
+//   norvale --help | -h        the usage
+//   norvale --version | -v     the version
+// Without arguments (or with only the toolkit's display options) the desktop program
+// starts; anything else is a command line, which never needs a display. An unknown
+// command or option prints the usage on standard error with exit status 2.
+// Messages go to standard output/error as the system's texts. Exit status, one per cause:
+enum ExitStatus {
+    ExitOk = 0,
+    ExitFailed = 1,        // refused by the system's rules, or another failure
+    ExitUsage = 2,         // unknown command or option, missing argument
+    ExitBusy = 3,          // locked by another workstation, or the server timed out
+    ExitDiskFull = 4,
+    ExitReadOnly = 5,      // the installation or account set cannot be written
+    ExitDamaged = 6,       // the account set (or SysSet.ini) is damaged or not what it should be
+    ExitNoServer = 7,      // the server cannot be reached or the connection was lost
+};
 
 struct Context
 {
@@ -20,14 +36,19 @@ struct Context
     QString account;           // --account, default "默认账套"
     QTextStream& out;
     QTextStream& err;
+    int failureStatus = 1;     // set by openAccountSet: the exit status of its failure's cause
     // Removes "--name VALUE" from args and returns VALUE (empty when absent).
     QString takeOption(const QString& name);
     bool takeFlag(const QString& name);
 };
 
 // Opens the account set of SysSet.ini (edition) and --account (name) through the data
-// module, as the desktop program does; prints the reason and returns false on failure.
+// module, as the desktop program does; prints the reason and returns false on failure,
+// with ctx.failureStatus the exit status of the cause (a damaged SysSet.ini included).
 bool openAccountSet(Context& ctx, DataModule& dm);
+
+// The exit status for a classified database error.
+int exitStatusOf(DbErrorKind kind);
 
 using Handler = int (*)(Context&);
 
@@ -35,7 +56,8 @@ struct Command
 {
     QStringList words;         // {"server", "init"}
     Handler handler;
-    const char* usage;         // one line for the help text
+    const char* usage;         // one line for the help text; the options it names ("--as")
+                               // are the only ones the command accepts
 };
 
 // The command table (one row per command, in cli/Commands.cpp).

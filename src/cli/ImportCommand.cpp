@@ -79,7 +79,7 @@ int importCommand(Context& ctx)
 
     DataModule dm;
     if (!openAccountSet(ctx, dm))
-        return 1;
+        return ctx.failureStatus;
     OperatorInfo op;
     QString refused = ModuleRights::actingOperator(DataModule::db(), who, &op);
     if (refused.isEmpty())

@@ -88,7 +88,7 @@ bool holdsRegistry(const QSet<QString>& names) { return names.contains(schema::r
 bool buildFile(const QString& target, const std::function<bool(const QString& tmpPath, QString*)>& build, QString* error)
 {
     const QFileInfo info(target);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!makePrivateFolder(info.absolutePath()))
         return fail(error, QStringLiteral("不能建立文件夹：%1").arg(info.absolutePath()));
     if (info.exists())
         return fail(error, kExistsText);

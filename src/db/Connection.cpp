@@ -58,6 +58,8 @@ ServerSettings ServerSettings::read()
     s.serverIP = SysSet::readString("Servercfg", "ServerIP", "127.0.0.1").trimmed();
     s.serverPort = SysSet::readString("Servercfg", "ServerPort", "5432").trimmed();
     s.loginNetName = SysSet::readString("Servercfg", "LoginNetName", "sa").trimmed();
+    s.statementTimeout = SysSet::readInt("Servercfg", "StatementTimeout", 60);
+    Database::setStatementTimeout(s.statementTimeout);
     return s;
 }
 
@@ -78,18 +80,24 @@ PgParams ServerSettings::params(const QString& database) const
     return p;
 }
 
+static DbErrorKind g_lastConnectFailure = DbErrorKind::None;
+
+DbErrorKind lastConnectFailure() { return g_lastConnectFailure; }
+
 std::unique_ptr<Database> ConnToAccess(const QString& programDir, const QString& accountSetName, QString* error)
 {
     const QString file = accountSetFile(programDir, accountSetName);
+    g_lastConnectFailure = DbErrorKind::Other;
     if (!QFileInfo(file).isFile()) {
         if (error)
             *error = accountFileMissingText();
         return nullptr;
     }
-    QString why;
+    DbError why;
     auto db = Database::openSqlite(file, &why);
+    g_lastConnectFailure = db ? DbErrorKind::None : why.kind;
     if (!db && error)
-        *error = kLocalConnectFailedText + QStringLiteral("\r\n") + why;
+        *error = kLocalConnectFailedText + QStringLiteral("\r\n") + why.message();
     return db;
 }
 
@@ -97,14 +105,17 @@ std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, QString
 {
     WaitNotice notice;
     const ServerSettings s = ServerSettings::read();
-    QString why;
+    DbError why{DbErrorKind::Other, QString()};
     std::unique_ptr<Database> db;
     if (s.serverPort.isEmpty() || s.params(accountSetName).port <= 0)
-        why = QStringLiteral("服务器端口无效：\"%1\"").arg(s.serverPort);
+        why.text = QStringLiteral("服务器端口无效：\"%1\"").arg(s.serverPort);
     else
         db = Database::openPostgres(s.params(accountSetName), &why);
+    // Whatever went wrong on the way, the server was not reached as configured.
+    g_lastConnectFailure = db ? DbErrorKind::None
+                              : (why.kind == DbErrorKind::Other ? DbErrorKind::ConnectionLost : why.kind);
     if (!db && error)
-        *error = kServerConnectFailedText + QStringLiteral("\r\n") + why;
+        *error = kServerConnectFailedText + QStringLiteral("\r\n") + (why.kind == DbErrorKind::ConnectionLost ? why.text : why.message());
     return db;
 }
 

@@ -29,7 +29,8 @@ struct ServerSettings
     QString serverIP = QStringLiteral("127.0.0.1");
     QString serverPort = QStringLiteral("5432");
     QString loginNetName = QStringLiteral("sa");
-    static ServerSettings read();
+    int statementTimeout = 60;   // StatementTimeout: seconds a statement may run, 0 no limit
+    static ServerSettings read();   // also applies the statement timeout to new connections
     PgParams params(const QString& database) const;
 };
 
@@ -43,6 +44,10 @@ QString sessionServerPassword();
 // to show (fixed text, line break, driver text).
 std::unique_ptr<Database> ConnToAccess(const QString& programDir, const QString& accountSetName, QString* error);
 std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, QString* error);
+
+// The cause of the last failure of ConnToAccess or ConnToMSSQL2000 (None after a success),
+// for callers that answer each cause differently (the command line's exit status).
+DbErrorKind lastConnectFailure();
 
 // The registry of account sets (data/MultiDB.db, or the server database MutilDB).
 std::unique_ptr<Database> openRegistry(int dbType, const QString& programDir, QString* error);

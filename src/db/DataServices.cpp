@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace nv {
 
 namespace {
@@ -43,29 +45,160 @@ QString numberWithSerial(const QString& stem, int serial, QString* error)
     return stem + QLatin1Char('-') + QStringLiteral("%1").arg(serial, 5, 10, QLatin1Char('0'));
 }
 
-// A savepoint inside the caller's transaction; outside one a single statement is atomic
-// by itself and nothing needs undoing.
+// A savepoint inside the current transaction: undoing it takes back one attempt and
+// leaves the transaction usable (PostgreSQL aborts the whole transaction on an error).
 class Savepoint
 {
 public:
-    explicit Savepoint(Database& db) : m_db(db), m_active(db.inTransaction()) {}
-    bool open(QString* error) { return !m_active || m_db.exec(QStringLiteral("SAVEPOINT nv_bill_number"), error); }
+    explicit Savepoint(Database& db) : m_db(db) {}
+    ~Savepoint()
+    {
+        if (m_open)
+            undo(nullptr);
+    }
+    bool open(QString* error) { return m_open = m_db.savepoint(kName, error); }
     bool release(QString* error)
     {
-        return !m_active || m_db.exec(QStringLiteral("RELEASE SAVEPOINT nv_bill_number"), error);
+        m_open = false;
+        return m_db.releaseSavepoint(kName, error);
     }
     bool undo(QString* error)
     {
-        if (!m_active)
-            return true;
-        return m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT nv_bill_number"), error)
-            && m_db.exec(QStringLiteral("RELEASE SAVEPOINT nv_bill_number"), error);
+        m_open = false;
+        return m_db.rollbackToSavepoint(kName, error);
     }
 
 private:
+    static inline const QString kName = QStringLiteral("nv_bill_number");
     Database& m_db;
-    bool m_active;
+    bool m_open = false;
 };
+
+struct NumberingInput
+{
+    QString table, column, stem;
+};
+
+// Trims and checks the arguments; false with *error only for identifiers that are not
+// plain, false without error when one is empty.
+bool numberingInput(const QString& table, const QString& column, const QString& prefix, NumberingInput* in,
+                    QString* error)
+{
+    in->table = table.trimmed();
+    in->column = column.trimmed();
+    const QString p = prefix.trimmed();
+    if (in->table.isEmpty() || in->column.isEmpty() || p.isEmpty())
+        return false;
+    if (!isPlainIdentifier(in->table) || !isPlainIdentifier(in->column)) {
+        setError(error, badIdentifierText(isPlainIdentifier(in->table) ? in->column : in->table));
+        return false;
+    }
+    in->stem = p + Clock::today().toString(QStringLiteral("yyyyMMdd"));
+    return true;
+}
+
+// The serial of the highest number stored with the stem (0 when none); -1 with *error.
+int highestStoredSerial(Database& db, const NumberingInput& in, QString* error)
+{
+    // The lower bound lets SQLite walk the index from today's stem instead of the whole
+    // table; every text that starts with the stem sorts at or after it on both engines.
+    SqlQuery q(db, QStringLiteral("SELECT MAX(%2) AS MAXNO FROM %1 WHERE %2 >= :stem AND %2 LIKE :pattern")
+                       .arg(in.table, in.column));
+    q.bindText(QStringLiteral(":stem"), in.stem);
+    q.bindText(QStringLiteral(":pattern"), in.stem + QLatin1Char('%'));
+    if (!q.exec() || !q.next()) {
+        setError(error, QStringLiteral("取单据编号失败：%1").arg(q.errorText()));
+        return -1;
+    }
+    const QString maxNo = q.text(QStringLiteral("MAXNO"));
+    if (maxNo.isEmpty())
+        return 0;
+    const int serial = serialOf(maxNo, in.stem.size());
+    if (serial < 0)
+        setError(error, QStringLiteral("单据编号“%1”的流水号不是数字，无法生成新的单据编号。").arg(maxNo));
+    return serial;
+}
+
+// The counter table is made on first use, so account sets made before it existed number
+// the same way. A workstation that creates it at the same moment as another one loses on
+// the catalogue's unique index; the table is there then, which is all that matters.
+bool ensureCounterTable(Database& db, QString* error)
+{
+    if (db.hasTable(kBillNumberTable))
+        return true;
+    const QString ddl = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (TableName VARCHAR(40) NOT NULL, "
+                                       "Stem VARCHAR(20) NOT NULL, LastSerial INTEGER NOT NULL, "
+                                       "PRIMARY KEY (TableName, Stem))")
+                            .arg(kBillNumberTable);
+    DbError why;
+    if (!db.inTransaction()) {
+        if (db.exec(ddl, &why) || why.kind == DbErrorKind::UniqueViolation)
+            return true;
+        setError(error, QStringLiteral("取单据编号失败：%1").arg(why.text));
+        return false;
+    }
+    Savepoint sp(db);
+    QString text;
+    if (!sp.open(&text)) {
+        setError(error, text);
+        return false;
+    }
+    if (db.exec(ddl, &why)) {
+        if (!sp.release(&text)) {
+            setError(error, text);
+            return false;
+        }
+        return true;
+    }
+    if (!sp.undo(&text)) {
+        setError(error, text);
+        return false;
+    }
+    if (why.kind == DbErrorKind::UniqueViolation)
+        return true;
+    setError(error, QStringLiteral("取单据编号失败：%1").arg(why.text));
+    return false;
+}
+
+// The last serial issued for the stem; 0 when none (or no counter table yet).
+int counterSerial(Database& db, const NumberingInput& in, QString* error)
+{
+    if (!db.hasTable(kBillNumberTable))
+        return 0;
+    SqlQuery q(db, QStringLiteral("SELECT LastSerial FROM %1 WHERE TableName = :t AND Stem = :stem").arg(kBillNumberTable));
+    q.bindText(QStringLiteral(":t"), in.table);
+    q.bindText(QStringLiteral(":stem"), in.stem);
+    if (!q.exec()) {
+        setError(error, QStringLiteral("取单据编号失败：%1").arg(q.errorText()));
+        return -1;
+    }
+    return q.next() ? int(q.intValue(QStringLiteral("LastSerial"))) : 0;
+}
+
+// Issues the next serial: at least `atLeast`, and one more than the last one issued. The
+// update locks the counter row until the transaction ends, which is what queues the
+// concurrent saves of the same kind and day. -1 with *error.
+int issueSerial(Database& db, const NumberingInput& in, int atLeast, QString* error)
+{
+    SqlQuery& q = db.prepared(
+        QStringLiteral("INSERT INTO %1 (TableName, Stem, LastSerial) VALUES (:t, :stem, :first) "
+                       "ON CONFLICT (TableName, Stem) DO UPDATE SET LastSerial = "
+                       "CASE WHEN %1.LastSerial + 1 > :least THEN %1.LastSerial + 1 ELSE :least2 END "
+                       "RETURNING LastSerial")
+            .arg(kBillNumberTable));
+    q.bindText(QStringLiteral(":t"), in.table);
+    q.bindText(QStringLiteral(":stem"), in.stem);
+    q.bindInt(QStringLiteral(":first"), atLeast);
+    q.bindInt(QStringLiteral(":least"), atLeast);
+    q.bindInt(QStringLiteral(":least2"), atLeast);
+    int serial = -1;
+    if (q.exec() && q.next())
+        serial = int(q.intValue(QStringLiteral("LastSerial")));
+    else
+        setError(error, QStringLiteral("取单据编号失败：%1").arg(q.errorText()));
+    q.raw().finish();
+    return serial;
+}
 
 }
 
@@ -78,35 +211,16 @@ bool isPlainIdentifier(const QString& text)
 QString GetBillCode(Database& db, const QString& table, const QString& column, const QString& prefix, QString* error)
 {
     setError(error, QString());
-    const QString t = table.trimmed();
-    const QString c = column.trimmed();
-    const QString p = prefix.trimmed();
-    if (t.isEmpty() || c.isEmpty() || p.isEmpty())
+    NumberingInput in;
+    if (!numberingInput(table, column, prefix, &in, error))
         return {};
-    if (!isPlainIdentifier(t) || !isPlainIdentifier(c)) {
-        setError(error, badIdentifierText(isPlainIdentifier(t) ? c : t));
+    const int stored = highestStoredSerial(db, in, error);
+    if (stored < 0)
         return {};
-    }
-
-    const QString stem = p + Clock::today().toString(QStringLiteral("yyyyMMdd"));
-    // The lower bound lets SQLite walk the index from today's stem instead of the whole
-    // table; every text that starts with the stem sorts at or after it on both engines.
-    SqlQuery q(db, QStringLiteral("SELECT MAX(%2) AS MAXNO FROM %1 WHERE %2 >= :stem AND %2 LIKE :pattern").arg(t, c));
-    q.bindText(QStringLiteral(":stem"), stem);
-    q.bindText(QStringLiteral(":pattern"), stem + QLatin1Char('%'));
-    if (!q.exec() || !q.next()) {
-        setError(error, QStringLiteral("取单据编号失败：%1").arg(q.errorText()));
+    const int issued = counterSerial(db, in, error);
+    if (issued < 0)
         return {};
-    }
-    const QString maxNo = q.text(QStringLiteral("MAXNO"));
-    if (maxNo.isEmpty())
-        return numberWithSerial(stem, 1, error);
-    const int serial = serialOf(maxNo, stem.size());
-    if (serial < 0) {
-        setError(error, QStringLiteral("单据编号“%1”的流水号不是数字，无法生成新的单据编号。").arg(maxNo));
-        return {};
-    }
-    return numberWithSerial(stem, serial + 1, error);
+    return numberWithSerial(in.stem, std::max(stored, issued) + 1, error);
 }
 
 bool insertWithBillNumber(Database& db, const QString& table, const QString& column, const QString& prefix,
@@ -115,36 +229,44 @@ bool insertWithBillNumber(Database& db, const QString& table, const QString& col
     setError(error, QString());
     if (code)
         code->clear();
-    QString lastTried;
-    QString lastError;
-    for (int attempt = 0; attempt < kBillNumberAttempts; ++attempt) {
-        QString err;
-        QString candidate = GetBillCode(db, table, column, prefix, &err);
-        if (candidate.isEmpty()) {
-            setError(error, err.isEmpty() ? QStringLiteral("单据编号的表名、字段名或前缀为空。") : err);
+    NumberingInput in;
+    QString err;
+    if (!numberingInput(table, column, prefix, &in, &err)) {
+        setError(error, err.isEmpty() ? QStringLiteral("单据编号的表名、字段名或前缀为空。") : err);
+        return false;
+    }
+    std::optional<Transaction> own;
+    if (!db.inTransaction()) {
+        own.emplace(db);
+        if (!own->begin(&err)) {
+            setError(error, err);
             return false;
         }
-        // The refused number may still be invisible to this session (another workstation's
-        // row in a transaction that ended in between): never offer it again.
-        const int stemLength = candidate.size() - 6;
-        if (!lastTried.isEmpty() && lastTried.left(stemLength) == candidate.left(stemLength) && candidate <= lastTried) {
-            candidate = numberWithSerial(candidate.left(stemLength), serialOf(lastTried, stemLength) + 1, &err);
-            if (candidate.isEmpty()) {
-                setError(error, err);
-                return false;
-            }
-        }
+    }
+    if (!ensureCounterTable(db, &err)) {
+        setError(error, err);
+        return false;
+    }
 
+    int refused = 0;   // the serial of the last number the unique index refused
+    QString lastError;
+    for (int attempt = 0; attempt < kBillNumberAttempts; ++attempt) {
         Savepoint sp(db);
         if (!sp.open(&err)) {
             setError(error, err);
             return false;
         }
+        const int stored = highestStoredSerial(db, in, &err);
+        const int serial = stored < 0 ? -1 : issueSerial(db, in, std::max(stored, refused) + 1, &err);
+        const QString candidate = serial < 0 ? QString() : numberWithSerial(in.stem, serial, &err);
+        if (candidate.isEmpty()) {
+            setError(error, err);
+            return false;
+        }
         QString insertError;
         bool duplicate = false;
-        const bool ok = insert(candidate, &insertError, &duplicate);
-        if (ok) {
-            if (!sp.release(&err)) {
+        if (insert(candidate, &insertError, &duplicate)) {
+            if (!sp.release(&err) || (own && !own->commit(&err))) {
                 setError(error, err);
                 return false;
             }
@@ -161,7 +283,9 @@ bool insertWithBillNumber(Database& db, const QString& table, const QString& col
             setError(error, insertError);
             return false;
         }
-        lastTried = candidate;
+        // The refused number may still be invisible to this session (another
+        // workstation's row in a transaction that ended in between): never offer it again.
+        refused = serial;
     }
     setError(error, lastError);
     return false;

@@ -16,26 +16,35 @@ namespace nv {
 // checked to be plain identifiers and refused otherwise. Every value is a bound parameter.
 
 // Bill numbers: prefix (two letters and ".") + today's date "yyyyMMdd" + "-" + a five-digit
-// serial that restarts every day for every prefix ("SX.20120305-00011"). The next number is
-// the highest stored number with today's stem plus one, so it is only certain to be free
-// inside the transaction that stores it: saving uses insertWithBillNumber.
+// serial that restarts every day for every prefix ("SX.20120305-00011").
+//
+// The last serial issued per table and stem (prefix + day) is kept in a counter row
+// (kBillNumberTable). A save takes the next serial by updating that row inside its own
+// transaction, so concurrent saves on the server queue on the row instead of racing for
+// "highest stored + 1"; a save that fails rolls the counter back with everything else, so
+// its number is issued to the next bill and no number is ever shown twice. The serial is
+// never below the highest number stored with the stem, so bills stored before the counter
+// existed (or by older programs) are never collided with.
 inline constexpr int kMaxBillSerial = 99999;
 inline const QString kBillSerialFullText =
     QStringLiteral("今日此类单据编号已满（99999），不能再新增单据。");
+inline const QString kBillNumberTable = QStringLiteral("BillNumberSerial");
 
-// The next free number for the prefix, or an empty text when table, column or prefix is
-// empty after trimming (no error then). On failure returns an empty text and sets *error:
-// a database error, a stored number whose serial is not five digits, or a full day.
+// The number the next bill would get (the provisional number an entry form shows), or an
+// empty text when table, column or prefix is empty after trimming (no error then). Reads
+// only. On failure returns an empty text and sets *error: a database error, a stored
+// number whose serial is not five digits, or a full day.
 QString GetBillCode(Database& db, const QString& table, const QString& column, const QString& prefix,
                     QString* error = nullptr);
 
-// Stores a new bill under a fresh number. Issues the number (GetBillCode) and calls
-// insert(code, &err, &duplicate), which writes the rows; when insert reports that the
-// number was taken meanwhile (duplicate set: the unique index on the number refused the
-// row, see Database::isUniqueViolation), the attempt is undone and the next number tried,
-// at most kBillNumberAttempts times. Inside the caller's transaction each attempt runs
-// under a savepoint, so a refused row neither aborts the transaction (PostgreSQL) nor
-// leaves partial rows behind. On success *code holds the stored number. On failure returns
+// Stores a new bill under a fresh number: takes the next serial from the counter row and
+// calls insert(code, &err, &duplicate), which writes the rows. Runs in the caller's
+// transaction, or in one of its own when there is none. Each attempt runs under a
+// savepoint, so a refused row neither aborts the transaction (PostgreSQL) nor leaves
+// partial rows behind. When insert reports that the number was taken by a row written
+// without the counter (duplicate set: the unique index on the number refused the row, see
+// Database::isUniqueViolation), the attempt is undone and the next number tried, at most
+// kBillNumberAttempts times. On success *code holds the stored number. On failure returns
 // false with *error = the insert's own text (the caller's save-failure text with the
 // database's text), or the numbering error; the caller then rolls back.
 inline constexpr int kBillNumberAttempts = 5;

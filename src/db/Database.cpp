@@ -3,9 +3,13 @@
 #include "base/Money.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlRecord>
+#include <QStorageInfo>
+
+#include <atomic>
 
 namespace nv {
 
@@ -17,15 +21,106 @@ QString nextConnectionName()
     return QStringLiteral("nv_conn_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-// SQLite's extended result codes for a busy or locked database, and for constraint failures.
-bool sqliteBusyCode(const QString& code)
+std::atomic<int> g_statementTimeout{60};
+
+// Below this much free space an I/O error of SQLite is a full disk.
+constexpr qint64 kLowSpaceBytes = 1024 * 1024;
+
+bool nearlyFull(const QString& location)
 {
-    bool ok = false;
-    const int c = code.toInt(&ok);
-    return ok && ((c & 0xff) == 5 || (c & 0xff) == 6);
+    if (location.isEmpty())
+        return false;
+    QStorageInfo where(QFileInfo(location).absolutePath());
+    return where.isValid() && where.bytesAvailable() >= 0 && where.bytesAvailable() < kLowSpaceBytes;
+}
+
+bool cannotWrite(const QString& location)
+{
+    if (location.isEmpty())
+        return false;
+    const QFileInfo f(location);
+    const QFileInfo dir(f.absolutePath());
+    return (f.exists() && !f.isWritable()) || (dir.exists() && !dir.isWritable());
+}
+
+DbErrorKind sqliteKind(int code, const QString& location)
+{
+    switch (code & 0xff) {
+    case 5:   // SQLITE_BUSY
+    case 6:   // SQLITE_LOCKED
+        return DbErrorKind::Busy;
+    case 8:   // SQLITE_READONLY
+        return DbErrorKind::ReadOnly;
+    case 13:  // SQLITE_FULL
+        return DbErrorKind::DiskFull;
+    case 11:  // SQLITE_CORRUPT
+    case 26:  // SQLITE_NOTADB
+        return DbErrorKind::Damaged;
+    case 10:  // SQLITE_IOERR
+        return nearlyFull(location) ? DbErrorKind::DiskFull : DbErrorKind::Other;
+    case 14:  // SQLITE_CANTOPEN
+        if (cannotWrite(location))
+            return DbErrorKind::ReadOnly;
+        return nearlyFull(location) ? DbErrorKind::DiskFull : DbErrorKind::Other;
+    case 19:  // SQLITE_CONSTRAINT: unique and primary key
+        return (code == 2067 || code == 1555) ? DbErrorKind::UniqueViolation : DbErrorKind::Other;
+    default:
+        return DbErrorKind::Other;
+    }
+}
+
+DbErrorKind postgresKind(const QString& state, const QSqlError& e)
+{
+    if (state == QLatin1String("23505"))
+        return DbErrorKind::UniqueViolation;
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
+        return DbErrorKind::Busy;   // lock_not_available, deadlock_detected, serialization_failure
+    if (state == QLatin1String("57014"))
+        return DbErrorKind::Timeout;   // query_canceled: the statement timeout ran out
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02")
+        || state == QLatin1String("57P03"))
+        return DbErrorKind::ConnectionLost;
+    if (state == QLatin1String("53100"))
+        return DbErrorKind::DiskFull;
+    if (state == QLatin1String("25006"))
+        return DbErrorKind::ReadOnly;
+    if (state.isEmpty()) {
+        // libpq gives no SQLSTATE when the connection itself failed or dropped.
+        if (e.type() == QSqlError::ConnectionError)
+            return DbErrorKind::ConnectionLost;
+        const QString t = e.databaseText() + QLatin1Char(' ') + e.driverText();
+        for (const char* lost : {"server closed the connection", "no connection to the server", "could not connect",
+                                 "connection to server", "terminating connection", "could not receive data",
+                                 "could not send data", "timeout expired"})
+            if (t.contains(QLatin1String(lost), Qt::CaseInsensitive))
+                return DbErrorKind::ConnectionLost;
+    }
+    return DbErrorKind::Other;
 }
 
 }
+
+QString DbError::fixedText() const
+{
+    switch (kind) {
+    case DbErrorKind::Busy: return kBusyText;
+    case DbErrorKind::Timeout: return kTimeoutText;
+    case DbErrorKind::ConnectionLost: return kConnectionLostText;
+    case DbErrorKind::DiskFull: return kDiskFullText;
+    case DbErrorKind::ReadOnly: return kReadOnlyText;
+    case DbErrorKind::Damaged: return kDamagedText;
+    default: return {};
+    }
+}
+
+QString DbError::message(const QString& prefix) const
+{
+    const QString fixed = fixedText();
+    return fixed.isEmpty() ? prefix + text : fixed;
+}
+
+void Database::setStatementTimeout(int seconds) { g_statementTimeout = std::max(0, seconds); }
+int Database::statementTimeout() { return g_statementTimeout; }
 
 Database::Database(const QString& name, Engine engine, const QString& location)
     : m_name(name), m_location(location), m_dialect(engine)
@@ -35,6 +130,7 @@ Database::Database(const QString& name, Engine engine, const QString& location)
 Database::~Database()
 {
     m_prepared.clear();
+    m_kept.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen()) {
@@ -58,9 +154,27 @@ QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_name, fa
 
 std::unique_ptr<Database> Database::openSqlite(const QString& file, QString* error, bool create)
 {
+    DbError why;
+    auto db = openSqlite(file, &why, create);
+    if (!db && error)
+        *error = why.message();
+    return db;
+}
+
+std::unique_ptr<Database> Database::openPostgres(const PgParams& p, QString* error)
+{
+    DbError why;
+    auto db = openPostgres(p, &why);
+    if (!db && error)
+        *error = why.message();
+    return db;
+}
+
+std::unique_ptr<Database> Database::openSqlite(const QString& file, DbError* error, bool create)
+{
     if (!create && !QFileInfo(file).isFile()) {
         if (error)
-            *error = QStringLiteral("文件不存在：%1").arg(file);
+            *error = {DbErrorKind::Other, QStringLiteral("文件不存在：%1").arg(file)};
         return nullptr;
     }
     const QString name = nextConnectionName();
@@ -71,23 +185,19 @@ std::unique_ptr<Database> Database::openSqlite(const QString& file, QString* err
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
             if (error)
-                *error = errorText(db.lastError());
+                *error = d->classify(db.lastError());
             return nullptr;
         }
     }
     // A file that is not an SQLite database opens without complaint; the first read fails.
-    QString err;
-    if (!d->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), &err)
-        || !d->exec(QStringLiteral("PRAGMA journal_mode=WAL"), &err)
-        || !d->exec(QStringLiteral("PRAGMA synchronous=NORMAL"), &err)) {
-        if (error)
-            *error = err;
+    if (!d->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), error)
+        || !d->exec(QStringLiteral("PRAGMA journal_mode=WAL"), error)
+        || !d->exec(QStringLiteral("PRAGMA synchronous=FULL"), error))
         return nullptr;
-    }
     return d;
 }
 
-std::unique_ptr<Database> Database::openPostgres(const PgParams& p, QString* error)
+std::unique_ptr<Database> Database::openPostgres(const PgParams& p, DbError* error)
 {
     const QString name = nextConnectionName();
     std::unique_ptr<Database> d(new Database(name, Engine::Postgres, p.database));
@@ -99,36 +209,105 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams& p, QString* err
         if (!p.password.isEmpty())
             db.setPassword(p.password);
         db.setDatabaseName(p.database.trimmed());
-        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        // Keepalives notice a server or network that went away while idle; the user
+        // timeout does the same for data sent and never acknowledged.
+        db.setConnectOptions(QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=30;"
+                                            "keepalives_interval=10;keepalives_count=3;tcp_user_timeout=60000"));
         // NUMERIC arrives as exact text and goes into Money without a double.
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!db.open()) {
             if (error)
-                *error = errorText(db.lastError());
+                *error = d->classify(db.lastError());
             return nullptr;
         }
     }
-    QString err;
-    if (!d->exec(QStringLiteral("SET lock_timeout = '10s'"), &err)
-        || !d->exec(QStringLiteral("SET client_min_messages = warning"), &err)
-        || !d->exec(QStringLiteral("SET DateStyle = 'ISO, YMD'"), &err)) {
-        if (error)
-            *error = err;
+    if (!d->exec(QStringLiteral("SET lock_timeout = '10s'"), error)
+        || !d->exec(QStringLiteral("SET statement_timeout = '%1s'").arg(statementTimeout()), error)
+        || !d->exec(QStringLiteral("SET client_min_messages = warning"), error)
+        || !d->exec(QStringLiteral("SET DateStyle = 'ISO, YMD'"), error))
         return nullptr;
-    }
     return d;
 }
 
 bool Database::exec(const QString& sql, QString* error)
 {
+    DbError why;
+    if (exec(sql, &why))
+        return true;
+    if (error)
+        *error = why.isTransient() ? why.fixedText() : why.text;
+    return false;
+}
+
+bool Database::exec(const QString& sql, DbError* error)
+{
     QSqlQuery q(handle());
     if (!q.exec(sql)) {
         if (error)
-            *error = errorText(q.lastError());
+            *error = classify(q.lastError());
         return false;
     }
     return true;
 }
+
+bool Database::savepoint(const QString& name, QString* error)
+{
+    return !m_inTransaction || exec(QStringLiteral("SAVEPOINT %1").arg(name), error);
+}
+
+bool Database::releaseSavepoint(const QString& name, QString* error)
+{
+    return !m_inTransaction || exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(name), error);
+}
+
+bool Database::rollbackToSavepoint(const QString& name, QString* error)
+{
+    if (!m_inTransaction)
+        return true;
+    const bool ok = exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(name), error)
+        && exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(name), error);
+    if (ok) {
+        freeKeptQueries();
+        m_tables.clear();   // a table made after the savepoint is gone again
+    }
+    return ok;
+}
+
+bool Database::hasTable(const QString& table)
+{
+    const QString key = table.toLower();
+    if (m_tables.contains(key))
+        return true;
+    SqlQuery q(*this, isSqlite() ? QStringLiteral("SELECT 1 AS found FROM sqlite_master WHERE type = 'table' AND lower(name) = :n")
+                                 : QStringLiteral("SELECT 1 AS found WHERE to_regclass(:n) IS NOT NULL"));
+    q.bindText(QStringLiteral(":n"), key);
+    const bool found = q.exec() && q.next();
+    if (found)
+        m_tables.insert(key);
+    return found;
+}
+
+bool Database::checkIntegrity(QString* problem)
+{
+    if (!isSqlite())
+        return true;
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        if (problem)
+            *problem = errorText(q.lastError());
+        return false;
+    }
+    const QString first = q.next() ? q.value(0).toString() : QString();
+    if (first == QLatin1String("ok"))
+        return true;
+    if (problem)
+        *problem = first;
+    return false;
+}
+
+void Database::keepUntilRollback(QSqlQuery&& q) { m_kept.push_back(std::move(q)); }
+
+void Database::freeKeptQueries() { m_kept.clear(); }
 
 bool Database::begin(QString* error)
 {
@@ -165,6 +344,7 @@ bool Database::commit(QString* error)
     }
     if (ok) {
         m_inTransaction = false;
+        freeKeptQueries();
     } else {
         rollback();
     }
@@ -180,30 +360,43 @@ void Database::rollback()
     else
         handle().rollback();
     m_inTransaction = false;
+    freeKeptQueries();
+    m_tables.clear();   // a table made in the transaction is gone again
+}
+
+DbError Database::classify(const QSqlError& e) const { return classify(e, engine(), m_location); }
+
+DbError Database::classify(const QSqlError& e, Engine engine, const QString& location)
+{
+    DbError r;
+    if (e.type() == QSqlError::NoError)
+        return r;
+    r.text = errorText(e);
+    const QString code = e.nativeErrorCode();
+    if (engine == Engine::Sqlite) {
+        bool ok = false;
+        const int c = code.toInt(&ok);
+        r.kind = ok ? sqliteKind(c, location) : DbErrorKind::Other;
+    } else {
+        r.kind = postgresKind(code, e);
+    }
+    return r;
 }
 
 bool Database::isBusy(const QSqlError& e)
 {
     const QString code = e.nativeErrorCode();
-    if (code == QLatin1String("55P03") || code == QLatin1String("40P01"))
-        return true;   // lock_not_available, deadlock_detected
-    if (sqliteBusyCode(code))
-        return true;
-    const QString t = e.databaseText().toLower();
-    return t.contains(QLatin1String("database is locked")) || t.contains(QLatin1String("lock timeout"));
+    bool numeric = false;
+    code.toInt(&numeric);
+    return classify(e, numeric ? Engine::Sqlite : Engine::Postgres).kind == DbErrorKind::Busy;
 }
 
 bool Database::isUniqueViolation(const QSqlError& e)
 {
     const QString code = e.nativeErrorCode();
-    if (code == QLatin1String("23505"))
-        return true;
-    bool ok = false;
-    const int c = code.toInt(&ok);
-    if (ok && (c == 2067 || c == 1555))
-        return true;
-    const QString t = e.databaseText();
-    return t.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
+    bool numeric = false;
+    code.toInt(&numeric);
+    return classify(e, numeric ? Engine::Sqlite : Engine::Postgres).kind == DbErrorKind::UniqueViolation;
 }
 
 QString Database::errorText(const QSqlError& e)
@@ -257,11 +450,18 @@ SqlQuery& SqlQuery::bindStamp(const QString& placeholder, const QDateTime& v)
     return bind(placeholder, m_db.dialect().stampValue(v));
 }
 
+SqlQuery::~SqlQuery()
+{
+    if (m_failed && !m_db.isSqlite() && m_db.inTransaction())
+        m_db.keepUntilRollback(std::move(m_q));
+}
+
 bool SqlQuery::exec()
 {
     if (!m_prepared)
         return false;
-    return m_q.exec();
+    m_failed = !m_q.exec();
+    return !m_failed;
 }
 
 QVariant SqlQuery::value(const QString& column) const
@@ -289,6 +489,13 @@ bool SqlQuery::flag(const QString& column) const { return SqlDialect::toBool(val
 QDate SqlQuery::date(const QString& column) const { return SqlDialect::toDate(value(column)); }
 
 QDateTime SqlQuery::stamp(const QString& column) const { return SqlDialect::toStamp(value(column)); }
+
+DbError SqlQuery::error() const
+{
+    if (!m_prepared)
+        return {DbErrorKind::Other, m_prepareError};
+    return m_db.classify(m_q.lastError());
+}
 
 QString SqlQuery::errorText() const
 {

@@ -6,7 +6,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QSet>
 #include <map>
+#include <vector>
 #include <memory>
 
 namespace nv {
@@ -26,11 +28,52 @@ struct PgParams
 };
 
 inline const QString kBusyText = QStringLiteral("系统正忙...请稍后再试。");
+// A statement the server did not finish within the statement timeout: shown like "busy".
+inline const QString kTimeoutText = QStringLiteral("数据库服务器响应超时...请稍后再试。");
+inline const QString kConnectionLostText = QStringLiteral("与数据库服务器的连接已断开...请检查网络后重新启动程序。");
+inline const QString kDiskFullText = QStringLiteral("磁盘空间不足，不能写入账套。请清理磁盘后再试。");
+inline const QString kReadOnlyText = QStringLiteral("账套文件或其所在文件夹是只读的，不能写入。");
+inline const QString kDamagedText = QStringLiteral("账套文件已损坏或不是账套文件。");
+
+// What went wrong in the database, classified once where the error arises so that no
+// caller parses driver texts.
+enum class DbErrorKind {
+    None,
+    Busy,             // locked by another workstation, deadlock, serialisation failure
+    UniqueViolation,  // a unique index refused the row
+    ConnectionLost,   // the server went away or cannot be reached
+    Timeout,          // the statement timeout of the server ran out
+    DiskFull,         // no space left for the file or its journal
+    ReadOnly,         // the file or its folder cannot be written
+    Damaged,          // not a database, or a damaged one
+    Other
+};
+
+struct DbError
+{
+    DbErrorKind kind = DbErrorKind::None;
+    QString text;     // the database's own text (the driver's when it has none)
+
+    bool ok() const { return kind == DbErrorKind::None; }
+    // Busy and timeout: trying again later may succeed.
+    bool isTransient() const { return kind == DbErrorKind::Busy || kind == DbErrorKind::Timeout; }
+    // The system's fixed text for a kind that has one (busy, timeout, lost connection,
+    // disk full, read-only, damaged); empty for the others.
+    QString fixedText() const;
+    // fixedText() when there is one, otherwise `prefix` followed by the database's text.
+    QString message(const QString& prefix = QString()) const;
+};
 
 // One open connection to an account set (or the registry) on either engine.
 // Write transactions: begin() starts "BEGIN IMMEDIATE" on SQLite so that two workstations
 // never both hold a read lock they then try to upgrade; PostgreSQL sessions carry a
-// lock_timeout so a blocked write fails with the busy text instead of hanging.
+// lock_timeout so a blocked write fails with the busy text instead of hanging, a
+// statement_timeout so a stalled server cannot hold a page for ever, and TCP keepalives so
+// a dead server or network is noticed.
+//
+// Durability: SQLite runs in WAL mode with synchronous=FULL, so every commit the user saw
+// succeed survives a power cut (the program keeps its connection open all day, and with
+// NORMAL only a checkpoint would make it durable).
 class Database
 {
 public:
@@ -42,6 +85,14 @@ public:
     // driver's text when the file cannot be opened or is not an SQLite database.
     static std::unique_ptr<Database> openSqlite(const QString& file, QString* error, bool create = false);
     static std::unique_ptr<Database> openPostgres(const PgParams& params, QString* error);
+    // The same with the classified error.
+    static std::unique_ptr<Database> openSqlite(const QString& file, DbError* error, bool create = false);
+    static std::unique_ptr<Database> openPostgres(const PgParams& params, DbError* error);
+
+    // Seconds a statement may run on the server before it is cancelled (0: no limit).
+    // Applies to connections opened afterwards.
+    static void setStatementTimeout(int seconds);
+    static int statementTimeout();
 
     Engine engine() const { return m_dialect.engine(); }
     const SqlDialect& dialect() const { return m_dialect; }
@@ -52,13 +103,29 @@ public:
 
     // Runs a statement without parameters (DDL, pragmas). Sets *error on failure.
     bool exec(const QString& sql, QString* error = nullptr);
+    bool exec(const QString& sql, DbError* error);
 
     bool begin(QString* error = nullptr);
     bool commit(QString* error = nullptr);
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
-    // Classifies driver errors.
+    // Savepoints inside the open transaction (no-ops returning true outside one).
+    bool savepoint(const QString& name, QString* error = nullptr);
+    bool releaseSavepoint(const QString& name, QString* error = nullptr);
+    bool rollbackToSavepoint(const QString& name, QString* error = nullptr);
+
+    // SQLite's integrity check of the whole file: false with the first problem it names.
+    // PostgreSQL keeps its own files sound; there it is always true.
+    bool checkIntegrity(QString* problem);
+
+    // Whether a table exists; a positive answer is kept for the life of the connection.
+    bool hasTable(const QString& name);
+
+    // Classifies a driver error of this connection (a full disk is told from other I/O
+    // errors by the free space where the file lives).
+    DbError classify(const QSqlError& e) const;
+    static DbError classify(const QSqlError& e, Engine engine, const QString& location = QString());
     static bool isBusy(const QSqlError& e);
     static bool isUniqueViolation(const QSqlError& e);
     // The text shown after a fixed message: the database's own text, else the driver's.
@@ -69,13 +136,21 @@ public:
     // call finish() on its raw() query after reading so it holds no read snapshot.
     SqlQuery& prepared(const QString& sql);
 
+    // A statement that failed inside a PostgreSQL transaction cannot be deallocated on
+    // the server until the transaction (or savepoint) is rolled back; its query is kept
+    // here and freed after the rollback, so no prepared statement is left behind.
+    void keepUntilRollback(QSqlQuery&& q);
+
 private:
     Database(const QString& name, Engine engine, const QString& location);
+    void freeKeptQueries();
     QString m_name;
     QString m_location;
     SqlDialect m_dialect;
     bool m_inTransaction = false;
     std::map<QString, std::unique_ptr<SqlQuery>> m_prepared;
+    std::vector<QSqlQuery> m_kept;
+    QSet<QString> m_tables;
 };
 
 // A prepared statement on a Database, reusable in loops (bind, exec, read; bind, exec, ...).
@@ -85,6 +160,9 @@ class SqlQuery
 {
 public:
     SqlQuery(Database& db, const QString& sql);
+    ~SqlQuery();
+    SqlQuery(const SqlQuery&) = delete;
+    SqlQuery& operator=(const SqlQuery&) = delete;
 
     bool isPrepared() const { return m_prepared; }
     SqlQuery& bind(const QString& placeholder, const QVariant& v);
@@ -111,9 +189,10 @@ public:
     QDateTime stamp(const QString& column) const;
 
     QSqlError lastError() const { return m_q.lastError(); }
+    DbError error() const;
     QString errorText() const;
-    bool isBusyError() const { return Database::isBusy(m_q.lastError()); }
-    bool isUniqueViolation() const { return Database::isUniqueViolation(m_q.lastError()); }
+    bool isBusyError() const { return error().kind == DbErrorKind::Busy; }
+    bool isUniqueViolation() const { return error().kind == DbErrorKind::UniqueViolation; }
     QSqlQuery& raw() { return m_q; }
     const QString& sql() const { return m_sql; }
 
@@ -123,6 +202,7 @@ private:
     QString m_sql;
     QString m_prepareError;
     bool m_prepared = false;
+    bool m_failed = false;
 };
 
 // Rolls back unless committed. Begin, do the writes, commit; any early return rolls back.

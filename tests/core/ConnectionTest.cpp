@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +151,65 @@ TEST_P(DatabaseTest, TransactionsRollBackUnlessCommitted)
     dup.bindInt(":k", 2);
     EXPECT_FALSE(dup.exec());
     EXPECT_TRUE(dup.isUniqueViolation());
+}
+
+// Errors are classified where they arise; callers read the kind, never the driver's text.
+TEST_P(DatabaseTest, ErrorsAreClassifiedOnce)
+{
+    ASSERT_TRUE(db().exec("CREATE TABLE nv_err (k INTEGER UNIQUE)"));
+    ASSERT_TRUE(db().exec("INSERT INTO nv_err VALUES (1)"));
+    {
+        SqlQuery dup(db(), "INSERT INTO nv_err VALUES (1)");
+        EXPECT_FALSE(dup.exec());
+        EXPECT_EQ(dup.error().kind, DbErrorKind::UniqueViolation);
+        EXPECT_EQ(dup.error().message("保存失败："), "保存失败：" + dup.errorText());
+    }
+
+    // Another workstation holds the row: a write waits its time, then reports busy.
+    QString err;
+    auto other = accountSet().openAnother(&err);
+    ASSERT_TRUE(other) << err.toStdString();
+    ASSERT_TRUE(other->begin(&err)) << err.toStdString();
+    ASSERT_TRUE(other->exec("UPDATE nv_err SET k = 2 WHERE k = 1", &err)) << err.toStdString();
+    ASSERT_TRUE(db().exec(isSqlite() ? "PRAGMA busy_timeout = 100" : "SET lock_timeout = '100ms'"));
+    DbError busy;
+    EXPECT_FALSE(db().exec("UPDATE nv_err SET k = 3 WHERE k = 1", &busy));
+    EXPECT_EQ(busy.kind, DbErrorKind::Busy) << busy.text.toStdString();
+    EXPECT_EQ(busy.message(), kBusyText);
+    other->rollback();
+
+    if (isSqlite())
+        return;
+    SqlQuery timeout(db(), "SELECT current_setting('statement_timeout') AS t");
+    ASSERT_TRUE(timeout.exec() && timeout.next());
+    EXPECT_EQ(timeout.text("t"), QStringLiteral("%1s").arg(Database::statementTimeout()).replace("60s", "1min"));
+    ASSERT_TRUE(db().exec("SET statement_timeout = '100ms'"));
+    DbError slow;
+    EXPECT_FALSE(db().exec("SELECT pg_sleep(2)", &slow));
+    EXPECT_EQ(slow.kind, DbErrorKind::Timeout) << slow.text.toStdString();
+    EXPECT_EQ(slow.message(), kTimeoutText);
+
+    SqlQuery pid(db(), "SELECT pg_backend_pid() AS pid");
+    ASSERT_TRUE(pid.exec() && pid.next());
+    ASSERT_TRUE(other->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.intValue("pid"))));
+    DbError lost;
+    EXPECT_FALSE(db().exec("SELECT 1", &lost));
+    EXPECT_EQ(lost.kind, DbErrorKind::ConnectionLost) << lost.text.toStdString();
+    EXPECT_EQ(lost.message(), kConnectionLostText);
+}
+
+TEST(Connection, DamagedFileIsClassified)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("junk.db");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    DbError why;
+    EXPECT_EQ(Database::openSqlite(file, &why), nullptr);
+    EXPECT_EQ(why.kind, DbErrorKind::Damaged) << why.text.toStdString();
 }
 
 NV_ON_BOTH_ENGINES(DatabaseTest);

@@ -4,6 +4,9 @@
 #include "db/DataServices.h"
 
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <thread>
 
 using namespace nv;
 using namespace nv::test;
@@ -94,18 +97,18 @@ TEST_P(DataServicesTest, BillNumberErrorsAreReportedNotGuessed)
     EXPECT_FALSE(err.isEmpty());
 }
 
-// Another workstation stores the number between our numbering and our insert: the unique
-// index refuses ours and the save goes through under the next number.
+// A row stored without the counter (an older program, another path) between our numbering
+// and our insert: the unique index refuses ours and the save goes through under the next
+// number. SQLite lets one writer at a time, so only the server can show this race.
 TEST_P(DataServicesTest, DuplicateNumberIsRetriedWithTheNext)
 {
+    if (isSqlite())
+        GTEST_SKIP() << "one writer at a time";
     QString err;
     auto other = accountSet().openAnother(&err);
     ASSERT_TRUE(other) << err.toStdString();
-    // SQLite lets one writer at a time, so the race can only happen between statements
-    // outside a transaction there; PostgreSQL shows it inside the caller's transaction.
     Transaction tx(db());
-    if (!isSqlite())
-        ASSERT_TRUE(tx.begin(&err)) << err.toStdString();
+    ASSERT_TRUE(tx.begin(&err)) << err.toStdString();
 
     int calls = 0;
     QString code;
@@ -120,11 +123,58 @@ TEST_P(DataServicesTest, DuplicateNumberIsRetriedWithTheNext)
     ASSERT_TRUE(ok) << err.toStdString();
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(code, QStringLiteral("JH.20120305-00002"));
-    ASSERT_TRUE(tx.commit(&err) || isSqlite()) << err.toStdString();
+    ASSERT_TRUE(tx.commit(&err)) << err.toStdString();
 
     SqlQuery q(db(), QStringLiteral("SELECT COUNT(*) AS n FROM CKJH"));
     ASSERT_TRUE(q.exec() && q.next());
     EXPECT_EQ(q.intValue(QStringLiteral("n")), 2);
+    // The refused statement was freed after the rollback to the savepoint, not leaked on
+    // the server.
+    SqlQuery left(db(), QStringLiteral("SELECT COUNT(*) AS n FROM pg_prepared_statements WHERE statement LIKE 'INSERT INTO CKJH %'"));
+    ASSERT_TRUE(left.exec() && left.next()) << left.errorText().toStdString();
+    EXPECT_EQ(left.intValue(QStringLiteral("n")), 0);
+}
+
+// A second workstation saving while the first one's save is open waits for it: when the
+// first fails, its number goes to the second bill (no gap, nothing shown twice); when it
+// succeeds, the second gets the next number.
+TEST_P(DataServicesTest, ConcurrentSavesQueueOnTheCounter)
+{
+    store(QStringLiteral("JH.20120305-00003"));   // stored before the counter existed
+    auto saveOn = [this](Database& on, QString* code, QString* err) {
+        return insertWithBillNumber(on, QStringLiteral("CKJH"), QStringLiteral("BillCode"), QStringLiteral("JH."),
+                                    [&](const QString& c, QString* e, bool* dup) { return insertBill(on, c, e, dup); },
+                                    code, err);
+    };
+    for (const bool firstCommits : {false, true}) {
+        SCOPED_TRACE(firstCommits ? "first commits" : "first fails");
+        QString err, first;
+        Transaction tx(db());
+        ASSERT_TRUE(tx.begin(&err)) << err.toStdString();
+        ASSERT_TRUE(saveOn(db(), &first, &err)) << err.toStdString();
+        EXPECT_EQ(first, firstCommits ? QStringLiteral("JH.20120305-00005") : QStringLiteral("JH.20120305-00004"));
+
+        QString second, secondErr;
+        bool secondOk = false;
+        std::thread other([&] {
+            QString e;
+            auto conn = accountSet().openAnother(&e);
+            if (!conn) {
+                secondErr = e;
+                return;
+            }
+            secondOk = saveOn(*conn, &second, &secondErr);
+        });
+        QThread::msleep(300);   // the other save is waiting on ours now
+        if (firstCommits)
+            ASSERT_TRUE(tx.commit(&err)) << err.toStdString();
+        else
+            tx.rollback();
+        other.join();
+        ASSERT_TRUE(secondOk) << secondErr.toStdString();
+        EXPECT_EQ(second, firstCommits ? QStringLiteral("JH.20120305-00006") : QStringLiteral("JH.20120305-00004"));
+        EXPECT_EQ(next(), firstCommits ? QStringLiteral("JH.20120305-00007") : QStringLiteral("JH.20120305-00005"));
+    }
 }
 
 // A refused attempt leaves none of its rows behind, and the transaction stays usable.

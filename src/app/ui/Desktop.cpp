@@ -39,6 +39,11 @@ StartupResult runStartupSequence()
 {
     StartupResult r;
     const StartupChoice choice = readStartupChoice();
+    if (!choice.error.isEmpty()) {
+        ShowError(choice.error, kCaptionError);
+        r.exitCode = 1;
+        return r;
+    }
     bool canLogin = true;
     if (choice.offerAccountSetList()) {
         canLogin = desktopSeams().accountSetList ? desktopSeams().accountSetList() : true;
