@@ -165,14 +165,4 @@ Money gridTotal(const QList<GridCells>& rows)
     return total;
 }
 
-QString plainAmountText(Money m)
-{
-    QString t = m.toDecimalText();
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
-}
-
 }

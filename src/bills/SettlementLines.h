@@ -76,8 +76,4 @@ struct GridCells
 };
 Money gridTotal(const QList<GridCells>& rows);
 
-// An amount as the plain decimal text a grid cell receives: no grouping, no trailing zeros
-// ("500", "-12.5", "0").
-QString plainAmountText(Money m);
-
 }
