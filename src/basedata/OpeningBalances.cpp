@@ -11,12 +11,27 @@ using FK = FormatKind;
 
 ColumnDef shown(const char* field, const char* title, FK f = FK::Text)
 {
-    return ColumnDef{QString::fromLatin1(field), QString::fromUtf8(title), f, false};
+    ColumnDef c;
+    c.field = QString::fromLatin1(field);
+    c.title = QString::fromUtf8(title);
+    c.format = f;
+    return c;
+}
+
+ColumnDef summed(const char* field, const char* title)
+{
+    ColumnDef c = shown(field, title, FK::Money);
+    c.sum = true;
+    return c;
 }
 
 ColumnDef hiddenColumn(const char* field, FK f = FK::Text)
 {
-    return ColumnDef{QString::fromLatin1(field), QString(), f, true};
+    ColumnDef c;
+    c.field = QString::fromLatin1(field);
+    c.format = f;
+    c.hidden = true;
+    return c;
 }
 
 OpeningKindInfo makeKind(OpeningSide side)
@@ -36,10 +51,9 @@ OpeningKindInfo makeKind(OpeningSide side)
     const char* settled = ys ? "已收金额" : "已付金额";
     k.columns = {shown("BillCode", "单据编号"), hiddenColumn("BillType", FK::Integer), shown("dDate", "业务日期", FK::Date),
                  shown("InMan", "经办人"), shown("UnitCode", "往来单位编码"), shown("TheUnit", "往来单位名称"),
-                 shown("InputDate", "录入时间"), shown("LastDate", "最后修改时间"), hiddenColumn("SHMan"),
-                 shown("InNote", "备注"), shown("BillMoney", amount, FK::Money), shown("GetedMoney", settled, FK::Money),
-                 hiddenColumn("IsSH", FK::Integer), shown("OperMan", "操作员")};
-    k.sumTitles = {QString::fromUtf8(amount), QString::fromUtf8(settled)};
+                 shown("InputDate", "录入时间", FK::Stamp), shown("LastDate", "最后修改时间", FK::Stamp),
+                 hiddenColumn("SHMan"), shown("InNote", "备注"), summed("BillMoney", amount),
+                 summed("GetedMoney", settled), hiddenColumn("IsSH", FK::Flag), shown("OperMan", "操作员")};
     k.editInUseText = ys ? QStringLiteral("不能修改，原因：在销售收款单管理中已有本单据的收款记录")
                          : QStringLiteral("不能修改，原因：在采购付款单管理中已有本单据的付款记录");
     k.deleteInUseText = ys ? QStringLiteral("不能删除，原因：在销售收款单管理中已有本单据的收款记录")

@@ -35,8 +35,7 @@ struct OpeningKindInfo
     QString formName;          // TfrmYsMoney: page object name and grid layout name
     QString menuName;          // mmYsMoney: the menu item, its rights and the page's button rights
     QString lineTable;         // SXSK_2: the settlement lines that name a balance
-    QList<ColumnDef> columns;
-    QStringList sumTitles;     // "期初应收金额", "已收金额"
+    QList<ColumnDef> columns;  // the footer sums the amount and settled columns
     QString editInUseText;
     QString deleteInUseText;
 };

@@ -1,3 +1,4 @@
+#include "basedata/FeeItems.h"
 #include "core/MoneyFixture.h"
 
 using namespace nv;
@@ -174,5 +175,45 @@ TEST_P(SettlementTest, StoredLinesShowTheCurrentStateOfTheirItemsAndKeepLinesWho
 }
 
 NV_ON_BOTH_ENGINES(SettlementTest);
+
+}
+
+namespace {
+
+class VoucherTest : public MoneyTest {};
+
+TEST_P(VoucherTest, AuditMovesTheBankByTheTotalOfTheFeeLines)
+{
+    exec(QStringLiteral("INSERT INTO ZlFeeClass (FeeName) VALUES ('房租')"));
+    QString error;
+    EXPECT_EQ(findFeeItem(db(), QStringLiteral(" 房租 "), &error), QStringLiteral("房租"));
+    EXPECT_FALSE(findFeeItem(db(), QStringLiteral("房'租"), &error));
+    EXPECT_TRUE(error.isEmpty());
+
+    struct Case { BillKind kind; const char* bankAfter; };
+    for (const Case& c : {Case{BillKind::SRDJ, "70.0000"}, Case{BillKind::ZCDJ, "-70.0000"}}) {
+        SCOPED_TRACE(billKind(c.kind).code.toStdString());
+        exec(QStringLiteral("UPDATE ZlBank SET BankMoney=0"));
+        Bill b;
+        b.kind = c.kind;
+        b.header.date = QDate(2026, 3, 5);
+        b.header.handler = QStringLiteral("张三");
+        b.header.bankId = m_bank;
+        for (const auto& [fee, amount] : {std::pair{"房租", "100"}, std::pair{"水电", "-30"}}) {
+            BillLine l;
+            l.feeName = QString::fromUtf8(fee);
+            l.feeMoney = M(amount);
+            b.lines << l;
+        }
+        const QString code = save(b);
+        EXPECT_EQ(BillStore(db()).load(c.kind, code)->header.billMoney.toDecimalText(), QStringLiteral("70.0000"));
+        ASSERT_TRUE(auditBill(db(), c.kind, code, QStringLiteral("admin")).ok());
+        EXPECT_EQ(bankMoney().toDecimalText(), QString::fromLatin1(c.bankAfter));
+        ASSERT_TRUE(unauditBill(db(), c.kind, code, QStringLiteral("admin")).ok());
+        EXPECT_TRUE(bankMoney().isZero());
+    }
+}
+
+NV_ON_BOTH_ENGINES(VoucherTest);
 
 }

@@ -32,7 +32,7 @@ OpeningBalancePage::OpeningBalancePage(Database& db, OpeningSide side, QWidget* 
     m_model->setDefaultOrder(QStringLiteral("BillCode"));
     grid()->setModel(m_model);
     grid()->setFooterVisible(true);
-    grid()->setSumTitles(info().sumTitles);
+    grid()->setSumFields(sumFieldsOf(info().columns));
     connect(grid(), &DataGrid::sortRequested, this, [this](int column, Qt::SortOrder order) {
         const QString code = currentCode();
         m_model->sort(column, order);
