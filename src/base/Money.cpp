@@ -129,16 +129,6 @@ QString Money::toDecimalText() const
     return toString(4);
 }
 
-QString Money::toPlainText() const
-{
-    QString t = toString(4);
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    return t;
-}
-
 Money Money::rounded(int decimals) const
 {
     decimals = qBound(0, decimals, 4);

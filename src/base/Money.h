@@ -38,9 +38,6 @@ public:
     // Exact decimal text with four decimals ("12.3400", "-0.0050"): what goes into
     // PostgreSQL NUMERIC, never through a double.
     QString toDecimalText() const;
-    // The plain decimal text of the value: no grouping, no trailing zeros ("500", "-12.5",
-    // "0.0001", "0"), as amounts are written into grid cells and edit boxes.
-    QString toPlainText() const;
     // Rounded half away from zero to the given number of decimals (0..4), no grouping.
     QString toString(int decimals) const;
     // Formats with a display pattern "0." + N zeros ("0." shows no decimal point).

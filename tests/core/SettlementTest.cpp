@@ -1,4 +1,5 @@
 #include "basedata/FeeItems.h"
+#include "base/MoneyText.h"
 #include "core/MoneyFixture.h"
 
 using namespace nv;
@@ -22,7 +23,7 @@ TEST(SettlementArithmetic, GridTotalsSumCompleteRowsExactly)
     struct Case { const char* in; const char* out; };
     for (const Case& c : {Case{"500", "500"}, Case{"-12.5", "-12.5"}, Case{"0", "0"}, Case{"0.0001", "0.0001"},
                           Case{"1234567.89", "1234567.89"}, Case{"-0.1", "-0.1"}})
-        EXPECT_EQ(M(c.in).toPlainText(), QString::fromLatin1(c.out));
+        EXPECT_EQ(plainMoneyText(M(c.in)), QString::fromLatin1(c.out));
 }
 
 class SettlementTest : public MoneyTest {};

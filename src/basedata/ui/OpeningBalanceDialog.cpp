@@ -1,5 +1,6 @@
 #include "basedata/ui/OpeningBalanceDialog.h"
 
+#include "base/MoneyText.h"
 #include "base/AppState.h"
 #include "base/Clock.h"
 #include "base/Prompt.h"
@@ -147,7 +148,7 @@ bool OpeningBalanceDialog::load(const QString& code)
     m_date->setDate(b->date.isValid() ? b->date : Clock::today());
     m_unit->setText(b->unitCode + QStringLiteral(")") + b->theUnit);
     m_man->setText(b->inMan);
-    m_money->setText(b->billMoney.toPlainText());
+    m_money->setText(plainMoneyText(b->billMoney));
     m_note->setText(b->note);
     return true;
 }
