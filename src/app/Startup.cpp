@@ -9,7 +9,7 @@ namespace nv {
 StartupChoice readStartupChoice()
 {
     StartupChoice c;
-    IniFile ini(sysSetPath(executableFolder()));
+    IniFile ini(sysSetPath(programFolder()));
     ini.load();
     if (ini.hasSection("SysSet")) {
         c.multiDB = ini.intValue("SysSet", "MultiDB", kEditionSingle);

@@ -90,7 +90,7 @@ int run(const QStringList& input)
         return 2;
     }
     ctx.args = ctx.args.mid(used);
-    appState().ProgramDir = executableFolder();
+    appState().ProgramDir = programFolder();
     return c->handler(ctx);
 }
 

@@ -28,10 +28,17 @@ bool FrmBase::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && isActiveWindow()) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
-        if (w && w->window() == this && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && key->modifiers() == Qt::NoModifier && !keepsEnter(watched)) {
-            focusNextChild();
-            return true;
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier;
+        if (w && w->window() == this && enter) {
+            // Enter on a focused button presses it, whether or not it is the default one.
+            if (auto* button = qobject_cast<QPushButton*>(w); button && button->isEnabled()) {
+                button->click();
+                return true;
+            }
+            if (!keepsEnter(watched)) {
+                focusNextChild();
+                return true;
+            }
         }
     }
     return QDialog::eventFilter(watched, event);
