@@ -135,7 +135,7 @@ void MasterListPage::DelRecord()
     const RemoveResult removed = m_store.remove(row.value(info().keyColumn));
     if (removed.outcome == RemoveResult::InUse || removed.outcome == RemoveResult::Missing) {
         ShowWarning(removed.message);
-        RefreshRecord(m_model->condition());
+        RefreshRecord(model()->condition());
         return;
     }
     if (!removed.removed()) {
