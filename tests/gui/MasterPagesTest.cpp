@@ -17,6 +17,7 @@
 #include "framework/ui/PickList.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
@@ -290,6 +291,33 @@ private slots:
         page.button("btnAdd")->click();
         QCOMPARE(codes(page.model(), "CKName"), QStringList{"主仓"});
         QCOMPARE(page.currentRow(), 0);
+    }
+
+    // A new goods item starts in the class chosen in the tree, keeps the class for the next
+    // item after a save, and ">>" is reached by Tab.
+    void goodsDialogProposesAndKeepsTheClass()
+    {
+        MasterListPage page(db(), MasterKind::Goods);
+        page.showPage();
+        page.tvClass()->setCurrentItem(page.tvClass()->topLevelItem(0)->child(0));   // 工具
+        QString proposed, kept, codeAfter;
+        bool classButtonTakesFocus = false;
+        MasterListPage::setDialogHook([&](MasterDialog* d) {
+            proposed = d->findChild<QLineEdit*>("edtClass")->text();
+            classButtonTakesFocus = d->findChild<QToolButton*>("btnClass")->focusPolicy() & Qt::TabFocus;
+            d->findChild<QLineEdit*>("edtCode")->setText(QStringLiteral("N1"));
+            d->findChild<QLineEdit*>("edtName")->setText(QStringLiteral("钳子"));
+            d->findChild<PickList*>("edtKg")->setCurrentValue(QStringLiteral("M6"));
+            d->btnSave()->click();
+            kept = d->findChild<QLineEdit*>("edtClass")->text();
+            codeAfter = d->findChild<QLineEdit*>("edtCode")->text();
+        });
+        page.button("btnAdd")->click();
+        QVERIFY2(proposed.contains(QStringLiteral("工具")), qPrintable(proposed));
+        QCOMPARE(kept, proposed);
+        QVERIFY(codeAfter.isEmpty());
+        QVERIFY(classButtonTakesFocus);
+        QCOMPARE(scalar(QStringLiteral("SELECT ClassID FROM ZlSpInfo WHERE SpCode = 'N1'")), qint64(m_tools));
     }
 
     // Export: the exists test is on the final name; the file is a readable workbook.

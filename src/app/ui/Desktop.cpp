@@ -85,7 +85,7 @@ static QIcon programIcon()
     return icon;
 }
 
-static void installQtTranslations(QCoreApplication& app)
+QTranslator* installQtTranslations(QCoreApplication& app)
 {
     // Qt's own texts (button boxes, file, print and input dialogs, context menus) in Chinese.
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -93,13 +93,14 @@ static void installQtTranslations(QCoreApplication& app)
         auto* t = new QTranslator(&app);
         if (t->load(QString::fromLatin1(name), dir)) {
             QCoreApplication::installTranslator(t);
-            return;
+            return t;
         }
         delete t;
     }
+    return nullptr;
 }
 
-static bool prepareFirstStart(QString* report)
+bool prepareFirstStart(QString* report)
 {
     // The first start of a single-user installation creates what `norvale init` would.
     const QString home = programFolder();

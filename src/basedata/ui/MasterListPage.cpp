@@ -87,7 +87,7 @@ void MasterListPage::runDialog(int mode, const QString& key)
     });
     bool ready = true;
     if (mode == 0)
-        dialog.prepareAdd();
+        dialog.prepareAdd(hasLeft() && tvClass()->currentItem() ? classIdOf(tvClass()->currentItem()) : 0);
     else if (mode == 1)
         ready = dialog.prepareEdit(key);
     else

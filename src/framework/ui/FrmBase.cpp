@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScreen>
 #include <QTextEdit>
 
@@ -31,7 +32,8 @@ bool FrmBase::eventFilter(QObject* watched, QEvent* event)
         const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier;
         if (w && w->window() == this && enter) {
             // Enter on a focused button presses it, whether or not it is the default one.
-            if (auto* button = qobject_cast<QPushButton*>(w); button && button->isEnabled()) {
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            if (button && (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) && button->isEnabled()) {
                 button->click();
                 return true;
             }
