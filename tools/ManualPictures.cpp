@@ -120,7 +120,7 @@ bool fillDemonstration(Database& db)
                           .arg(QLatin1String(b.table), billKind(b.kind).handlerColumn),
                   {code, d, QString::fromUtf8(b.unitCode), QString::fromUtf8(b.unit), total, false, QString::fromUtf8(b.man)});
         if (b.audit)
-            ok &= auditBill(db, b.kind, code, QStringLiteral("超级管理员")).ok;
+            ok &= auditBill(db, b.kind, code, QStringLiteral("超级管理员")).ok();
     }
     return ok;
 }
@@ -151,7 +151,9 @@ int main(int argc, char** argv)
     }
     installDesktopSeams();
     // Messages and questions are answered quietly: the pictures show windows, not boxes.
-    Prompt::install(std::make_unique<ScriptedPrompt>());
+    auto quiet = std::make_unique<ScriptedPrompt>();
+    ScriptedPrompt* said = quiet.get();
+    Prompt::install(std::move(quiet));
     DataModule dm;
     if (!dm.create(&why) || !fillDemonstration(DataModule::db())) {
         fprintf(stderr, "demonstration account set: %s\n", qPrintable(why));
@@ -227,6 +229,9 @@ int main(int argc, char** argv)
     wait(1500);
     closer.stop();
     w.closeAllPages();
+    for (const auto& m : said->shown)
+        if (m.kind == Prompt::Kind::Error || m.kind == Prompt::Kind::Warning)
+            fprintf(stderr, "message: %s\n", qPrintable(m.text));
     printf("%lld pictures in %s\n", qlonglong(saved.size()), qPrintable(out));
     for (const QString& f : saved)
         printf("  %s\n", qPrintable(f));

@@ -9,6 +9,7 @@
 #include "db/DataModule.h"
 #include "framework/ui/DesktopSeams.h"
 #include "framework/ui/MenuRegistry.h"
+#include "framework/ui/RecordPage.h"
 
 #include <QApplication>
 #include <QStandardItemModel>
@@ -100,6 +101,9 @@ private slots:
                 QWidget* page = w.openPage(name);
                 QVERIFY2(page, qPrintable(name + " opened no page"));
                 QCOMPARE(w.currentPage(), page);
+                // A list with a class tree shows its records at open, the root selected.
+                if (name == QLatin1String("mmSpInfo") || name == QLatin1String("mmCustom"))
+                    QVERIFY2(static_cast<RecordPage*>(page)->hasRows(), qPrintable(name + " opened empty"));
                 QVERIFY2(!page->windowTitle().trimmed().isEmpty() || !target->caption.isEmpty(), qPrintable(name));
             }
         }

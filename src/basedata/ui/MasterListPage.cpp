@@ -59,7 +59,10 @@ void MasterListPage::loadOnFirstShow()
 
 void MasterListPage::ReloadClassTree()
 {
-    if (!LoadClassTree(m_store.db(), classKindInfo(info().classKind).table, tvClass()) && !model()->isOpen())
+    // Selecting the root lists every row; the list opens with them even when the tree could
+    // not be read or its selection did not arrive.
+    const bool loaded = LoadClassTree(m_store.db(), classKindInfo(info().classKind).table, tvClass());
+    if (!loaded || !model()->isOpen())
         RefreshRecord({});
 }
 

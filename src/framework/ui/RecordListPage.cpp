@@ -103,7 +103,8 @@ QWidget* RecordListPage::buildLeft()
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this,
             [this, treeMenu](const QPoint& p) { treeMenu->popup(m_tree->viewport()->mapToGlobal(p)); });
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item && m_tree->updatesEnabled())
+        // Loading the tree blocks this signal itself and then selects the root once.
+        if (item)
             ClassSelected(classIdOf(item));
     });
 
