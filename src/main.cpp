@@ -1,4 +1,5 @@
 #include "app/ui/Desktop.h"
+#include "base/Paths.h"
 #include "cli/Cli.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
         args << QString::fromLocal8Bit(argv[i]);
     if (nv::cli::isCliInvocation(args)) {
         QCoreApplication app(argc, argv);
+        nv::setApplicationIdentity();
         return nv::cli::run(args);
     }
     return nv::runDesktop(argc, argv);

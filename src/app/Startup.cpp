@@ -10,7 +10,7 @@ namespace nv {
 StartupChoice readStartupChoice()
 {
     StartupChoice c;
-    const QString file = sysSetPath(executableFolder());
+    const QString file = sysSetPath(programFolder());
     if (!SysSet::check(file, &c.error))
         return c;
     IniFile ini(file);

@@ -1,10 +1,43 @@
 #include "base/Paths.h"
 
+#include "base/VersionInfo.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace nv {
+
+namespace {
+
+QString& shippedOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString exeFolder() { return withTrailingSeparator(QCoreApplication::applicationDirPath()); }
+
+// A build tree and a portable copy carry the start page beside the executable.
+bool runsFromOwnFolder() { return QFileInfo(exeFolder() + QStringLiteral("nav")).isDir(); }
+
+QString userDataFolder()
+{
+    // AppDataLocation spelt out, so the command line finds the same folder whatever
+    // names its application object carries.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return withTrailingSeparator(base + QLatin1Char('/') + kOrganisationName + QLatin1Char('/') + kApplicationName);
+}
+
+bool isWritableFolder(const QString& folder)
+{
+    const QFileInfo fi(folder);
+    return fi.isDir() && fi.isWritable();
+}
+
+}
 
 QString withTrailingSeparator(const QString& folder)
 {
@@ -14,17 +47,59 @@ QString withTrailingSeparator(const QString& folder)
     return f;
 }
 
-QString executableFolder()
+QString programFolder()
 {
-    const QString home = qEnvironmentVariable("NORVALE_HOME");
-    if (!home.trimmed().isEmpty())
-        return withTrailingSeparator(QDir(home.trimmed()).absolutePath());
-    return withTrailingSeparator(QCoreApplication::applicationDirPath());
+    const QString home = qEnvironmentVariable("NORVALE_HOME").trimmed();
+    if (!home.isEmpty())
+        return withTrailingSeparator(QDir(home).absolutePath());
+    if (runsFromOwnFolder() && isWritableFolder(exeFolder()))
+        return exeFolder();
+    return userDataFolder();
+}
+
+QString shippedFolder()
+{
+    if (!shippedOverride().isEmpty())
+        return shippedOverride();
+    if (runsFromOwnFolder())
+        return exeFolder();
+    return withTrailingSeparator(QDir::cleanPath(exeFolder() + QStringLiteral("../share/norvale")));
+}
+
+void setShippedFolder(const QString& folder)
+{
+    shippedOverride() = folder.trimmed().isEmpty() ? QString() : withTrailingSeparator(QDir(folder).absolutePath());
+}
+
+QString resourceFile(const QString& relative, const QString& programDir)
+{
+    if (!programDir.trimmed().isEmpty()) {
+        const QString own = withTrailingSeparator(programDir) + relative;
+        if (QFileInfo::exists(own))
+            return own;
+    }
+    return shippedFolder() + relative;
+}
+
+QString resourceFolder(const QString& relative, const QString& programDir)
+{
+    for (const QString& base : {programDir.trimmed().isEmpty() ? QString() : withTrailingSeparator(programDir), shippedFolder()})
+        if (!base.isEmpty() && QFileInfo(base + relative).isDir())
+            return withTrailingSeparator(base + relative);
+    return QString();
 }
 
 QString sysSetPath(const QString& programDir) { return withTrailingSeparator(programDir) + QStringLiteral("SysSet.ini"); }
 
 QString dataFolder(const QString& programDir) { return withTrailingSeparator(programDir) + QStringLiteral("data/"); }
+
+void setApplicationIdentity()
+{
+    QCoreApplication::setOrganizationName(kOrganisationName);
+    QCoreApplication::setOrganizationDomain(kOrganisationDomain);
+    QCoreApplication::setApplicationName(kApplicationName);
+    QCoreApplication::setApplicationVersion(GetFileVersionText());
+}
 
 }
 

@@ -11,7 +11,7 @@ namespace nv::SysSet {
 
 QString path()
 {
-    const QString dir = appState().ProgramDir.isEmpty() ? executableFolder() : appState().ProgramDir;
+    const QString dir = appState().ProgramDir.isEmpty() ? programFolder() : appState().ProgramDir;
     return sysSetPath(dir);
 }
 

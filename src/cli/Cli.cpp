@@ -164,7 +164,7 @@ int run(const QStringList& input)
     for (const QString& a : std::as_const(ctx.args))
         if (a.startsWith(QLatin1Char('-')) && a.size() > 1 && !accepted.contains(a))
             return usageError(err, QStringLiteral("无法识别的选项：%1").arg(a));
-    appState().ProgramDir = executableFolder();
+    appState().ProgramDir = programFolder();
     return c->handler(ctx);
 }
 

@@ -451,6 +451,9 @@ InitReport initLocalHome(const QString& programDir)
 {
     InitReport report;
     QString why;
+    // An installed program's ProgramDir is the user's data folder, absent before the first run.
+    if (!QDir().mkpath(programDir))
+        report.problems << QStringLiteral("无法建立程序数据文件夹：") + programDir;
     if (!SysSet::exists()) {   // SysSet.ini beside the program (ProgramDir)
         if (SysSet::writeDefaults(&why))
             report.created << QStringLiteral("SysSet.ini");

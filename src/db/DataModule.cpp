@@ -36,8 +36,8 @@ Database& DataModule::db()
 bool DataModule::create(QString* error)
 {
     AppState& s = appState();
-    s.ProgramDir = withTrailingSeparator(executableFolder());
-    s.HelpFile = s.ProgramDir + QStringLiteral("Help/index.html");
+    s.ProgramDir = withTrailingSeparator(programFolder());
+    s.HelpFile = resourceFile(QStringLiteral("Help/index.html"), s.ProgramDir);
     m_failure = Failure::None;
     if (!reopen(error))
         return false;

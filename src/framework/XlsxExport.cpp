@@ -61,6 +61,23 @@ struct Workbook
     }
 };
 
+// A date or stamp from the model: a date value, or the stored text "yyyy-MM-dd" or
+// "yyyy-MM-dd hh:mm:ss" (SQLite keeps them as text); invalid when it is neither.
+QDateTime dateTimeOf(const QVariant& v)
+{
+    if (v.metaType().id() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    const QString text = v.toString().trimmed();
+    if (text.size() == 10)
+        return QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    QDateTime t = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!t.isValid())
+        t = QDateTime::fromString(text, Qt::ISODate);
+    return t;
+}
+
 QString libraryError(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
 }
@@ -72,7 +89,7 @@ QString exportFileName(const QString& chosen)
 }
 
 bool ExportGridToXls(const QAbstractItemModel& model, const QList<int>& visibleColumns, const QString& title,
-                     const QString& fileName, QString* error, QString* writtenFile)
+                     const QString& fileName, QString* error, QString* writtenFile, const ExportProgress& progress)
 {
     auto fail = [&](const QString& text) {
         if (error)
@@ -122,6 +139,10 @@ bool ExportGridToXls(const QAbstractItemModel& model, const QList<int>& visibleC
 
         lxw_format* bold = workbook_add_format(book.wb);
         format_set_bold(bold);
+        lxw_format* dateFormat = workbook_add_format(book.wb);
+        format_set_num_format(dateFormat, "yyyy-mm-dd");
+        lxw_format* stampFormat = workbook_add_format(book.wb);
+        format_set_num_format(stampFormat, "yyyy-mm-dd hh:mm:ss");
 
         // Per column: kind, number format, width.
         const int n = int(visibleColumns.size());
@@ -161,6 +182,10 @@ bool ExportGridToXls(const QAbstractItemModel& model, const QList<int>& visibleC
                 reason = QStringLiteral("数据行数超过电子表格的上限（%1 行）。").arg(kXlsxMaxRows - 1);
                 break;
             }
+            if (progress && row % 500 == 0 && !progress(row)) {
+                reason = kExportCancelledText;
+                break;
+            }
             const lxw_row_t xr = lxw_row_t(row + 1);
             for (int i = 0; i < n && e == LXW_NO_ERROR; ++i) {
                 const QModelIndex idx = model.index(row, visibleColumns[i]);
@@ -170,6 +195,25 @@ bool ExportGridToXls(const QAbstractItemModel& model, const QList<int>& visibleC
                 if (!v.isValid() || v.isNull())
                     continue;
                 const lxw_col_t xc = lxw_col_t(i);
+                const FormatKind kind = kinds[i];
+                // Flags as the grid shows them ("是"/"否"), not as TRUE/FALSE or 1/0.
+                if (kind == FormatKind::Flag || v.metaType().id() == QMetaType::Bool) {
+                    const QString shown = formatValue(FormatKind::Flag, v);
+                    e = worksheet_write_string(sheet, xr, xc, shown.toUtf8().constData(), nullptr);
+                    continue;
+                }
+                // Dates and stamps as date cells, shown as the grid shows them.
+                if (kind == FormatKind::Date || kind == FormatKind::Stamp || v.metaType().id() == QMetaType::QDate
+                    || v.metaType().id() == QMetaType::QDateTime) {
+                    const QDateTime t = dateTimeOf(v);
+                    if (t.isValid()) {
+                        const bool stamp = kind == FormatKind::Stamp || (kind != FormatKind::Date && t.time() != QTime(0, 0));
+                        lxw_datetime d{t.date().year(), t.date().month(), t.date().day(),
+                                       t.time().hour(), t.time().minute(), double(t.time().second())};
+                        e = worksheet_write_datetime(sheet, xr, xc, &d, stamp ? stampFormat : dateFormat);
+                        continue;
+                    }
+                }
                 switch (v.metaType().id()) {
                 case QMetaType::Int:
                 case QMetaType::UInt:
@@ -179,19 +223,6 @@ bool ExportGridToXls(const QAbstractItemModel& model, const QList<int>& visibleC
                 case QMetaType::Float:
                     e = worksheet_write_number(sheet, xr, xc, v.toDouble(), formats[i]);
                     continue;
-                case QMetaType::Bool:
-                    e = worksheet_write_boolean(sheet, xr, xc, v.toBool() ? 1 : 0, nullptr);
-                    continue;
-                case QMetaType::QDate:
-                    e = worksheet_write_string(sheet, xr, xc, v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), nullptr);
-                    continue;
-                case QMetaType::QDateTime: {
-                    const QDateTime t = v.toDateTime();
-                    const QString s = t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
-                                                              : t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-                    e = worksheet_write_string(sheet, xr, xc, s.toUtf8().constData(), nullptr);
-                    continue;
-                }
                 default:
                     break;
                 }

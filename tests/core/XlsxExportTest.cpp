@@ -109,12 +109,15 @@ bool havePython() { return !pythonPath().isEmpty(); }
 void fillSample(LazyModel& m)
 {
     m.titles = {QStringLiteral("单据编号"), QStringLiteral("商品编号"), QStringLiteral("单据金额"), QStringLiteral("日期"),
-                QStringLiteral("备注"), QStringLiteral("数量")};
-    m.kinds = {FormatKind::Text, FormatKind::Text, FormatKind::Money, FormatKind::Date, FormatKind::Text, FormatKind::Count};
+                QStringLiteral("备注"), QStringLiteral("数量"), QStringLiteral("审核"), QStringLiteral("录入时间")};
+    m.kinds = {FormatKind::Text, FormatKind::Text, FormatKind::Money, FormatKind::Date, FormatKind::Text, FormatKind::Count,
+               FormatKind::Flag, FormatKind::Stamp};
+    // The second row holds what SQLite gives: flags as 0/1, dates and stamps as text.
     m.rows = {
         {QStringLiteral("JH.20120305-00001"), QStringLiteral("00123"), QVariant::fromValue(*Money::parse(QStringLiteral("1234.5"))),
-         QDate(2012, 3, 5), QStringLiteral("=1+1"), QStringLiteral("2.5")},
-        {QStringLiteral("JH.20120305-00002"), QStringLiteral("007"), QStringLiteral("-0.25"), QVariant(), QVariant(), 3},
+         QDate(2012, 3, 5), QStringLiteral("=1+1"), QStringLiteral("2.5"), true, QDateTime(QDate(2012, 3, 5), QTime(12, 0))},
+        {QStringLiteral("JH.20120305-00002"), QStringLiteral("007"), QStringLiteral("-0.25"), QStringLiteral("2012-03-06"),
+         QVariant(), 3, 0, QStringLiteral("2012-03-06 18:00:00")},
     };
 }
 
@@ -127,7 +130,7 @@ TEST(XlsxExport, WritesTitlesNumbersAndTexts)
     fillSample(m);
     QString err, written;
     // Columns as shown: the goods code is hidden, the amount comes last.
-    ASSERT_TRUE(ExportGridToXls(m, {0, 3, 4, 5, 2}, QStringLiteral("采购入库单管理"), dir.filePath(QStringLiteral("report")),
+    ASSERT_TRUE(ExportGridToXls(m, {0, 3, 4, 5, 2, 6, 7}, QStringLiteral("采购入库单管理"), dir.filePath(QStringLiteral("report")),
                                 &err, &written))
         << err.toStdString();
     EXPECT_EQ(written, dir.filePath(QStringLiteral("report.xlsx")));
@@ -138,9 +141,10 @@ TEST(XlsxExport, WritesTitlesNumbersAndTexts)
     EXPECT_EQ(sheet, QStringLiteral("采购入库单管理"));
     const struct { const char* ref; const char* value; bool number; } expected[] = {
         {"A1", "单据编号", false}, {"B1", "日期", false}, {"C1", "备注", false}, {"D1", "数量", false}, {"E1", "单据金额", false},
-        {"A2", "JH.20120305-00001", false}, {"B2", "2012-03-05", false}, {"C2", "=1+1", false},
-        {"D2", "2.5", true}, {"E2", "1234.5", true},
-        {"A3", "JH.20120305-00002", false}, {"D3", "3", true}, {"E3", "-0.25", true},
+        {"A2", "JH.20120305-00001", false}, {"B2", "40973", true}, {"C2", "=1+1", false},
+        {"D2", "2.5", true}, {"E2", "1234.5", true}, {"F2", "是", false}, {"G2", "40973.5", true},
+        {"A3", "JH.20120305-00002", false}, {"B3", "40974", true}, {"D3", "3", true}, {"E3", "-0.25", true},
+        {"F3", "否", false}, {"G3", "40974.75", true},
     };
     for (const auto& e : expected) {
         const QString ref = QString::fromLatin1(e.ref);
@@ -150,8 +154,8 @@ TEST(XlsxExport, WritesTitlesNumbersAndTexts)
         EXPECT_FALSE(c.formula) << e.ref;
         EXPECT_EQ(c.type.isEmpty() || c.type == QLatin1String("n"), e.number) << e.ref << " type " << c.type.toStdString();
     }
-    EXPECT_FALSE(cells.contains(QStringLiteral("B3")));   // null stays empty
-    EXPECT_FALSE(cells.contains(QStringLiteral("F2")));   // hidden column not written
+    EXPECT_FALSE(cells.contains(QStringLiteral("C3")));   // null stays empty
+    EXPECT_FALSE(cells.contains(QStringLiteral("H2")));   // hidden column not written
 }
 
 TEST(XlsxExport, WritesEveryRowOfALazyModel)

@@ -22,30 +22,17 @@
 
 namespace nv {
 
-class BillPagesTest : public QObject
+class BillPagesTest : public test::GuiTest
 {
     Q_OBJECT
 
-    std::unique_ptr<test::TestHome> m_home;
-    std::unique_ptr<test::TestAccountSet> m_set;
-    std::unique_ptr<Prompt> m_previous;
+public:
+    using GuiTest::GuiTest;
+
+private:
     ScriptedPrompt* m_prompt = nullptr;
     QList<PickerResult> m_picks;   // what the pickers give, in order
     qint64 m_ck = 0;
-
-    Database& db() { return m_set->db(); }
-
-    void exec(const QString& sql)
-    {
-        QString err;
-        QVERIFY2(db().exec(sql, &err), qPrintable(sql + QStringLiteral(": ") + err));
-    }
-
-    qint64 scalar(const QString& sql)
-    {
-        SqlQuery q(db(), sql);
-        return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
-    }
 
     void willPick(const QString& text) { m_picks << PickerResult{text, QString(), text, {}}; }
 
@@ -90,14 +77,8 @@ class BillPagesTest : public QObject
 private slots:
     void init()
     {
-        m_home = std::make_unique<test::TestHome>();
-        m_set = std::make_unique<test::TestAccountSet>(Engine::Sqlite);
-        QVERIFY2(m_set->ok(), qPrintable(m_set->error()));
-        auto p = std::make_unique<ScriptedPrompt>();
-        m_prompt = p.get();
-        m_previous = Prompt::install(std::move(p));
-        appState().CurrentUserCode = QStringLiteral("admin");
-        appState().CurrentUserName = QStringLiteral("超级管理员");
+        openAccountSet();
+        m_prompt = &prompt();
         Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0)));
         exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES ('主仓库')"));
         m_ck = scalar(QStringLiteral("SELECT MAX(ID) FROM ZlCKInfo"));
@@ -114,9 +95,7 @@ private slots:
         BillEntryForm::setPickerHook({});
         BillListPage::setFormHook({});
         Clock::setFixed(QDateTime());
-        Prompt::install(std::move(m_previous));
-        m_set.reset();
-        m_home.reset();
+        closeAccountSet();
     }
 
     // The road of a purchase receipt: entered with two lines in the form, saved and audited
@@ -311,8 +290,8 @@ private slots:
         }
 
         // A quote in the search text is a bound value; a field outside the kind's list adds nothing.
-        exec(QStringLiteral("INSERT INTO CKJH (BillCode, dDate, TheUnit, IsSH) VALUES ('JH.20260305-00001', '2026-03-05', 'O''Neil', 0)"));
-        exec(QStringLiteral("INSERT INTO CKJH (BillCode, dDate, TheUnit, IsSH) VALUES ('JH.20260305-00002', '2026-03-05', 'Other', 1)"));
+        exec(QStringLiteral("INSERT INTO CKJH (BillCode, dDate, TheUnit, IsSH) VALUES ('JH.20260305-00001', '2026-03-05', 'O''Neil', :p0)"), {false});
+        exec(QStringLiteral("INSERT INTO CKJH (BillCode, dDate, TheUnit, IsSH) VALUES ('JH.20260305-00002', '2026-03-05', 'Other', :p0)"), {true});
         BillListPage page(db(), BillKind::CKJH);
         QCOMPARE(page.model()->rowCount(), 2);
         TSearchObj s = page.searchState();
@@ -499,7 +478,7 @@ private slots:
     // Menu items and shortcuts act only while their button is usable.
     void menuFollowsButtonRights()
     {
-        exec(QStringLiteral("INSERT INTO CKJH (BillCode, dDate, IsSH) VALUES ('JH.20260305-00001', '2026-03-05', 0)"));
+        exec(QStringLiteral("INSERT INTO CKJH (BillCode, dDate, IsSH) VALUES ('JH.20260305-00001', '2026-03-05', :p0)"), {false});
         BillListPage page(db(), BillKind::CKJH);
         page.button(QStringLiteral("btnDel"))->setEnabled(false);
         page.button(QStringLiteral("btnView"))->setEnabled(false);
@@ -514,7 +493,7 @@ private slots:
     }
 };
 
-NV_GUI_TEST(BillPagesTest)
+NV_GUI_DB_TEST(BillPagesTest)
 
 }
 

@@ -17,6 +17,7 @@
 #include "framework/ui/PickList.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
@@ -27,26 +28,17 @@
 
 namespace nv {
 
-class MasterPagesTest : public QObject
+class MasterPagesTest : public test::GuiTest
 {
     Q_OBJECT
 
-    std::unique_ptr<test::TestHome> m_home;
-    std::unique_ptr<test::TestAccountSet> m_set;
-    std::unique_ptr<Prompt> m_previous;
     ScriptedPrompt* m_prompt = nullptr;
     int m_tools = 0, m_parts = 0;
 
-    Database& db() { return m_set->db(); }
+public:
+    using GuiTest::GuiTest;
 
-    void exec(const QString& sql, const QVariantList& values = {})
-    {
-        SqlQuery q(db(), sql);
-        for (int i = 0; i < values.size(); ++i)
-            q.bind(QStringLiteral(":p%1").arg(i), values[i]);
-        QVERIFY2(q.exec(), qPrintable(sql + QStringLiteral(": ") + q.errorText()));
-    }
-
+private:
     int lastId(const QString& table, const QString& column)
     {
         SqlQuery q(db(), QStringLiteral("SELECT MAX(%1) AS m FROM %2").arg(column, table));
@@ -67,25 +59,11 @@ class MasterPagesTest : public QObject
              {code, name, cls, state});
     }
 
-    template <typename T> T* child(QWidget* w, const QString& name)
-    {
-        T* c = w->findChild<T*>(name);
-        if (!c)
-            qWarning("missing %s", qPrintable(name));
-        return c;
-    }
-
 private slots:
     void init()
     {
-        m_home = std::make_unique<test::TestHome>();
-        m_set = std::make_unique<test::TestAccountSet>(Engine::Sqlite);
-        QVERIFY2(m_set->ok(), qPrintable(m_set->error()));
-        auto p = std::make_unique<ScriptedPrompt>();
-        m_prompt = p.get();
-        m_previous = Prompt::install(std::move(p));
-        appState().CurrentUserCode = QStringLiteral("admin");
-        appState().CurrentUserName = QStringLiteral("超级管理员");
+        openAccountSet();
+        m_prompt = &prompt();
         exec(QStringLiteral("INSERT INTO ZlSpClass (ParentID, ClassName) VALUES (0, '工具')"));
         m_tools = lastId(QStringLiteral("ZlSpClass"), QStringLiteral("MainID"));
         exec(QStringLiteral("INSERT INTO ZlSpClass (ParentID, ClassName) VALUES (:p0, '配件')"), {m_tools});
@@ -102,9 +80,7 @@ private slots:
         ImportDialog::setFileOpener({});
         PickerDialog::setAddHook({});
         ManagerPage::setFileOpener({});
-        Prompt::install(std::move(m_previous));
-        m_set.reset();
-        m_home.reset();
+        closeAccountSet();
     }
 
     // The tree shows everything at the root and one class exactly; a search replaces it;
@@ -317,6 +293,33 @@ private slots:
         QCOMPARE(page.currentRow(), 0);
     }
 
+    // A new goods item starts in the class chosen in the tree, keeps the class for the next
+    // item after a save, and ">>" is reached by Tab.
+    void goodsDialogProposesAndKeepsTheClass()
+    {
+        MasterListPage page(db(), MasterKind::Goods);
+        page.showPage();
+        page.tvClass()->setCurrentItem(page.tvClass()->topLevelItem(0)->child(0));   // 工具
+        QString proposed, kept, codeAfter;
+        bool classButtonTakesFocus = false;
+        MasterListPage::setDialogHook([&](MasterDialog* d) {
+            proposed = d->findChild<QLineEdit*>("edtClass")->text();
+            classButtonTakesFocus = d->findChild<QToolButton*>("btnClass")->focusPolicy() & Qt::TabFocus;
+            d->findChild<QLineEdit*>("edtCode")->setText(QStringLiteral("N1"));
+            d->findChild<QLineEdit*>("edtName")->setText(QStringLiteral("钳子"));
+            d->findChild<PickList*>("edtKg")->setCurrentValue(QStringLiteral("M6"));
+            d->btnSave()->click();
+            kept = d->findChild<QLineEdit*>("edtClass")->text();
+            codeAfter = d->findChild<QLineEdit*>("edtCode")->text();
+        });
+        page.button("btnAdd")->click();
+        QVERIFY2(proposed.contains(QStringLiteral("工具")), qPrintable(proposed));
+        QCOMPARE(kept, proposed);
+        QVERIFY(codeAfter.isEmpty());
+        QVERIFY(classButtonTakesFocus);
+        QCOMPARE(scalar(QStringLiteral("SELECT ClassID FROM ZlSpInfo WHERE SpCode = 'N1'")), qint64(m_tools));
+    }
+
     // Export: the exists test is on the final name; the file is a readable workbook.
     void exportWritesXlsxAndNeverOverwrites()
     {
@@ -324,7 +327,7 @@ private slots:
         page.showPage();
         QString opened;
         ManagerPage::setFileOpener([&](const QString& f) { opened = f; });
-        const QString base = m_home->path() + QStringLiteral("report");
+        const QString base = home().path() + QStringLiteral("report");
         m_prompt->fileAnswers = {base};
         m_prompt->yesNoAnswers = {true};
         page.button("btnExcel")->click();
@@ -405,7 +408,7 @@ private slots:
     }
 };
 
-NV_GUI_TEST(MasterPagesTest)
+NV_GUI_DB_TEST(MasterPagesTest)
 
 }
 

@@ -4,10 +4,10 @@
 #include <memory>
 
 namespace nv::test {
-QList<std::function<QObject*()>>& GuiTestRegistry::factories()
+QList<GuiTestRegistry::Entry>& GuiTestRegistry::entries()
 {
-    static QList<std::function<QObject*()>> f;
-    return f;
+    static QList<Entry> e;
+    return e;
 }
 }
 
@@ -18,8 +18,19 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int failed = 0;
     int passed = 0;
-    for (const auto& make : nv::test::GuiTestRegistry::factories()) {
-        std::unique_ptr<QObject> t(make());
+    // NV_GUI_ONLY=SmokeTest runs the classes whose name contains the text.
+    const QString only = qEnvironmentVariable("NV_GUI_ONLY");
+    for (const auto& entry : nv::test::GuiTestRegistry::entries()) {
+        if (entry.needsPostgres && !nv::test::postgresAvailable()) {
+            if (nv::test::postgresRequired()) {
+                printf("gui: PostgreSQL run required but the test server is not configured\n");
+                ++failed;
+            }
+            continue;
+        }
+        std::unique_ptr<QObject> t(entry.make());
+        if (!only.isEmpty() && !QString::fromLatin1(t->metaObject()->className()).contains(only))
+            continue;
         if (QTest::qExec(t.get(), argc, argv) == 0)
             ++passed;
         else

@@ -22,8 +22,6 @@ LoginDialog::LoginDialog(Database& db, QWidget* parent) : FrmBase(parent), ui(st
     // cbbName and Label3 are watched through the dialog's application-wide filter.
 
     connect(ui->edtCode, &QLineEdit::editingFinished, this, &LoginDialog::lookUpCode);
-    connect(ui->edtCode, &QLineEdit::returnPressed, this, [this] { ui->edtPassWord->setFocus(); });
-    connect(ui->edtPassWord, &QLineEdit::returnPressed, this, &LoginDialog::login);
     connect(ui->cbbName, &QComboBox::textActivated, this, &LoginDialog::nameChosen);
     connect(ui->btnLogin, &QPushButton::clicked, this, &LoginDialog::login);
     connect(ui->btnExit, &QPushButton::clicked, this, [this] {
@@ -60,6 +58,20 @@ bool LoginDialog::keepsEnter(QObject* watched) const
 
 bool LoginDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == ui->edtCode || watched == ui->edtPassWord) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            // Taken here, before the dialog's default button sees the key: Enter in the code
+            // walks to the password, Enter in the password logs in.
+            if (watched == ui->edtCode) {
+                ui->edtPassWord->setFocus();
+                ui->edtPassWord->selectAll();
+            } else {
+                ui->btnLogin->click();
+            }
+            return true;
+        }
+    }
     if (watched == ui->cbbName) {
         if (event->type() == QEvent::MouseButtonPress) {
             fillNames();   // the list is read afresh each time it opens

@@ -8,10 +8,18 @@
 #include "framework/ui/FrmProcess.h"
 #include "framework/ui/WidgetPrompt.h"
 
+#include "base/Paths.h"
+#include "base/SysSet.h"
+#include "db/AccountSetFiles.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
+#include <QTranslator>
 
 namespace nv {
 
@@ -73,11 +81,57 @@ StartupResult runStartupSequence()
     return r;
 }
 
+static QIcon programIcon()
+{
+    QIcon icon(QStringLiteral(":/icons/norvale.svg"));
+    // The drawn sizes serve where the SVG image plugin is missing.
+    icon.addFile(QStringLiteral(":/icons/norvale-48.png"), QSize(48, 48));
+    icon.addFile(QStringLiteral(":/icons/norvale-256.png"), QSize(256, 256));
+    return icon;
+}
+
+QTranslator* installQtTranslations(QCoreApplication& app)
+{
+    // Qt's own texts (button boxes, file, print and input dialogs, context menus) in Chinese.
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* name : {"qtbase_zh_CN", "qt_zh_CN"}) {
+        auto* t = new QTranslator(&app);
+        if (t->load(QString::fromLatin1(name), dir)) {
+            QCoreApplication::installTranslator(t);
+            return t;
+        }
+        delete t;
+    }
+    return nullptr;
+}
+
+bool prepareFirstStart(QString* report)
+{
+    // The first start of a single-user installation creates what `norvale init` would.
+    const QString home = programFolder();
+    if (!QDir().mkpath(home)) {
+        *report = QStringLiteral("无法建立程序数据文件夹：") + home;
+        return false;
+    }
+    appState().ProgramDir = home;
+    if (SysSet::exists())
+        return true;
+    const accountsets::InitReport r = accountsets::initLocalHome(home);
+    if (!r.problems.isEmpty()) {
+        *report = r.problems.join(QLatin1Char('\n'));
+        return false;
+    }
+    return true;
+}
+
 int runDesktop(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(kApplicationTitle);
-    QApplication::setApplicationDisplayName(kApplicationTitle);
+    setApplicationIdentity();
+    // No display name: the platform would append it to every caption.
+    QGuiApplication::setDesktopFileName(kDesktopFileName);
+    QApplication::setWindowIcon(programIcon());
+    installQtTranslations(app);
     // Dates "yyyy-mm-dd", times "hh:mm:ss", independent of the desktop's regional settings:
     // the code formats them explicitly; the locale fixes number grouping and the currency.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -85,6 +139,11 @@ int runDesktop(int argc, char** argv)
     installFrmProcess();
     installDesktopSeams();
 
+    QString problem;
+    if (!prepareFirstStart(&problem)) {
+        ShowError(problem, kCaptionError);
+        return 1;
+    }
     StartupResult r = runStartupSequence();
     if (!r.mainWindow)
         return r.exitCode;

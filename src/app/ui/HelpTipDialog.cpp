@@ -111,10 +111,8 @@ void showHelpManual(QWidget* parent)
 {
     static QPointer<HelpWindow> window;
     QString file = appState().HelpFile;
-    if (file.isEmpty()) {
-        const QString dir = appState().ProgramDir.isEmpty() ? executableFolder() : appState().ProgramDir;
-        file = withTrailingSeparator(dir) + QStringLiteral("Help/index.html");
-    }
+    if (file.isEmpty())
+        file = resourceFile(QStringLiteral("Help/index.html"), appState().ProgramDir.isEmpty() ? programFolder() : appState().ProgramDir);
     if (!QFileInfo(file).isFile()) {
         ShowWarning(QStringLiteral("找不到系统帮助手册：") + file);
         return;

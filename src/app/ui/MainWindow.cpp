@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -100,9 +101,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
-    // The pages go with the window; their tabs need no more care.
-    for (int i = 0; i < m_stack->count(); ++i)
-        disconnect(m_stack->widget(i), nullptr, this, nullptr);
+    // The pages go with the window; their tabs need no more care. A page closed just before
+    // has left the stack but is still its child until its deferred deletion: it counts too.
+    for (QObject* child : m_stack->children())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 void MainWindow::buildStatusBar()
@@ -123,6 +125,20 @@ void MainWindow::buildStatusBar()
         label->setFrameShadow(QFrame::Sunken);
         statusBar()->addWidget(label);
     }
+    // Hints of menus and tool buttons go to a panel of their own: the status bar's
+    // temporary message would hide the panels above.
+    m_hint = new QLabel(statusBar());
+    m_hint->setObjectName(QStringLiteral("pnlHint"));
+    statusBar()->addWidget(m_hint, 1);
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        m_hint->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void MainWindow::buildMenu()

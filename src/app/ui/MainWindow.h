@@ -77,6 +77,7 @@ public:
     static inline const QString kOpenFailedText = QStringLiteral("打开窗体失败。");
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +93,7 @@ private:
 
     QTabBar* m_tabs = nullptr;
     QStackedWidget* m_stack = nullptr;
+    QLabel* m_hint = nullptr;
     QHash<QString, QPointer<QWidget>> m_slots;   // lower-cased slot -> open page
     QHash<QString, QAction*> m_items;            // lower-cased object name -> menu item
     bool m_isShow = true;                        // FIsShow

@@ -141,10 +141,14 @@ StartPage::StartPage(MainWindow* host) : m_host(host)
     showHome();
 }
 
+QString StartPage::programDir()
+{
+    return appState().ProgramDir.isEmpty() ? programFolder() : appState().ProgramDir;
+}
+
 void StartPage::showHome()
 {
-    const QString dir = appState().ProgramDir.isEmpty() ? executableFolder() : appState().ProgramDir;
-    navigate(QUrl::fromLocalFile(withTrailingSeparator(dir) + kNavIndex));
+    navigate(QUrl::fromLocalFile(resourceFile(kNavIndex, programDir())));
 }
 
 void StartPage::navigate(const QUrl& address)
@@ -164,8 +168,8 @@ void StartPage::followLink(const QUrl& link)
         return;
     }
     const QUrl address = m_browser->source().resolved(link);
-    const QString dir = appState().ProgramDir.isEmpty() ? executableFolder() : appState().ProgramDir;
-    const StartLink what = classifyStartLink(address, withTrailingSeparator(dir) + QStringLiteral("nav"));
+    const QString navRoot = QFileInfo(resourceFile(kNavIndex, programDir())).absolutePath();
+    const StartLink what = classifyStartLink(address, navRoot);
     switch (what.kind) {
     case StartLink::Kind::MenuItem:
         runMenuItem(what);

@@ -60,6 +60,7 @@ protected:
 
 private:
     void navigate(const QUrl& address);
+    static QString programDir();
     void runMenuItem(const StartLink& link);
     void startFirstFound(const QStringList& candidates, const QString& noneText);
 

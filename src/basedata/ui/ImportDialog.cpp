@@ -1,6 +1,7 @@
 #include "basedata/ui/ImportDialog.h"
 
 #include "base/AppState.h"
+#include "base/Paths.h"
 #include "base/Prompt.h"
 #include "base/TextUtil.h"
 #include "basedata/ImportTemplates.h"
@@ -144,7 +145,7 @@ void ImportDialog::run()
 
 PickList* ImportDialog::pickList(const QString& objectName) const { return findChild<PickList*>(objectName); }
 
-QString ImportDialog::templatePath() const { return appState().ProgramDir + info().templateFile; }
+QString ImportDialog::templatePath() const { return resourceFile(info().templateFile, appState().ProgramDir); }
 
 void ImportDialog::chooseFile()
 {

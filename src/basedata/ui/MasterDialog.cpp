@@ -44,7 +44,7 @@ QToolButton* smallButton(const QString& name, const QString& text, QWidget* pare
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(text);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::StrongFocus);   // reached by Tab, pressed with Enter or Space
     return b;
 }
 
@@ -267,15 +267,31 @@ void MasterDialog::fill(const MasterRow& row)
 
 void MasterDialog::clearForNew()
 {
+    // The next item is usually of the same class: the class chosen (or proposed by the
+    // list's tree) stays for it.
+    auto* box = qobject_cast<QLineEdit*>(control(QStringLiteral("ClassID")));
+    const int keepId = box ? box->property("classId").toInt() : 0;
+    const QString keepText = box ? box->text() : QString();
     ClearInputs(this);
-    setClass(0, QString());
+    setClass(keepId, keepText);
     for (QDateEdit* d : findChildren<QDateEdit*>())
         d->setDate(Clock::today());
 }
 
-void MasterDialog::prepareAdd()
+void MasterDialog::proposeClass(int classId)
+{
+    if (classId <= 0 || !control(QStringLiteral("ClassID")))
+        return;
+    const QString text = GetZlClassCodeAndName(m_store.db(), classKindInfo(info().classKind).table, classId);
+    if (!text.isEmpty())
+        setClass(classId, text);
+}
+
+void MasterDialog::prepareAdd(int proposedClassId)
 {
     m_key = QVariant();
+    setClass(0, QString());
+    proposeClass(proposedClassId);
     RecordInputDialog::AddRecord();
     const QString focus = info().firstAddFocus.isEmpty() ? QStringLiteral("edtCode") : info().firstAddFocus;
     if (auto* w = findChild<QWidget*>(focus))

@@ -28,7 +28,9 @@ public:
     void EditRecord(const QString& key) override;
     void ViewRecord(const QString& key) override;
     // The same without the modal loop; false (message shown) when the row cannot be read.
-    void prepareAdd();
+    // Add mode; the class box starts with the proposed class (the one chosen in the list's
+    // tree) when there is one, and keeps the class of the last saved item afterwards.
+    void prepareAdd(int proposedClassId = 0);
     bool prepareEdit(const QString& key);
     bool prepareView(const QString& key);
 
@@ -41,6 +43,7 @@ public:
     void fill(const MasterRow& row);
     // Class box: the chosen class (0 = none).
     void setClass(int classId, const QString& keyAndName);
+    void proposeClass(int classId);
     QVariant savedKey() const { return m_savedKey; }
 
 signals:

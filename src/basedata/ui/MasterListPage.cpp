@@ -23,13 +23,6 @@ std::function<void(MasterDialog*)>& dialogHook()
     static std::function<void(MasterDialog*)> hook;
     return hook;
 }
-
-// Restores the cursor also when a refresh fails.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 }
 
 void MasterListPage::setDialogHook(std::function<void(MasterDialog*)> hook) { dialogHook() = std::move(hook); }
@@ -39,20 +32,12 @@ MasterListPage::MasterListPage(Database& db, MasterKind kind, QWidget* parent)
 {
     setObjectName(info().formName);
     setWindowTitle(info().pageCaption);
-    m_model = new SqlListModel(db, this);
-    m_model->setBaseStatement(m_store.listStatement());
-    m_model->setColumns(info().columns);
-    m_model->setDefaultOrder(info().orderBy);
-    grid()->setModel(m_model);
-    grid()->setFooterVisible(true);
+    auto* model = new SqlListModel(db, this);
+    model->setBaseStatement(m_store.listStatement());
+    model->setColumns(info().columns);
+    model->setDefaultOrder(info().orderBy);
+    setListModel(model, info().keyColumn);
     grid()->setSumFields(sumFieldsOf(info().columns));
-    connect(grid(), &DataGrid::sortRequested, this, [this](int column, Qt::SortOrder order) {
-        const QString key = currentKey();
-        m_model->sort(column, order);
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            grid()->view()->setColumnHidden(c, m_model->isHiddenColumn(c));
-        selectKey(key);
-    });
 
     showButton(button(QStringLiteral("btnRefresh")), info().showRefresh);
     if (info().hasImport) {
@@ -64,56 +49,27 @@ MasterListPage::MasterListPage(Database& db, MasterKind kind, QWidget* parent)
     }
 }
 
-void MasterListPage::showEvent(QShowEvent* event)
+void MasterListPage::loadOnFirstShow()
 {
-    RecordListPage::showEvent(event);
-    showPage();
-}
-
-void MasterListPage::showPage()
-{
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (desktopSeams().applyFormRights)
-        desktopSeams().applyFormRights(info().moduleKey, this);
     if (hasLeft())
         ReloadClassTree();   // selecting the root lists every row
     else
         RefreshRecord({});
-    restoreLayout();
 }
 
 void MasterListPage::ReloadClassTree()
 {
-    if (!LoadClassTree(m_store.db(), classKindInfo(info().classKind).table, tvClass()) && !m_model->isOpen())
+    // Selecting the root lists every row; the list opens with them even when the tree could
+    // not be read or its selection did not arrive.
+    const bool loaded = LoadClassTree(m_store.db(), classKindInfo(info().classKind).table, tvClass());
+    if (!loaded || !model()->isOpen())
         RefreshRecord({});
 }
 
 void MasterListPage::RefreshRecord(const SqlCondition& where)
 {
-    const QString key = m_model->isOpen() ? currentKey() : QString();
-    QString error;
-    bool ok;
-    {
-        WaitNotice notice;
-        WaitCursor cursor;
-        ok = m_model->refresh(where, &error);
-    }
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        grid()->view()->setColumnHidden(c, m_model->isHiddenColumn(c));
-    grid()->refreshFooter();
-    if (!ok) {
-        ShowError(error);
-        return;
-    }
-    selectKey(key);
-}
-
-QString MasterListPage::currentKey() const
-{
-    const int row = currentRow();
-    return row < 0 ? QString() : m_model->rawValue(row, info().keyColumn).toString().trimmed();
+    WaitNotice notice;
+    reload(where, model()->isOpen() ? currentKey() : QString());
 }
 
 MasterRow MasterListPage::currentValues() const
@@ -121,36 +77,20 @@ MasterRow MasterListPage::currentValues() const
     MasterRow r;
     const int row = currentRow();
     for (const auto& c : info().columns)
-        r.insert(c.field, m_model->rawValue(row, c.field));
+        r.insert(c.field, model()->rawValue(row, c.field));
     return r;
-}
-
-void MasterListPage::selectKey(const QVariant& key)
-{
-    if (!gridHasRows())
-        return;
-    const QString k = key.toString().trimmed();
-    if (!k.isEmpty()) {
-        // Look among the fetched rows only: a big list is not read to its end for this.
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            if (m_model->rawValue(row, info().keyColumn).toString().trimmed() == k) {
-                setCurrentRow(row);
-                return;
-            }
-    }
-    setCurrentRow(0);
 }
 
 void MasterListPage::runDialog(int mode, const QString& key)
 {
     MasterDialog dialog(m_store.db(), info().kind, this);
     connect(&dialog, &MasterDialog::saved, this, [this](const QVariant& saved) {
-        RefreshRecord(m_model->condition());
-        selectKey(saved);
+        RefreshRecord(model()->condition());
+        selectKey(saved.toString());
     });
     bool ready = true;
     if (mode == 0)
-        dialog.prepareAdd();
+        dialog.prepareAdd(hasLeft() && tvClass()->currentItem() ? classIdOf(tvClass()->currentItem()) : 0);
     else if (mode == 1)
         ready = dialog.prepareEdit(key);
     else
@@ -171,10 +111,8 @@ void MasterListPage::ViewRecord() { openCurrent(2); }
 
 void MasterListPage::openCurrent(int mode)
 {
-    if (!gridHasRows() || currentRow() < 0) {
-        ShowWarning(info().emptyText);
+    if (refuseWithoutRow(info().emptyText))
         return;
-    }
     const QString key = currentKey();
     if (!key.isEmpty())
         runDialog(mode, key);
@@ -182,10 +120,8 @@ void MasterListPage::openCurrent(int mode)
 
 void MasterListPage::DelRecord()
 {
-    if (!gridHasRows() || currentRow() < 0) {
-        ShowWarning(info().deleteEmptyText);
+    if (refuseWithoutRow(info().deleteEmptyText))
         return;
-    }
     const MasterRow row = currentValues();
     QString refusal, error;
     if (!m_store.inUse(row, &refusal, &error)) {
@@ -202,7 +138,7 @@ void MasterListPage::DelRecord()
     const RemoveResult removed = m_store.remove(row.value(info().keyColumn));
     if (removed.outcome == RemoveResult::InUse || removed.outcome == RemoveResult::Missing) {
         ShowWarning(removed.message);
-        RefreshRecord(m_model->condition());
+        RefreshRecord(model()->condition());
         return;
     }
     if (!removed.removed()) {
@@ -210,8 +146,8 @@ void MasterListPage::DelRecord()
         return;
     }
     const int at = currentRow();
-    RefreshRecord(m_model->condition());
-    setCurrentRow(qMin(at, m_model->rowCount() - 1));
+    RefreshRecord(model()->condition());
+    setCurrentRow(qMin(at, model()->rowCount() - 1));
     ShowInfo(QStringLiteral("删除成功。"));
 }
 

@@ -5,8 +5,6 @@
 
 namespace nv {
 
-class SqlListModel;
-
 // The one list page of the six master-data kinds (TfrmZlSp, TfrmZlCustom, TfrmZlEmployee:
 // with search bar and class tree; TfrmZlCKInfo, TfrmZlBank, TfrmZlFeeClass: without),
 // driven by the kind's row. The grid reads the table lazily; sorting and filtering
@@ -17,7 +15,6 @@ class MasterListPage : public RecordListPage
 public:
     MasterListPage(Database& db, MasterKind kind, QWidget* parent = nullptr);
     const MasterKindInfo& info() const { return m_store.info(); }
-    SqlListModel* model() const { return m_model; }
 
     void AddRecord() override;
     void EditRecord() override;
@@ -29,26 +26,22 @@ public:
     QList<TFieldObj> FillSearchFields() override { return info().searchFields; }
     void ReloadClassTree() override;
 
-    // The page's first show: rights, tree or list, grid layout (done once).
-    void showPage();
     // Replaces the dialog's modal loop in tests: called with the dialog before it opens.
     static void setDialogHook(std::function<void(class MasterDialog*)> hook);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    QString moduleKey() const override { return info().moduleKey; }
+    // The tree selects its root, which lists every row; the plain lists refresh.
+    void loadOnFirstShow() override;
 
 private:
     MasterRow currentValues() const;
-    QString currentKey() const;
-    void selectKey(const QVariant& key);
     void importRows();
     void runDialog(int mode, const QString& key);
     // Opens the dialog on the current row (1 edit, 2 view), or says the list is empty.
     void openCurrent(int mode);
 
     MasterStore m_store;
-    SqlListModel* m_model;
-    bool m_shown = false;
 };
 
 }

@@ -130,17 +130,19 @@ bool isBillPrintKind(TBillType kind) { return !printKindInfo(kind).headerTable.i
 
 QString reportsFolder(const QString& programDir) { return withTrailingSeparator(programDir) + QStringLiteral("Reports/"); }
 
+QString genericTemplateFile(const QString& programDir)
+{
+    return resourceFile(QStringLiteral("Reports/") + kGenericTemplateFile, programDir);
+}
+
 QString findReportTemplate(TBillType kind, const QString& programDir)
 {
     const PrintKindInfo& info = printKindInfo(kind);
-    const QString own = reportsFolder(programDir) + info.templateFile;
+    const QString own = resourceFile(QStringLiteral("Reports/") + info.templateFile, programDir);
     if (QFileInfo(own).isFile())
         return own;
-    if (info.genericFallback) {
-        const QString generic = reportsFolder(programDir) + kGenericTemplateFile;
-        if (QFileInfo(generic).isFile())
-            return generic;
-    }
+    if (info.genericFallback && QFileInfo(genericTemplateFile(programDir)).isFile())
+        return genericTemplateFile(programDir);
     return QString();
 }
 

@@ -48,13 +48,16 @@ const PrintKindInfo& printKindInfo(TBillType kind);
 // True for the kinds printed from a bill header and its lines.
 bool isBillPrintKind(TBillType kind);
 
-// The template of a kind below programDir + "Reports/": the kind's own file when it exists,
-// else the generic template for kinds that may use it; empty when there is none.
+// The template of a kind in Reports/ (the firm's copy below programDir first, then the
+// shipped one): the kind's own file when it exists, else the generic template for kinds
+// that may use it; empty when there is none.
 QString findReportTemplate(TBillType kind, const QString& programDir);
 // The template of a kind chosen for a header and lines prepared by a bill entry form:
 // only bill kinds have one; empty otherwise or when the file does not exist.
 QString findBillTemplate(TBillType kind, const QString& programDir);
-// programDir + "Reports/".
+// The generic list template, the firm's copy first (the file may be missing).
+QString genericTemplateFile(const QString& programDir);
+// programDir + "Reports/": where the firm's edited templates are written.
 QString reportsFolder(const QString& programDir);
 
 }

@@ -19,6 +19,7 @@
 #include "framework/SearchCondition.h"
 #include "framework/SqlListModel.h"
 #include "framework/ui/RecordListPage.h"
+#include "framework/ui/FieldSearch.h"
 #include "framework/ui/PickList.h"
 
 #include <QApplication>
@@ -49,12 +50,6 @@ std::function<void(BillEntryForm*)>& formHook()
     return hook;
 }
 
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // The outcome of an audit or un-audit, in the box its caption names.
 void showAuditResult(const AuditResult& r)
 {
@@ -66,29 +61,34 @@ void showAuditResult(const AuditResult& r)
         ShowInfo(r.text, r.caption);
 }
 
-struct ButtonRow
-{
-    const char* name;
-    const char* caption;
-    const char* hint;
-    QStyle::StandardPixmap icon;
-};
-
-const ButtonRow kButtons[] = {
-    {"btnAdd", "    新建    ", "打开新增记录窗体", QStyle::SP_FileDialogNewFolder},
-    {"btnMod", "修改", "打开修改当前记录的窗体", QStyle::SP_FileDialogDetailedView},
-    {"btnDel", "删除", "删除记录选中的记录", QStyle::SP_TrashIcon},
-    {"btnView", "查看", "打开查看当前记录的窗体", QStyle::SP_FileDialogContentsView},
-    {"btnRefresh", "刷新", "刷新当前数据列表", QStyle::SP_BrowserReload},
-    {"btnExcel", "导出", "把当前数据列表中的所有记录导出到EXCEL文件", QStyle::SP_DialogSaveButton},
-    {"btnPrint", "打印", "打印当前数据列表中的所有记录", QStyle::SP_FileIcon},
-    {"btnSh", "审核", "过帐(审核)当前记录", QStyle::SP_DialogApplyButton},
-    {"btnNoSh", "去审", "出帐(去审)当前记录", QStyle::SP_DialogCancelButton},
-    {"btnClose", "退出", "退出当前窗体", QStyle::SP_DialogCloseButton},
-    {"btnFirst", "首笔", "定位到第一条记录", QStyle::SP_MediaSkipBackward},
-    {"btnUp", "上笔", "当前记录的上一条记录", QStyle::SP_ArrowUp},
-    {"btnNext", "下笔", "当前记录的下一条记录", QStyle::SP_ArrowDown},
-    {"btnLast", "尾笔", "定位到最后一条记录", QStyle::SP_MediaSkipForward},
+const RecordPageRows kRows = {
+    {
+        {"btnAdd", false, "    新建    "}, {"btnMod"}, {"btnDel"}, {"btnView"}, {"btnRefresh"}, {"btnExcel"},
+        {"btnPrint"}, {"btnSh"}, {"btnNoSh"}, {"btnClose"},
+        {"btnFirst", true}, {"btnUp"}, {"btnNext"}, {"btnLast"},
+    },
+    {
+        {"新增单据", "btnAdd", "Ctrl+A"},
+        {"修改单据", "btnMod", "Ctrl+M"},
+        {"删除单据", "btnDel", "Ctrl+D"},
+        {"查看单据", "btnView"},
+        {"刷新单据", "btnRefresh"},
+        {""},
+        {"导出EXCEL文件", "btnExcel"},
+        {"打印报表", "btnPrint"},
+        {""},
+        {"定位到首笔单据", "btnFirst"},
+        {"定位到上笔单据", "btnUp"},
+        {"定位到下笔单据", "btnNext"},
+        {"定位到尾笔单据", "btnLast"},
+        {""},
+        {"审核当前单据", "btnSh", "Ctrl+S"},
+        {"去审当前单据", "btnNoSh", "Ctrl+O"},
+        {""},
+        {"关闭当前窗口", "btnClose"},
+    },
+    "dbgrdList",
+    "pmBill",
 };
 
 const char* const kYearItems[] = {"上一年", "下一年", "前年", "去年", "今年"};
@@ -98,49 +98,31 @@ const char* const kYearItems[] = {"上一年", "下一年", "前年", "去年", 
 void BillListPage::setFormHook(std::function<void(BillEntryForm*)> hook) { formHook() = std::move(hook); }
 
 BillListPage::BillListPage(Database& db, BillKind kind, QWidget* parent)
-    : ManagerPage(parent), m_db(db), m_info(billKind(kind)), m_state(TSearchObj::initial())
+    : RecordPage(kRows, parent), m_db(db), m_info(billKind(kind)), m_state(TSearchObj::initial())
 {
     setObjectName(m_info.listForm);
     setWindowTitle(m_info.texts.listCaption);
 
-    m_model = new BillListModel(db, m_info, this);
+    setListModel(new BillListModel(db, m_info, this), QStringLiteral("BillCode"));
+    grid()->view()->setAlternatingRowColors(true);
+    grid()->view()->setStyleSheet(QStringLiteral("QTableView { alternate-background-color: #F5F5F5; }"));
 
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("dbgrdList"));
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_grid->view()->setAlternatingRowColors(true);
-    m_grid->view()->setStyleSheet(QStringLiteral("QTableView { alternate-background-color: #F5F5F5; }"));
-    m_grid->setModel(m_model);
-    m_grid->setFooterVisible(true);
-    setLayoutGrid(m_grid);
-
-    QToolBar* bar = makeToolBar();
-    buildToolBar(bar);
-    buildPopup();
+    bindButton(QStringLiteral("btnAdd"), [this] { AddRecord(); });
+    bindButton(QStringLiteral("btnMod"), [this] { EditRecord(); });
+    bindButton(QStringLiteral("btnDel"), [this] { DelRecord(); });
+    bindButton(QStringLiteral("btnView"), [this] { ViewRecord(); });
+    bindButton(QStringLiteral("btnRefresh"), [this] { RefreshRecord(); });
+    bindButton(QStringLiteral("btnPrint"), [this] { PrintRecord(); });
+    bindButton(QStringLiteral("btnSh"), [this] { ConfirRecord(); });
+    bindButton(QStringLiteral("btnNoSh"), [this] { CancelRecord(); });
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("splitLeft"));
     split->addWidget(buildLeft());
-    split->addWidget(m_grid);
+    split->addWidget(grid());
     split->setStretchFactor(1, 1);
     split->setSizes({200, 1000});
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(2, 2, 2, 2);
-    outer->setSpacing(2);
-    outer->addWidget(bar);
-    outer->addWidget(split, 1);
-
-    connect(m_grid->view(), &QTableView::customContextMenuRequested, this,
-            [this](const QPoint& p) { m_popup->popup(m_grid->view()->viewport()->mapToGlobal(p)); });
-    connect(m_grid->view(), &QTableView::doubleClicked, this, [this] { triggerIfUsable(QStringLiteral("btnView")); });
-    connect(m_grid, &DataGrid::sortRequested, this, [this](int column, Qt::SortOrder order) {
-        const QString code = currentCode();
-        m_model->sort(column, order);
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            m_grid->view()->setColumnHidden(c, m_model->isHiddenColumn(c));
-        selectCode(code);
-    });
+    setBody(split);
 
     // The page opens on the current month, all bills; "今年" and the month are marked.
     const QDate today = Clock::today();
@@ -149,71 +131,6 @@ BillListPage::BillListPage(Database& db, BillKind kind, QWidget* parent)
             m_years->setCurrentRow(i);
     m_months->setCurrentRow(today.month() - 1);
     SearchRecord(m_state);
-}
-
-void BillListPage::buildToolBar(QToolBar* bar)
-{
-    for (const ButtonRow& r : kButtons) {
-        if (QLatin1String(r.name) == QLatin1String("btnFirst"))
-            bar->addSeparator();
-        addToolButton(bar, QString::fromLatin1(r.name), QString::fromUtf8(r.caption), QString::fromUtf8(r.hint), r.icon);
-    }
-    auto bind = [this](const char* name, std::function<void()> action) {
-        connect(button(QString::fromLatin1(name)), &QToolButton::clicked, this, std::move(action));
-    };
-    bind("btnAdd", [this] { AddRecord(); });
-    bind("btnMod", [this] { EditRecord(); });
-    bind("btnDel", [this] { DelRecord(); });
-    bind("btnView", [this] { ViewRecord(); });
-    bind("btnRefresh", [this] { RefreshRecord(); });
-    bind("btnExcel", [this] { ExportRecord(); });
-    bind("btnPrint", [this] { PrintRecord(); });
-    bind("btnSh", [this] { ConfirRecord(); });
-    bind("btnNoSh", [this] { CancelRecord(); });
-    bind("btnClose", [this] { close(); });
-    bind("btnFirst", [this] { moveFirst(); });
-    bind("btnUp", [this] { movePrior(); });
-    bind("btnNext", [this] { moveNext(); });
-    bind("btnLast", [this] { moveLast(); });
-}
-
-void BillListPage::buildPopup()
-{
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("pmBill"));
-    auto add = [this](const QString& text, const QString& buttonName, const QString& keys = {}) {
-        QAction* a = m_popup->addAction(text);
-        a->setObjectName(QStringLiteral("mi") + buttonName.mid(3));
-        if (!keys.isEmpty()) {
-            a->setShortcut(QKeySequence(keys));
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(a);   // the shortcut works anywhere on the page
-        }
-        connect(a, &QAction::triggered, this, [this, buttonName] { triggerIfUsable(buttonName); });
-        m_actions.insert(buttonName, a);
-    };
-    add(QStringLiteral("新增单据"), QStringLiteral("btnAdd"), QStringLiteral("Ctrl+A"));
-    add(QStringLiteral("修改单据"), QStringLiteral("btnMod"), QStringLiteral("Ctrl+M"));
-    add(QStringLiteral("删除单据"), QStringLiteral("btnDel"), QStringLiteral("Ctrl+D"));
-    add(QStringLiteral("查看单据"), QStringLiteral("btnView"));
-    add(QStringLiteral("刷新单据"), QStringLiteral("btnRefresh"));
-    m_popup->addSeparator();
-    add(QStringLiteral("导出EXCEL文件"), QStringLiteral("btnExcel"));
-    add(QStringLiteral("打印报表"), QStringLiteral("btnPrint"));
-    m_popup->addSeparator();
-    add(QStringLiteral("定位到首笔单据"), QStringLiteral("btnFirst"));
-    add(QStringLiteral("定位到上笔单据"), QStringLiteral("btnUp"));
-    add(QStringLiteral("定位到下笔单据"), QStringLiteral("btnNext"));
-    add(QStringLiteral("定位到尾笔单据"), QStringLiteral("btnLast"));
-    m_popup->addSeparator();
-    add(QStringLiteral("审核当前单据"), QStringLiteral("btnSh"), QStringLiteral("Ctrl+S"));
-    add(QStringLiteral("去审当前单据"), QStringLiteral("btnNoSh"), QStringLiteral("Ctrl+O"));
-    m_popup->addSeparator();
-    add(QStringLiteral("关闭当前窗口"), QStringLiteral("btnClose"));
-    connect(m_popup, &QMenu::aboutToShow, this, [this] {
-        for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it)
-            it.value()->setEnabled(isButtonUsable(button(it.key())));
-    });
 }
 
 QWidget* BillListPage::buildLeft()
@@ -238,15 +155,13 @@ QWidget* BillListPage::buildLeft()
     lists->addWidget(m_years);
     lists->addWidget(m_months);
 
-    m_field = new PickList(page);
-    m_field->setObjectName(QStringLiteral("cbbField"));
-    m_key = new QLineEdit(page);
-    m_key->setObjectName(QStringLiteral("edtKey"));
-    m_exact = new QCheckBox(QStringLiteral("确精查询"), page);
-    m_exact->setObjectName(QStringLiteral("cbxExact"));
-    m_search = new QPushButton(QStringLiteral("查询(&S)"), page);
-    m_search->setObjectName(QStringLiteral("btnSearch"));
-    m_search->setAutoDefault(false);
+    m_search = new FieldSearch(page, {"cbxExact", "确精查询", "查询(&S)"}, [this] { return FillComboBoxField(); },
+                               [this](const TFieldObj& f, const QString& key, bool exact) {
+                                   m_state.FFieldName = f.FEnName;
+                                   m_state.FFieldValue = key;
+                                   m_state.FLike = !exact;
+                                   SearchRecord(m_state);
+                               });
 
     auto* group = new QGroupBox(QStringLiteral("选项"), page);
     auto* g = new QVBoxLayout(group);
@@ -267,56 +182,21 @@ QWidget* BillListPage::buildLeft()
     auto* v = new QVBoxLayout(page);
     v->addLayout(lists, 1);
     v->addWidget(new QLabel(QStringLiteral("查询字段 "), page));
-    v->addWidget(m_field);
+    v->addWidget(m_search->field());
     v->addWidget(new QLabel(QStringLiteral("查询内容"), page));
-    v->addWidget(m_key);
-    v->addWidget(m_exact);
-    v->addWidget(m_search);
+    v->addWidget(m_search->key());
+    v->addWidget(m_search->exact());
+    v->addWidget(m_search->button());
     v->addWidget(group);
 
     connect(m_years, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { yearChosen(it->text()); });
     connect(m_months, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { monthChosen(it->text()); });
-    connect(m_field, &PickList::aboutToShowPopup, this, [this] {
-        const QString keep = m_field->currentText();
-        m_field->clear();
-        for (const TFieldObj& f : FillComboBoxField())
-            m_field->addItem(f.FChName, f.FEnName);
-        m_field->setCurrentIndex(m_field->findText(keep));
-    });
-    connect(m_search, &QPushButton::clicked, this, [this] { runSearch(); });
-    connect(m_key, &QLineEdit::returnPressed, this, [this] { runSearch(); });
+    connect(m_search->key(), &QLineEdit::returnPressed, m_search, &FieldSearch::search);
     tabs->setMinimumWidth(190);
     return tabs;
 }
 
-QToolButton* BillListPage::button(const QString& name) const { return findChild<QToolButton*>(name); }
-
 QRadioButton* BillListPage::stateOption(TBillState state) const { return m_options.value(int(state)); }
-
-void BillListPage::triggerIfUsable(const QString& buttonName)
-{
-    QToolButton* b = button(buttonName);
-    if (isButtonUsable(b))
-        b->click();
-}
-
-void BillListPage::showEvent(QShowEvent* event)
-{
-    ManagerPage::showEvent(event);
-    showPage();
-}
-
-void BillListPage::showPage()
-{
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (desktopSeams().applyFormRights)
-        desktopSeams().applyFormRights(m_info.moduleKey, this);
-    restoreLayout();
-    if (GridLayoutStore().load(objectName()).isEmpty())
-        FitColumnWidths(m_grid);   // until the user keeps a layout of his own
-}
 
 // ---- search ---------------------------------------------------------------------------
 
@@ -331,39 +211,23 @@ void BillListPage::SearchRecord(const TSearchObj& search)
     requery(QString());
 }
 
-void BillListPage::requery(const QString& keepCode)
-{
-    QString error;
-    bool ok;
-    {
-        WaitCursor cursor;
-        ok = m_model->refresh(billListCondition(m_db.dialect(), m_info, m_state), &error);
-    }
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_grid->view()->setColumnHidden(c, m_model->isHiddenColumn(c));
-    updateFooter();
-    if (!ok) {
-        ShowError(error);
-        return;
-    }
-    selectCode(keepCode);
-}
+void BillListPage::requery(const QString& keepCode) { reload(billListCondition(m_db.dialect(), m_info, m_state), keepCode); }
 
 void BillListPage::updateFooter()
 {
-    m_grid->clearFooterValues();
+    grid()->clearFooterValues();
     const QStringList fields = sumFieldsOf(m_info.listColumns);
-    m_grid->setSumFields(fields);
+    grid()->setSumFields(fields);
     QList<int> columns;
     for (const QString& f : fields)
-        columns << m_model->columnOf(f);
+        columns << model()->columnOf(f);
     QMap<QString, Money> sums;
-    if (!m_model->isOpen() || !m_model->sums(fields, &sums))
+    if (!model()->isOpen() || !model()->sums(fields, &sums))
         return;
     for (int i = 0; i < fields.size(); ++i)
         if (columns[i] >= 0)
-            m_grid->setFooterValue(columns[i], sums.value(fields[i]).format(appState().MoneyFormat));
-    m_grid->refreshFooter();
+            grid()->setFooterValue(columns[i], sums.value(fields[i]).format(appState().MoneyFormat));
+    grid()->refreshFooter();
 }
 
 void BillListPage::yearChosen(const QString& item)
@@ -394,18 +258,7 @@ void BillListPage::stateChosen(TBillState state)
     SearchRecord(m_state);
 }
 
-void BillListPage::runSearch()
-{
-    if (m_field->currentText().trimmed().isEmpty() || m_field->currentIndex() < 0) {
-        ShowInfo(kChooseSearchFieldText);
-        m_field->showPopup();
-        return;
-    }
-    m_state.FFieldName = m_field->currentData().toString().trimmed();
-    m_state.FFieldValue = m_key->text().trimmed();
-    m_state.FLike = !m_exact->isChecked();
-    SearchRecord(m_state);
-}
+void BillListPage::runSearch() { m_search->search(); }
 
 void BillListPage::RefreshRecord()
 {
@@ -414,98 +267,15 @@ void BillListPage::RefreshRecord()
     SearchRecord(fresh);
 }
 
-// ---- current row and navigation --------------------------------------------------------
-
-bool BillListPage::hasRows() const { return m_model->isOpen() && m_model->rowCount() > 0; }
-
-int BillListPage::currentRow() const
-{
-    const QModelIndex i = m_grid->view()->currentIndex();
-    return i.isValid() ? i.row() : -1;
-}
-
-void BillListPage::setCurrentRow(int row)
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    int col = m_grid->view()->currentIndex().isValid() ? m_grid->view()->currentIndex().column() : 0;
-    const QList<int> visible = m_grid->visibleColumns();
-    if (!visible.contains(col) && !visible.isEmpty())
-        col = visible.first();
-    const QModelIndex idx = m_model->index(row, col);
-    m_grid->view()->setCurrentIndex(idx);
-    m_grid->view()->scrollTo(idx);
-}
-
-void BillListPage::moveFirst()
-{
-    if (hasRows())
-        setCurrentRow(0);
-}
-
-void BillListPage::movePrior()
-{
-    if (hasRows() && currentRow() > 0)
-        setCurrentRow(currentRow() - 1);
-}
-
-void BillListPage::moveNext()
-{
-    if (!hasRows())
-        return;
-    const int next = currentRow() + 1;
-    if (next >= m_model->rowCount() && m_model->canFetchMore({}))
-        m_model->fetchMore({});
-    if (next < m_model->rowCount())
-        setCurrentRow(next);
-}
-
-void BillListPage::moveLast()
-{
-    if (!hasRows())
-        return;
-    while (m_model->canFetchMore({}))
-        m_model->fetchMore({});
-    setCurrentRow(m_model->rowCount() - 1);
-}
-
-QString BillListPage::currentCode() const
-{
-    const int row = currentRow();
-    return row < 0 ? QString() : m_model->rawValue(row, QStringLiteral("BillCode")).toString().trimmed();
-}
+// ---- the current bill ------------------------------------------------------------------
 
 bool BillListPage::currentAudited() const
 {
     const int row = currentRow();
-    return row >= 0 && SqlDialect::toBool(m_model->rawValue(row, QStringLiteral("IsSH")));
-}
-
-void BillListPage::selectCode(const QString& code)
-{
-    if (!hasRows())
-        return;
-    if (!code.isEmpty())
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            if (m_model->rawValue(row, QStringLiteral("BillCode")).toString().trimmed() == code) {
-                setCurrentRow(row);
-                return;
-            }
-    setCurrentRow(0);
+    return row >= 0 && SqlDialect::toBool(model()->rawValue(row, QStringLiteral("IsSH")));
 }
 
 // ---- operations ------------------------------------------------------------------------
-
-bool BillListPage::refuseWithoutRow(const QString& text, bool info)
-{
-    if (hasRows() && currentRow() >= 0)
-        return false;
-    if (info)
-        ShowInfo(text);
-    else
-        ShowWarning(text);
-    return true;
-}
 
 void BillListPage::openForm(int mode, const QString& code)
 {
@@ -587,7 +357,7 @@ void BillListPage::DelRecord()
     }
     requery(QString());
     if (hasRows())
-        setCurrentRow(qMin(row, m_model->rowCount() - 1));
+        setCurrentRow(qMin(row, model()->rowCount() - 1));
     ShowInfo(kDeleteDoneText);
 }
 
@@ -632,7 +402,5 @@ void BillListPage::CancelRecord()
     requery(code);
     showAuditResult(r);
 }
-
-void BillListPage::ExportRecord() { ToExcel(m_grid, windowTitle().trimmed()); }
 
 }

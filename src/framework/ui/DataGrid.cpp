@@ -459,18 +459,30 @@ void FitColumnWidths(DataGrid* grid)
     QAbstractItemModel* m = grid->model();
     QTableView* view = grid->view();
     const int current = view->currentIndex().isValid() ? view->currentIndex().row() : (m->rowCount() > 0 ? 0 : -1);
-    const int unit = view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const QFontMetrics cell = view->fontMetrics();
+    const QFontMetrics title = view->horizontalHeader()->fontMetrics();
+    const int unit = cell.horizontalAdvance(QLatin1Char('0'));
+    // Counting characters cuts letters and Chinese text that are wider than a digit: the
+    // measured text decides where it is wider, up to a bound that keeps one long remark
+    // from pushing every other column out of sight.
+    const int widest = qMax(unit * 48, 120);
     view->setUpdatesEnabled(false);
     for (int c = 0; c < m->columnCount(); ++c) {
         int chars = 10;
+        int pixels = 0;
         if (current >= 0) {
             const QVariant v = m->data(m->index(current, c), Qt::DisplayRole);
-            if (v.isValid() && !v.isNull())
+            if (v.isValid() && !v.isNull()) {
                 chars = byteLength(grid->columnTitle(c));
+                pixels = title.horizontalAdvance(grid->columnTitle(c)) + 24;   // room for the sort marker
+            }
         }
-        for (int r = 0; r < m->rowCount(); ++r)
-            chars = qMax(chars, byteLength(grid->displayText(r, c).trimmed()));
-        view->setColumnWidth(c, (chars + 2) * unit);
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = grid->displayText(r, c).trimmed();
+            chars = qMax(chars, byteLength(text));
+            pixels = qMax(pixels, cell.horizontalAdvance(text) + 2 * unit);
+        }
+        view->setColumnWidth(c, qMin(qMax((chars + 2) * unit, pixels), widest));
     }
     view->setUpdatesEnabled(true);
 }

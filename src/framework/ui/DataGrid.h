@@ -110,7 +110,8 @@ void GetDBGridCol(const QString& layoutName, DataGrid* grid);
 
 // Widths from content: per column, in characters, 10 (or the title's length when the
 // current row has a value), grown to the longest trimmed value of any fetched row, plus 2;
-// double-byte characters count twice.
+// double-byte characters count twice. A text measured wider than that count widens its
+// column, up to a bound of about 48 digits.
 void FitColumnWidths(DataGrid* grid);
 
 }

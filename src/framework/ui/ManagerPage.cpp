@@ -1,6 +1,7 @@
 #include "framework/ui/ManagerPage.h"
 
 #include "base/Prompt.h"
+#include "framework/SqlListModel.h"
 #include "framework/XlsxExport.h"
 #include "framework/ui/DataGrid.h"
 
@@ -8,6 +9,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -93,11 +95,28 @@ QString ManagerPage::ToExcel(DataGrid* grid, const QString& sheetName)
     }
     QString error;
     QString written;
+    // A year's list takes a while: the rows written show, the window stays alive and the
+    // export can be cancelled (nothing is written then).
+    auto* list = qobject_cast<SqlListModel*>(model);
+    const qint64 total = list ? list->totalRows() : model->rowCount();
+    QProgressDialog progress(QStringLiteral("正在导出数据..."), QStringLiteral("取消"), 0, int(qBound<qint64>(0, total, qint64(INT_MAX))), this);
+    progress.setWindowTitle(kExportDialogTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ExportGridToXls(*model, grid->visibleColumns(), sheetName.trimmed(), target, &error, &written);
+    const bool ok = ExportGridToXls(*model, grid->visibleColumns(), sheetName.trimmed(), target, &error, &written,
+                                    [&](int rows) {
+                                        progress.setValue(qMin(rows, progress.maximum()));
+                                        QCoreApplication::processEvents();
+                                        return !progress.wasCanceled();
+                                    });
     QApplication::restoreOverrideCursor();
+    progress.reset();
     if (!ok) {
-        ShowError(kExportFailedText);
+        if (error == kExportCancelledText)
+            ShowInfo(kExportCancelledText);
+        else
+            ShowError(kExportFailedText);
         return {};
     }
     if (written.isEmpty())

@@ -2,50 +2,40 @@
 
 #include "framework/Columns.h"
 #include "framework/SqlCondition.h"
-#include "framework/ui/ManagerPage.h"
+#include "framework/ui/FieldSearch.h"
+#include "framework/ui/RecordPage.h"
 
 class QCheckBox;
 class QLineEdit;
-class QMenu;
 class QPushButton;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace nv {
 
-class DataGrid;
 class PickList;
 
-inline const QString kChooseSearchFieldText = QStringLiteral("请选择查询字段。");
-
-// The master-data list page (RecordListPage): tool bar, read-only grid with a
-// footer row, the grid's popup menu and the six record operations. Menu items and their
-// shortcuts act only while their tool button is enabled (operator rights) and shown, and
-// a double-click opens the row only under the same condition for "查看".
+// The master-data list page (RecordListPage) on the shared record frame: tool bar, grid
+// popup menu and shortcuts, navigation (RecordPage), and the six record operations.
 //
 // With the left layout (ClassedRecordListPage) the page also has the search bar
 // above the grid and the class tree tvClass at the left: choosing the root "所有类别" shows
 // every row, choosing a class only the rows of exactly that class; a search replaces the
 // class filter and the other way round.
-class RecordListPage : public ManagerPage
+class RecordListPage : public RecordPage
 {
     Q_OBJECT
 public:
     enum class Layout { WithLeft, NotLeft };
     explicit RecordListPage(Layout layout, QWidget* parent = nullptr);
 
-    DataGrid* grid() const { return m_grid; }
-    QToolButton* button(const QString& name) const;
-    QMenu* popupMenu() const { return m_popup; }
-    QAction* menuAction(const QString& buttonName) const;
     bool hasLeft() const { return m_layout == Layout::WithLeft; }
 
     // Search bar and tree (left layout only; null otherwise).
-    PickList* cbbField() const { return m_field; }
-    QLineEdit* edtKey() const { return m_key; }
-    QCheckBox* cbxLike() const { return m_like; }
-    QPushButton* btnSearch() const { return m_search; }
+    PickList* cbbField() const { return m_search ? m_search->field() : nullptr; }
+    QLineEdit* edtKey() const { return m_search ? m_search->key() : nullptr; }
+    QCheckBox* cbxLike() const { return m_search ? m_search->exact() : nullptr; }
+    QPushButton* btnSearch() const { return m_search ? m_search->button() : nullptr; }
     QTreeWidget* tvClass() const { return m_tree; }
 
     // The six record operations; the base versions do nothing.
@@ -55,8 +45,6 @@ public:
     virtual void ViewRecord() {}
     virtual void RefreshRecord(const SqlCondition& where) { Q_UNUSED(where); }
     virtual void PrintRecord() {}
-    // "导出": the grid's rows to a spreadsheet, the page caption as sheet name.
-    void ExportGrid();
 
     // Left layout: the search fields offered by the drop-down (refilled each time it opens).
     virtual QList<TFieldObj> FillSearchFields() { return {}; }
@@ -67,38 +55,15 @@ public:
     // Tree selection: 0 for the root.
     virtual void ClassSelected(int classId);
 
-    // The current row of the grid, -1 when none.
-    int currentRow() const;
-    void setCurrentRow(int row);
-    void moveFirst();
-    void movePrior();
-    void moveNext();
-    void moveLast();
-    bool gridHasRows() const;
-
     // The search button's action (tests and the button).
     void runSearch();
 
-protected:
-    // The action of a tool button, run only while the button is usable.
-    void bindButton(const QString& name, const std::function<void()>& action);
-    void triggerIfUsable(const QString& buttonName);
-
 private:
-    void buildToolBar();
-    void buildPopup();
-    void buildLeft(QWidget* host);
+    QWidget* buildLeft();
 
     Layout m_layout;
-    DataGrid* m_grid;
-    QMenu* m_popup;
-    QHash<QString, QAction*> m_actions;
-    PickList* m_field = nullptr;
-    QLineEdit* m_key = nullptr;
-    QCheckBox* m_like = nullptr;
-    QPushButton* m_search = nullptr;
+    FieldSearch* m_search = nullptr;
     QTreeWidget* m_tree = nullptr;
-    QList<TFieldObj> m_fields;
 };
 
 // The two layouts as classes of their own, for pages that derive from one of them.

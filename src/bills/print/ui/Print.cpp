@@ -51,7 +51,7 @@ bool PrintGrid(const GridPrintRequest& request, QWidget* parent)
         return false;
     }
     ReportWindow frm(parent);
-    if (!frm.prepare(reportsFolder(appState().ProgramDir) + kGenericTemplateFile, gridReport(request.title, request)))
+    if (!frm.prepare(genericTemplateFile(appState().ProgramDir), gridReport(request.title, request)))
         return false;
     frm.exec();
     return true;

@@ -86,7 +86,7 @@ bool ReportWindow::ShowReport(TBillType kind, const GridPrintRequest& request)
         return false;
     }
     // A bill layout cannot show a grid: bill kinds print their list with the generic template.
-    const QString file = isBillPrintKind(kind) ? reportsFolder(appState().ProgramDir) + kGenericTemplateFile
+    const QString file = isBillPrintKind(kind) ? genericTemplateFile(appState().ProgramDir)
                                                : findReportTemplate(kind, appState().ProgramDir);
     return prepare(file, gridReport(printKindInfo(kind).title, request)) && showPrepared();
 }
