@@ -108,7 +108,7 @@ bool SelectDbDialog::run()
 bool SelectDbDialog::loadRegistry()
 {
     QString why;
-    const QString programDir = executableFolder();
+    const QString programDir = programFolder();
     {
         std::unique_ptr<WaitNotice> wait(m_network ? new WaitNotice : nullptr);
         m_registry = AccountSetAdmin::openRegistry(appState().DBType, programDir, &why);
