@@ -21,6 +21,10 @@
 #include <QMainWindow>
 #include <QTranslator>
 
+// The compiled-in resources live in a static library: nothing would pull them into the
+// executable unless they are named once.
+static void initResources() { Q_INIT_RESOURCE(resources); }
+
 namespace nv {
 
 void installDesktopSeams();
@@ -83,6 +87,7 @@ StartupResult runStartupSequence()
 
 static QIcon programIcon()
 {
+    initResources();
     QIcon icon(QStringLiteral(":/icons/norvale.svg"));
     // The drawn sizes serve where the SVG image plugin is missing.
     icon.addFile(QStringLiteral(":/icons/norvale-48.png"), QSize(48, 48));
