@@ -20,6 +20,7 @@ class SqlListModel : public QSqlQueryModel
     Q_OBJECT
 public:
     explicit SqlListModel(Database& db, QObject* parent = nullptr);
+    Database& database() const { return m_db; }
 
     // The statement without WHERE or ORDER BY, e.g. "SELECT SpCode, SpName FROM ZlSpInfo".
     void setBaseStatement(const QString& sql) { m_base = sql; }

@@ -1,0 +1,524 @@
+#include "reports/ReportQuery.h"
+
+#include "base/TextUtil.h"
+#include "db/Database.h"
+#include "framework/SearchCondition.h"
+
+namespace nv {
+
+namespace {
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+const QString kAudited = S("已审核");
+const QString kUnaudited = S("未审核");
+
+// Collects the clauses and binds of a statement; placeholders are numbered so that a
+// statement never binds one name twice.
+struct Builder
+{
+    const SqlDialect& d;
+    QList<QPair<QString, QVariant>> binds;
+    int next = 0;
+
+    QString bind(const QVariant& v)
+    {
+        const QString name = QStringLiteral(":p%1").arg(next++);
+        binds.append({name, v});
+        return name;
+    }
+    QString date(const QDate& day) { return bind(d.dateValue(day)); }
+    QString range(const QString& column, const QDate& from, const QDate& to)
+    {
+        const QString a = date(from);
+        return d.dayRange(column, a, date(to));
+    }
+    QString auditText(const QString& column) const
+    {
+        return QStringLiteral("CASE WHEN %1 = %2 THEN '%3' ELSE '%4' END").arg(column, d.boolLiteral(true), kAudited, kUnaudited);
+    }
+    QString isAudited(const QString& column) const { return column + QStringLiteral(" = ") + d.boolLiteral(true); }
+};
+
+// The clause of one filter with its value bound.
+QString filterClause(Builder& b, const ReportFilter& f, const QVariant& value)
+{
+    switch (f.kind) {
+    case FilterKind::AuditState:
+        if (f.column.endsWith(QLatin1String("IsSH"), Qt::CaseInsensitive))
+            return f.column + QStringLiteral(" = ") + b.bind(b.d.boolValue(value.toBool()));
+        return f.column + QStringLiteral(" = ") + b.bind(value.toBool() ? kAudited : kUnaudited);
+    case FilterKind::Warehouse:
+    case FilterKind::BankAccount:
+    case FilterKind::GoodsClass:
+        return f.column + QStringLiteral(" = ") + b.bind(value.toLongLong());
+    case FilterKind::SearchText:
+        return QString();   // the stock page builds its search itself
+    default:
+        return f.column + QStringLiteral(" = ") + b.bind(value.toString());
+    }
+}
+
+// " AND clause" for every filter that is set, in the order of the kind's filters.
+QString filterClauses(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
+{
+    QString out;
+    for (int i = 0; i < kind.filters.size(); ++i) {
+        const auto it = p.filters.constFind(i);
+        if (it == p.filters.constEnd() || !it->isValid())
+            continue;
+        const QString c = filterClause(b, kind.filters[i], *it);
+        if (!c.isEmpty())
+            out += QStringLiteral(" AND ") + c;
+    }
+    return out;
+}
+
+QString stockStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
+{
+    QString sql = QStringLiteral(
+        "SELECT a.ClassID AS ClassID, b.StockID AS StockID, b.SpCode AS SpCode, b.SpName AS SpName, b.SpKg AS SpKg, "
+        "b.SpDw AS SpDw, b.SpClass AS SpClass, b.SpCount AS SpCount, "
+        "CASE WHEN b.SpCosQty > 0 THEN ROUND(b.SpMoney / b.SpCosQty, 4) ELSE 0 END AS SpAgvPrice, b.SpCosQty AS SpCosQty, "
+        "b.SpMoney AS SpMoney, b.SpColor AS SpColor, a.SpHi AS SpHI, a.SpLow AS SpLow, a.SpPinPai AS SpPinPai, a.SpSN AS SpSN "
+        "FROM StockInfo b LEFT JOIN ZlSpInfo a ON a.SpCode = b.SpCode WHERE 1=1");
+    sql += filterClauses(b, kind, p);
+    const int search = kind.filterIndex(S("查询内容"));
+    const QString text = p.filters.value(search).toString().trimmed();
+    const int field = p.chosenOption(kind, ChoiceRole::Variant);
+    if (!text.isEmpty() && field >= 0 && field < stockSearchFields().size()) {
+        const QString column = stockSearchFields()[field].column;
+        if (p.chosenOption(kind, ChoiceRole::Toggle) == 1)
+            sql += QStringLiteral(" AND %1 = %2").arg(column, b.bind(text));
+        else
+            sql += QStringLiteral(" AND ") + containsClause(column, FormatKind::Text, b.bind(containsPattern(text)));
+    }
+    return sql;
+}
+
+struct InOutMember
+{
+    BillKind bill;
+    const char* type;
+    bool negative;
+};
+
+QString inOutStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
+{
+    const InOutMember members[] = {{BillKind::CKJH, "采购入库单", false}, {BillKind::CKTH, "采购退货单", true},
+                                   {BillKind::SXCH, "销售出货单", true},  {BillKind::SXTH, "销售退货单", false},
+                                   {BillKind::SPRK, "其它入库单", false}, {BillKind::SPCK, "其它出库单", true},
+                                   {BillKind::KCPD, "库存盘点单", false}};
+    QStringList parts;
+    for (const InOutMember& m : members) {
+        const BillKindInfo& k = billKind(m.bill);
+        parts << QStringLiteral("SELECT a.BillCode AS 单据编号, a.dDate AS 业务日期, '%1' AS 单据类型, %2 AS 审核状态, "
+                                "%3b.SpQty AS 库存变动, b.SpCode AS 商品编码, b.SpName AS 商品名称, b.SpKg AS 规格型号, "
+                                "b.SpColor AS 颜色 FROM %4 a INNER JOIN %5 b ON a.BillCode = b.BillCode WHERE %6")
+                     .arg(S(m.type), b.auditText(QStringLiteral("a.IsSH")), m.negative ? QStringLiteral("0 - ") : QString(),
+                          k.headerTable, k.lineTable, b.range(QStringLiteral("a.dDate"), p.from, p.to));
+    }
+    QString sql = QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") SPINOUT WHERE 1=1");
+    sql += filterClauses(b, kind, p);
+    const int option = p.chosenOption(kind, ChoiceRole::AuditOption);
+    if (option == 0 || option == 1)
+        sql += QStringLiteral(" AND 审核状态 = ") + b.bind(option == 0 ? kAudited : kUnaudited);
+    return sql;
+}
+
+QString statementStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
+{
+    const bool sales = kind.variant == QLatin1String("sales");
+    const QString done = sales ? S("已收金额") : S("已付金额");
+    const QString open = sales ? S("应收余额") : S("应付余额");
+    const BillKind bills[2] = {sales ? BillKind::SXCH : BillKind::CKJH, sales ? BillKind::SXTH : BillKind::CKTH};
+    const QString types[2] = {sales ? S("销售出货单") : S("采购入库单"), sales ? S("销售退货单") : S("采购退货单")};
+    QStringList parts;
+    for (int i = 0; i < 2; ++i) {
+        const BillKindInfo& k = billKind(bills[i]);
+        const QString sign = i == 0 ? QString() : QStringLiteral("0 - ");
+        parts << QStringLiteral("SELECT BillCode AS 单据编号, dDate AS 业务日期, %1 AS 经手人, '%2' AS 单据类型, "
+                                "UnitCode AS 往来单位简码, TheUnit AS 往来单位, DBillCode AS 订单号, FpCode AS 发票号码, "
+                                "%3BillMoney AS 单据金额, %3GetedMoney AS %4, %3(BillMoney - GetedMoney) AS %5, "
+                                "CASE WHEN BillMoney = GetedMoney THEN '已结算' ELSE '未结算' END AS 结算状态, "
+                                "OperMan AS 操作员, SHMan AS 审核人, %6 AS 备注 FROM %7 "
+                                "WHERE %8 AND (BillMoney <> GetedMoney)")
+                     .arg(k.handlerColumn, types[i], sign, done, open,
+                          k.noteColumn, k.headerTable, b.isAudited(QStringLiteral("IsSH")));
+    }
+    parts << QStringLiteral("SELECT BillCode AS 单据编号, dDate AS 业务日期, InMan AS 经手人, '%1' AS 单据类型, "
+                            "UnitCode AS 往来单位简码, TheUnit AS 往来单位, '' AS 订单号, '' AS 发票号码, BillMoney AS 单据金额, "
+                            "GetedMoney AS %2, BillMoney - GetedMoney AS %3, "
+                            "CASE WHEN BillMoney = GetedMoney THEN '已结算' ELSE '未结算' END AS 结算状态, "
+                            "OperMan AS 操作员, SHMan AS 审核人, InNote AS 备注 FROM ZlInitMoney "
+                            "WHERE BillType = %4 AND (BillMoney <> GetedMoney)")
+                 .arg(sales ? S("期初应收") : S("期初应付"), done, open, sales ? QStringLiteral("1") : QStringLiteral("2"));
+    QString sql = QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") SXTable WHERE ")
+                  + b.range(S("业务日期"), p.from, p.to);
+    return sql + filterClauses(b, kind, p);
+}
+
+QString bankLedgerStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
+{
+    struct Member { const char* table; const char* type; const char* amount; };
+    const Member members[] = {{"SRDJ", "日常收入", "BillMoney"}, {"ZCDJ", "日常支出", "0 - BillMoney"},
+                              {"SXSK", "销售收入", "GetedMoney"}, {"JHFK", "采购支出", "0 - GetedMoney"}};
+    QStringList parts;
+    for (const Member& m : members)
+        parts << QStringLiteral("SELECT BillCode AS 单据编号, dDate AS 业务日期, '%1' AS 收支类型, BankID AS 帐户编号, "
+                                "BankName AS 银行名称, BankCode AS 卡号, %2 AS 收支金额 FROM %3 WHERE %4 AND %5")
+                     .arg(S(m.type), S(m.amount), S(m.table), b.range(QStringLiteral("dDate"), p.from, p.to),
+                          b.isAudited(QStringLiteral("IsSH")));
+    return QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") BankTable WHERE 1=1")
+           + filterClauses(b, kind, p);
+}
+
+QString bankBalanceStatement()
+{
+    return QStringLiteral("SELECT iID, BankName, BankCode, BankAddr, BankMan, BankMoney, BankInitMoney, BankNote, OperMan, "
+                          "InputDate, LastDate, COALESCE(BankMoney, 0) + COALESCE(BankInitMoney, 0) AS BMoney FROM ZlBank");
+}
+
+QString salesPeriodStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
+{
+    const bool returns = p.chosenOption(kind, ChoiceRole::Variant) == 1;
+    const BillKindInfo& k = billKind(returns ? BillKind::SXTH : BillKind::SXCH);
+    QString key = QStringLiteral("a.dDate");
+    if (kind.variant == QLatin1String("month"))
+        key = b.d.yearMonthOf(key);
+    else if (kind.variant == QLatin1String("year"))
+        key = b.d.yearOf(key);
+    const QString sign = returns ? QStringLiteral("0 - ") : QString();
+    return QStringLiteral("SELECT %1 AS %2, %3COALESCE(SUM(b.SpQty), 0) AS 总销售数量, %3COALESCE(SUM(b.SpMoney), 0) AS 总销售金额 "
+                          "FROM %4 a INNER JOIN %5 b ON b.BillCode = a.BillCode WHERE %6%7 GROUP BY %1")
+        .arg(key, kind.columns.first().field, sign, k.headerTable, k.lineTable, b.range(QStringLiteral("a.dDate"), p.from, p.to),
+             filterClauses(b, kind, p));
+}
+
+QString salesPartnerStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
+{
+    QStringList parts;
+    for (BillKind bill : {BillKind::SXCH, BillKind::SXTH}) {
+        const BillKindInfo& k = billKind(bill);
+        const QString sign = bill == BillKind::SXTH ? QStringLiteral("0 - ") : QString();
+        parts << QStringLiteral("SELECT a.UnitCode AS 客户简码, a.TheUnit AS 客户名称, %1 AS 审核状态, "
+                                "%2COALESCE(SUM(b.SpQty), 0) AS 销售量, %2COALESCE(SUM(b.SpMoney), 0) AS 销售额 "
+                                "FROM %3 a INNER JOIN %4 b ON a.BillCode = b.BillCode WHERE %5 "
+                                "GROUP BY a.UnitCode, a.TheUnit, a.IsSH")
+                     .arg(b.auditText(QStringLiteral("a.IsSH")), sign, k.headerTable, k.lineTable,
+                          b.range(QStringLiteral("a.dDate"), p.from, p.to));
+    }
+    return QStringLiteral("SELECT k.客户简码 AS 客户简码, k.客户名称 AS 客户名称, k.审核状态 AS 审核状态, "
+                          "SUM(k.销售量) AS 销售量, SUM(k.销售额) AS 销售额 FROM (")
+           + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") k WHERE 1=1") + filterClauses(b, kind, p)
+           + QStringLiteral(" GROUP BY k.客户简码, k.客户名称, k.审核状态");
+}
+
+// Audited sales lines positive, audited return lines negative, each line once, with the
+// partner and the handler of its bill.
+QString profitLines(Builder& b, const ReportParams& p)
+{
+    QStringList parts;
+    for (BillKind bill : {BillKind::SXCH, BillKind::SXTH}) {
+        const BillKindInfo& k = billKind(bill);
+        const QString sign = bill == BillKind::SXTH ? QStringLiteral("0 - ") : QString();
+        parts << QStringLiteral("SELECT b.SpCode AS SpCode, b.SpName AS SpName, b.SpKg AS SpKg, b.SpColor AS SpColor, "
+                                "b.SpDw AS SpDw, %1b.SpQty AS SpQty, %1b.SpMoney AS SpMoney, a.UnitCode AS UnitCode, "
+                                "a.SXMan AS SXMan FROM %2 a INNER JOIN %3 b ON b.BillCode = a.BillCode WHERE %4 AND %5")
+                     .arg(sign, k.headerTable, k.lineTable, b.isAudited(QStringLiteral("a.IsSH")),
+                          b.range(QStringLiteral("a.dDate"), p.from, p.to));
+    }
+    return QStringLiteral("(") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") t");
+}
+
+// The average cost of every goods item over all its ledger rows: one row per item, so a
+// line is costed once whatever the number of warehouses that hold the item. 0 when the
+// quantity basis is 0 or less; items without ledger rows have none (null).
+const QString kAverageCost = QStringLiteral(
+    "(SELECT SpCode, CASE WHEN COALESCE(SUM(SpCosQty), 0) > 0 THEN ROUND(SUM(SpMoney) / SUM(SpCosQty), 4) ELSE 0 END "
+    "AS AvgCost FROM StockInfo GROUP BY SpCode) c");
+
+QString profitStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
+{
+    const QString lines = profitLines(b, p);
+    const QString cost = QStringLiteral("SUM(t.SpQty) * c.AvgCost");
+    if (kind.variant == QLatin1String("goods"))
+        return QStringLiteral("SELECT t.SpCode AS 商品编码, t.SpName AS 商品名称, t.SpKg AS 规格型号, t.SpColor AS 颜色, "
+                              "t.SpDw AS 单位, COALESCE(SUM(t.SpQty), 0) AS 销售总数量, COALESCE(SUM(t.SpMoney), 0) AS 销售总金额, "
+                              "c.AvgCost AS 平均成本, %1 AS 销售总成本, SUM(t.SpMoney) - %1 AS 商品利润 FROM %2 "
+                              "LEFT JOIN %3 ON c.SpCode = t.SpCode "
+                              "GROUP BY t.SpCode, t.SpName, t.SpKg, t.SpColor, t.SpDw, c.AvgCost")
+            .arg(cost, lines, kAverageCost);
+    const bool partner = kind.variant == QLatin1String("partner");
+    const QString by = partner ? QStringLiteral("UnitCode") : QStringLiteral("SXMan");
+    // Per group and item first: cost of sales is quantity times the item's average cost.
+    const QString perItem = QStringLiteral("(SELECT t.%1 AS GroupKey, t.SpCode AS SpCode, SUM(t.SpQty) AS Qty, "
+                                           "SUM(t.SpMoney) AS Amount, %2 AS Cost, SUM(t.SpMoney) - %2 AS Profit FROM %3 "
+                                           "LEFT JOIN %4 ON c.SpCode = t.SpCode GROUP BY t.%1, t.SpCode, c.AvgCost) i")
+                                .arg(by, cost, lines, kAverageCost);
+    const QString totals = QStringLiteral("COALESCE(SUM(i.Qty), 0) AS 销售总数量, COALESCE(SUM(i.Amount), 0) AS 销售总金额, "
+                                          "SUM(i.Cost) AS 销售总成本, SUM(i.Profit) AS %1");
+    if (partner)
+        return QStringLiteral("SELECT m.CusCode AS 往来单位编码, m.CusName AS 往来单位名称, m.CusMan AS 联系人, "
+                              "m.CusPhone AS 联系电话, %1 FROM %2 INNER JOIN ZlCustom m ON m.CusCode = i.GroupKey "
+                              "GROUP BY m.CusCode, m.CusName, m.CusMan, m.CusPhone")
+            .arg(totals.arg(S("客户利润")), perItem);
+    return QStringLiteral("SELECT m.EmpCode AS 工号, m.EmpName AS 姓名, m.EmpPhone AS 联系电话, %1 FROM %2 "
+                          "INNER JOIN ZlEmployee m ON m.EmpName = i.GroupKey GROUP BY m.EmpCode, m.EmpName, m.EmpPhone")
+        .arg(totals.arg(S("员工利润")), perItem);
+}
+
+QString billDetailStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
+{
+    const BillKindInfo& k = billKind(*kind.bill);
+    const bool headersOnly = kind.variant == QLatin1String("headers");
+    const QStringList lineOnly = {S("SpCode"), S("SpName"), S("SpKg"), S("SpDw"), S("SpColor"), S("SpQty"), S("SpPrice"),
+                                  S("JK"), S("JKPrice"), S("SpMoney"), S("SpNote"), S("SpPDQty"), S("SpSysQty"),
+                                  S("BusBillCode"), S("BillType"), S("ThisGet"), S("GetNote"), S("FeeName"), S("FeeMoney"),
+                                  S("FeeNote")};
+    QStringList select;
+    for (const ColumnDef& c : kind.columns) {
+        if (c.field.compare(QLatin1String("IsSH"), Qt::CaseInsensitive) == 0)
+            select << b.auditText(QStringLiteral("a.IsSH")) + QStringLiteral(" AS IsSH");
+        else
+            select << (lineOnly.contains(c.field, Qt::CaseInsensitive) ? QStringLiteral("b.") : QStringLiteral("a."))
+                          + c.field + QStringLiteral(" AS ") + c.field;
+    }
+    QString sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + k.headerTable
+                  + QStringLiteral(" a");
+    if (!headersOnly)
+        sql += QStringLiteral(" INNER JOIN ") + k.lineTable + QStringLiteral(" b ON a.BillCode = b.BillCode");
+    sql += QStringLiteral(" WHERE ") + b.range(QStringLiteral("a.dDate"), p.from, p.to) + filterClauses(b, kind, p);
+    const int option = p.chosenOption(kind, ChoiceRole::AuditOption);
+    if (option == 0 || option == 1)
+        sql += QStringLiteral(" AND a.IsSH = ") + b.bind(b.d.boolValue(option == 0));
+    return sql;
+}
+
+QDate monthStart(int year, int month) { return QDate(year, month, 1); }
+
+}
+
+ReportParams ReportParams::defaults(const ReportKindInfo& kind, const QDate& today)
+{
+    ReportParams p;
+    if (kind.dates == DateDefault::CurrentYear) {
+        p.from = QDate(today.year(), 1, 1);
+        p.to = QDate(today.year(), 12, 31);
+    } else {
+        p.from = FirstDayOfMonth(today);
+        p.to = LastDayOfMonth(today);
+    }
+    for (int i = 0; i < kind.choices.size(); ++i)
+        p.chosen.insert(i, kind.choices[i].preset);
+    return p;
+}
+
+int ReportParams::chosenOption(const ReportKindInfo& kind, ChoiceRole role) const
+{
+    const int i = kind.choiceIndex(role);
+    if (i < 0)
+        return -1;
+    return chosen.value(i, kind.choices[i].preset);
+}
+
+bool periodRange(const QString& option, const QDate& today, const QDate& shownEnd, QDate* from, QDate* to)
+{
+    const int y = today.year();
+    const QString o = option.trimmed();
+    QDate a, b;
+    if (o == S("本月")) {
+        a = FirstDayOfMonth(today);
+    } else if (o == S("上月") || o == S("下月")) {
+        const QDate base = (shownEnd.isValid() ? shownEnd : today);
+        a = FirstDayOfMonth(base).addMonths(o == S("上月") ? -1 : 1);
+        b = LastDayOfMonth(a);
+    } else if (o == S("近2月")) {
+        a = FirstDayOfMonth(today).addMonths(-1);
+    } else if (o == S("近6月")) {
+        a = FirstDayOfMonth(today).addMonths(-5);
+    } else if (o == S("今年")) {
+        a = monthStart(y, 1);
+        b = QDate(y, 12, 31);
+    } else if (o == S("上半年")) {
+        a = monthStart(y, 1);
+        b = QDate(y, 6, 30);
+    } else if (o == S("下半年")) {
+        // The second half of the year begins on July 1.
+        a = monthStart(y, 7);
+        b = QDate(y, 12, 31);
+    } else if (o == S("去年")) {
+        a = monthStart(y - 1, 1);
+        b = QDate(y - 1, 12, 31);
+    } else if (o.startsWith(S("近")) && o.endsWith(S("年"))) {
+        bool ok = false;
+        const int n = o.mid(1, o.size() - 2).toInt(&ok);
+        if (!ok || n < 2 || n > 10)
+            return false;
+        a = monthStart(y - n + 1, 1);
+        b = QDate(y, 12, 31);
+    } else {
+        return false;
+    }
+    if (!b.isValid())
+        b = LastDayOfMonth(today);
+    *from = a;
+    *to = b;
+    return true;
+}
+
+bool resolveFilter(Database& db, const ReportFilter& filter, const QString& keyIn, FilterValue* out, QString* message)
+{
+    const QString key = keyIn.trimmed();
+    auto unknown = [&] {
+        if (message)
+            *message = QStringLiteral("“%1”的值“%2”不存在。").arg(filter.label, key);
+        return false;
+    };
+    auto lookup = [&](const QString& sql, const QVariant& v, QString* text) {
+        SqlQuery q(db, sql);
+        q.bind(QStringLiteral(":k"), v);
+        if (!q.exec() || !q.next())
+            return false;
+        *text = q.value(0).toString().trimmed();
+        return true;
+    };
+    if (key.isEmpty())
+        return unknown();
+    switch (filter.kind) {
+    case FilterKind::Partner: {
+        const QString code = key.contains(QLatin1Char(')')) ? TextBefore(key, QStringLiteral(")")).trimmed() : key;
+        QString name;
+        if (!lookup(QStringLiteral("SELECT CusName FROM ZlCustom WHERE CusCode = :k"), code, &name))
+            return unknown();
+        *out = {code, code + QLatin1Char(')') + name};
+        return true;
+    }
+    case FilterKind::GoodsCode:
+    case FilterKind::GoodsName:
+    case FilterKind::GoodsSpec: {
+        const QString column = filter.kind == FilterKind::GoodsCode   ? QStringLiteral("SpCode")
+                               : filter.kind == FilterKind::GoodsName ? QStringLiteral("SpName")
+                                                                      : QStringLiteral("SpKg");
+        QString text;
+        if (!lookup(QStringLiteral("SELECT %1 FROM ZlSpInfo WHERE SpCode = :k").arg(column), key, &text))
+            return unknown();
+        *out = {text, text};
+        return true;
+    }
+    case FilterKind::AuditState:
+        if (key != kAudited && key != kUnaudited)
+            return unknown();
+        *out = {key == kAudited, key};
+        return true;
+    case FilterKind::Warehouse:
+    case FilterKind::BankAccount:
+    case FilterKind::GoodsClass: {
+        bool ok = false;
+        const qint64 id = (key.contains(QLatin1Char(')')) ? TextBefore(key, QStringLiteral(")")) : key).trimmed().toLongLong(&ok);
+        if (!ok)
+            return unknown();
+        const QString sql = filter.kind == FilterKind::Warehouse ? QStringLiteral("SELECT CKName FROM ZlCKInfo WHERE ID = :k")
+                            : filter.kind == FilterKind::BankAccount
+                                ? QStringLiteral("SELECT BankName FROM ZlBank WHERE iID = :k")
+                                : QStringLiteral("SELECT ClassName FROM ZlSpClass WHERE MainID = :k");
+        QString name;
+        if (!lookup(sql, id, &name))
+            return unknown();
+        *out = {id, QStringLiteral("%1)%2").arg(id).arg(name)};
+        return true;
+    }
+    case FilterKind::Handler:
+    case FilterKind::FeeItem:
+    case FilterKind::SearchText:
+        *out = {key, key};
+        return true;
+    }
+    return unknown();
+}
+
+ReportStatement buildReportStatement(const ReportKindInfo& kind, const ReportParams& p, const SqlDialect& dialect)
+{
+    Builder b{dialect};
+    QString sql;
+    switch (kind.family) {
+    case ReportFamily::Stock: sql = stockStatement(b, kind, p); break;
+    case ReportFamily::InOut: sql = inOutStatement(b, kind, p); break;
+    case ReportFamily::Statement: sql = statementStatement(b, kind, p); break;
+    case ReportFamily::BankLedger: sql = bankLedgerStatement(b, kind, p); break;
+    case ReportFamily::BankBalance: sql = bankBalanceStatement(); break;
+    case ReportFamily::SalesPeriod: sql = salesPeriodStatement(b, kind, p); break;
+    case ReportFamily::SalesPartner: sql = salesPartnerStatement(b, kind, p); break;
+    case ReportFamily::Profit: sql = profitStatement(b, kind, p); break;
+    case ReportFamily::BillDetail: sql = billDetailStatement(b, kind, p); break;
+    }
+    return {sql, b.binds};
+}
+
+ReportModel::ReportModel(Database& db, const ReportKindInfo& kind, QObject* parent)
+    : SqlListModel(db, parent), m_kind(kind)
+{
+    setColumns(kind.columns);
+    if (kind.family == ReportFamily::Stock)
+        setDefaultOrder(QStringLiteral("StockID, SpCode"));
+    else if (kind.family == ReportFamily::BankBalance)
+        setDefaultOrder(QStringLiteral("iID"));
+}
+
+bool ReportModel::run(const ReportParams& params, QString* error)
+{
+    m_params = params;
+    const ReportStatement st = buildReportStatement(m_kind, params, database().dialect());
+    // The whole statement is one derived table, so title clicks sort by the result's names.
+    setBaseStatement(QStringLiteral("SELECT * FROM (") + st.sql + QStringLiteral(") rpt"));
+    SqlCondition c;
+    c.binds = st.binds;
+    return refresh(c, error);
+}
+
+bool ReportModel::footerSums(QMap<QString, QString>* out, QString* error) const
+{
+    out->clear();
+    QMap<QString, Money> sums;
+    if (!SqlListModel::sums(m_kind.sumFields, &sums, error))
+        return false;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        FormatKind f = FormatKind::Money;
+        for (const ColumnDef& c : m_kind.columns)
+            if (c.field.compare(it.key(), Qt::CaseInsensitive) == 0)
+                f = c.format;
+        out->insert(it.key(), nv::formatValue(f, QVariant::fromValue(it.value().toDecimalText())));
+    }
+    return true;
+}
+
+QString ReportModel::cellText(int row, int column) const { return data(index(row, column), Qt::DisplayRole).toString(); }
+
+QString describeParams(const ReportKindInfo& kind, const ReportParams& p)
+{
+    QStringList parts;
+    if (kind.dates != DateDefault::None)
+        parts << QStringLiteral("%1 至 %2").arg(p.from.toString(QStringLiteral("yyyy-MM-dd")), p.to.toString(QStringLiteral("yyyy-MM-dd")));
+    for (auto it = p.chosen.cbegin(); it != p.chosen.cend(); ++it) {
+        if (it.key() < 0 || it.key() >= kind.choices.size())
+            continue;
+        const ReportChoice& c = kind.choices[it.key()];
+        if (c.role == ChoiceRole::MonthPeriod || c.role == ChoiceRole::YearPeriod)
+            continue;   // the dates say it
+        const QString option = c.options.value(it.value());
+        if (!option.isEmpty())
+            parts << option.trimmed();
+    }
+    for (auto it = p.filters.cbegin(); it != p.filters.cend(); ++it) {
+        if (it.key() < 0 || it.key() >= kind.filters.size() || !it->isValid())
+            continue;
+        const ReportFilter& f = kind.filters[it.key()];
+        QString v = it->toString();
+        if (f.kind == FilterKind::AuditState)
+            v = it->toBool() ? kAudited : kUnaudited;
+        parts << QStringLiteral("%1：%2").arg(f.label, v);
+    }
+    return parts.join(QStringLiteral("　"));
+}
+
+}
