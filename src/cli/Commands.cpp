@@ -26,6 +26,7 @@ int restoreCommand(Context& ctx);
 int compactCommand(Context& ctx);
 int clearCommand(Context& ctx);
 int editionCommand(Context& ctx);
+int reportCommand(Context& ctx);
 
 // Command handlers live beside the subsystem they drive; the table lists them all.
 const QList<Command>& commands()
@@ -47,6 +48,7 @@ const QList<Command>& commands()
         {{QStringLiteral("bill"), QStringLiteral("unaudit")}, billUnauditCommand, "bill unaudit 单据编号 [--as 操作员]  去审单据"},
         {{QStringLiteral("ledger"), QStringLiteral("check")}, ledgerCheckCommand, "ledger check            核对库存账"},
         {{QStringLiteral("import")}, importCommand, "import goods|partners|employees 文件 [--sheet 工作表] [--class 类别编号] [--state 启用|停用|在职|离职] [--sex 男性|女性|未知] [--map 字段=列 …] [--as 操作员]  从EXCEL文件导入商品、往来单位或职员"},
+        {{QStringLiteral("report")}, reportCommand, "report list | report 报表名 [--from 日期] [--to 日期] [--choose 选项 …] [--filter 条件=值 …] [--xlsx 文件]  列出或生成报表"},
     };
     return table;
 }

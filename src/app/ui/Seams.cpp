@@ -6,6 +6,7 @@ namespace nv {
 void installAdminSeams();   // admin/ui/AdminSeams.cpp
 void installBasedataTargets();   // basedata/ui/BasedataSeams.cpp
 void installBillTargets();   // bills/ui/BillsSeams.cpp
+void installReportTargets();   // reports/ui/ReportsSeams.cpp
 
 // Each part that owns a window of the start-up sequence installs it here.
 void installDesktopSeams()
@@ -14,6 +15,7 @@ void installDesktopSeams()
     installAdminSeams();
     installBasedataTargets();
     installBillTargets();
+    installReportTargets();
 }
 
 }

@@ -257,6 +257,8 @@ void ReportData::rebuildVariables(const AppState& state)
     sys("Operator", state.CurrentUserName);
     sys("PrintDate", Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
     sys("PrintTime", Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    sys("Parameters", parameters);
+    sys("Chart", chartImage);
     company("CompanyName", state.CompanyName);
     company("CompanyPhone", state.CompanyPhone);
     company("CompanyFax", state.CompanyFax);

@@ -78,6 +78,8 @@ struct ReportData
     int masterRow = 0;   // the current row of the master dataset: the only one printed
     ReportTable detail;
     QList<ReportVariable> variables;
+    QString parameters;   // a report's range and filters as one line ("Parameters")
+    QString chartImage;   // a report's chart as a data: URL of a PNG image ("Chart"), or empty
 
     // Rebuilds the variables from the application state and the detail rows: SumRow 10,
     // RecordCount, the company details, and the title, operator and print date.

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -42,11 +43,14 @@ QueryPage::QueryPage(QWidget* parent) : ManagerPage(parent)
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->addWidget(m_left);
-    body->addWidget(m_grid, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(bar);
-    layout->addLayout(body, 1);
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->setChildrenCollapsible(false);
+    m_split->addWidget(m_grid);
+    body->addWidget(m_split, 1);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(2, 2, 2, 2);
+    m_layout->addWidget(bar);
+    m_layout->addLayout(body, 1);
 
     connect(view, &QToolButton::clicked, this, [this] { guarded(kNothingToViewText, [this] { ViewRecord(); }); });
     connect(refresh, &QToolButton::clicked, this, [this] { RefreshRecord(); });
@@ -54,6 +58,15 @@ QueryPage::QueryPage(QWidget* parent) : ManagerPage(parent)
             [this] { guarded(kExportNoDataText, [this] { ToExcel(m_grid, windowTitle()); }); });
     connect(print, &QToolButton::clicked, this, [this] { guarded(kNothingToPrintText, [this] { PrintRecord(); }); });
     connect(closeButton, &QToolButton::clicked, this, &QWidget::close);
+}
+
+void QueryPage::addTopBar(QWidget* bar) { m_layout->insertWidget(1, bar); }
+
+void QueryPage::addBesideGrid(QWidget* widget, int gridShare, int widgetShare)
+{
+    m_split->addWidget(widget);
+    m_split->setStretchFactor(0, gridShare);
+    m_split->setStretchFactor(1, widgetShare);
 }
 
 QToolButton* QueryPage::button(const QString& name) const { return findChild<QToolButton*>(name); }
@@ -103,6 +116,8 @@ QueryLeftPage::QueryLeftPage(QWidget* parent) : QueryPage(parent)
     leftArea()->show();
     connect(m_count, &QPushButton::clicked, this, [this] { RefreshRecord(); });
 }
+
+void QueryLeftPage::addFilterWidget(QWidget* control) { m_filters->addWidget(control); }
 
 void QueryLeftPage::addFilterRow(const QString& label, QWidget* control)
 {

@@ -4,6 +4,7 @@
 
 class QDateEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -34,6 +35,10 @@ public:
 protected:
     // The area left of the grid (empty and hidden on this page).
     QWidget* leftArea() const { return m_left; }
+    // A bar of controls between the tool bar and the grid.
+    void addTopBar(QWidget* bar);
+    // A widget beside the grid, on its right (a chart); the user can resize the two.
+    void addBesideGrid(QWidget* widget, int gridShare, int widgetShare);
 
 private:
     void guarded(const QString& refusal, const std::function<void()>& action);
@@ -41,6 +46,8 @@ private:
 
     DataGrid* m_grid;
     QWidget* m_left;
+    QVBoxLayout* m_layout = nullptr;
+    QSplitter* m_split = nullptr;
 };
 
 // The dated report page (QueryLeftPage): a left panel, tab "查询信息", with
@@ -57,6 +64,8 @@ public:
 
 protected:
     void addFilterRow(const QString& label, QWidget* control);
+    // A control of its own below the dates (a check box with its box, a group of options).
+    void addFilterWidget(QWidget* control);
 
 private:
     QDateEdit* m_date1;
