@@ -184,13 +184,265 @@ bool generateFirm(Database& db, const FirmSize& size, QString* error)
     return db.exec(QStringLiteral("ANALYZE"), error);
 }
 
+namespace {
+
+// Bills made by generateOtherBills share one numbering per prefix and day.
+struct Numbers
+{
+    QHash<QString, int> serials;
+    QString next(const QString& prefix, const QDate& day)
+    {
+        const QString stem = prefix + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
+        return stem + QStringLiteral("%1").arg(++serials[stem], 5, 10, QLatin1Char('0'));
+    }
+};
+
+}
+
+bool generateOtherBills(Database& db, const FirmSize& size, QString* error)
+{
+    std::mt19937 rng(20260306);
+    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+    const QDate first(2025, 1, 1);
+    auto dayOf = [&](int i, int n) { return first.addDays(qint64(i) * 365 / qMax(1, n)); };
+    auto code = [](int g) { return QStringLiteral("SP%1").arg(g, 5, 10, QLatin1Char('0')); };
+    Numbers numbers;
+
+    Transaction tx(db);
+    if (!tx.begin(error))
+        return false;
+    SqlQuery emp(db, QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpPhone) VALUES (:c, :n, :p)"));
+    for (int i = 0; i < 20; ++i) {
+        emp.bindText(QStringLiteral(":c"), QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')))
+            .bindText(QStringLiteral(":n"), QStringLiteral("经手人%1").arg(i)).bindText(QStringLiteral(":p"), QStringLiteral("1380000%1").arg(i));
+        if (!run(emp, error))
+            return false;
+    }
+    SqlQuery bank(db, QStringLiteral("INSERT INTO ZlBank (iID, BankName, BankCode, BankInitMoney, BankMoney) VALUES (:i, :n, :c, :m, 0)"));
+    for (int i = 1; i <= 3; ++i) {
+        bank.bindInt(QStringLiteral(":i"), i).bindText(QStringLiteral(":n"), QStringLiteral("银行%1").arg(i))
+            .bindText(QStringLiteral(":c"), QStringLiteral("6222%1").arg(i)).bindMoney(QStringLiteral(":m"), Money::fromInt(100000));
+        if (!run(bank, error))
+            return false;
+    }
+    Money bankMoney[4];
+    SqlQuery fee(db, QStringLiteral("INSERT INTO ZlFeeClass (FeeName) VALUES (:n)"));
+    const QStringList fees = {QStringLiteral("房租"), QStringLiteral("水电"), QStringLiteral("运费"), QStringLiteral("利息")};
+    for (const QString& f : fees) {
+        fee.bindText(QStringLiteral(":n"), f);
+        if (!run(fee, error))
+            return false;
+    }
+
+    // Receipts and payments: every fourth audited trade bill of the side is settled, in
+    // full or in part, by one line of a settlement bill a few days later.
+    for (BillKind settle : {BillKind::SXSK, BillKind::JHFK}) {
+        const BillKindInfo& k = billKind(settle);
+        const BillKindInfo& item = billKind(settle == BillKind::SXSK ? BillKind::SXCH : BillKind::CKJH);
+        SqlQuery open(db, QStringLiteral("SELECT BillCode, dDate, UnitCode, TheUnit, BillMoney FROM %1 WHERE IsSH = :t ORDER BY BillCode")
+                              .arg(item.headerTable));
+        open.bindBool(QStringLiteral(":t"), true);
+        if (!run(open, error))
+            return false;
+        struct Item { QString code; QDate day; QString unit, name; Money money; };
+        QList<Item> items;
+        int n = 0;
+        while (open.next())
+            if (n++ % 4 == 0)
+                items.append({open.text(QStringLiteral("BillCode")), open.date(QStringLiteral("dDate")),
+                              open.text(QStringLiteral("UnitCode")), open.text(QStringLiteral("TheUnit")),
+                              open.money(QStringLiteral("BillMoney"))});
+        SqlQuery h(db, QStringLiteral("INSERT INTO %1 (BillCode, dDate, UnitCode, TheUnit, BankID, BankName, BankCode, %2, "
+                                      "GetedMoney, %3, IsSH, SHMan, OperMan) VALUES (:c, :d, :u, :un, :b, :bn, :bc, :man, :g, "
+                                      ":g2, :sh, :shm, :op)").arg(k.headerTable, k.handlerColumn, settle == BillKind::SXSK ? QStringLiteral("SKMoney") : QStringLiteral("FKMoney")));
+        SqlQuery l(db, QStringLiteral("INSERT INTO %1 (BillCode, SH, BusBillCode, BillType, ThisGet, BillMoney, GetedMoney, NotGetMoney) "
+                                      "VALUES (:c, 1, :bus, :type, :get, :m, 0, :m2)").arg(k.lineTable));
+        SqlQuery settled(db, QStringLiteral("UPDATE %1 SET GetedMoney = GetedMoney + :g WHERE BillCode = :c").arg(item.headerTable));
+        for (const Item& it : items) {
+            const QDate day = qMin(it.day.addDays(3), QDate(2025, 12, 31));
+            const QString c = numbers.next(k.prefix, day);
+            const Money get = pick(3) == 0 ? (it.money * *Money::parse(QStringLiteral("0.5"))).rounded(2) : it.money;
+            const bool audited = pick(100) < size.auditedPercent;
+            const int b = 1 + pick(3);
+            h.bindText(QStringLiteral(":c"), c).bindDate(QStringLiteral(":d"), day).bindText(QStringLiteral(":u"), it.unit)
+                .bindText(QStringLiteral(":un"), it.name).bindInt(QStringLiteral(":b"), b)
+                .bindText(QStringLiteral(":bn"), QStringLiteral("银行%1").arg(b)).bindText(QStringLiteral(":bc"), QStringLiteral("6222%1").arg(b))
+                .bindText(QStringLiteral(":man"), QStringLiteral("经手人%1").arg(pick(20))).bindMoney(QStringLiteral(":g"), get)
+                .bindMoney(QStringLiteral(":g2"), get).bindBool(QStringLiteral(":sh"), audited)
+                .bindText(QStringLiteral(":shm"), audited ? QStringLiteral("admin") : QString()).bindText(QStringLiteral(":op"), QStringLiteral("admin"));
+            l.bindText(QStringLiteral(":c"), c).bindText(QStringLiteral(":bus"), it.code).bindText(QStringLiteral(":type"), item.settlementTypeText)
+                .bindMoney(QStringLiteral(":get"), get).bindMoney(QStringLiteral(":m"), it.money).bindMoney(QStringLiteral(":m2"), it.money);
+            if (!run(h, error) || !run(l, error))
+                return false;
+            if (audited) {
+                settled.bindMoney(QStringLiteral(":g"), get).bindText(QStringLiteral(":c"), it.code);
+                if (!run(settled, error))
+                    return false;
+                bankMoney[b] += settle == BillKind::SXSK ? get : -get;
+            }
+        }
+    }
+
+    // Income and expense vouchers.
+    for (BillKind voucher : {BillKind::SRDJ, BillKind::ZCDJ}) {
+        const BillKindInfo& k = billKind(voucher);
+        SqlQuery h(db, QStringLiteral("INSERT INTO %1 (BillCode, dDate, BankID, BankName, BankCode, %2, BillMoney, IsSH, SHMan, OperMan) "
+                                      "VALUES (:c, :d, :b, :bn, :bc, :man, :m, :sh, :shm, :op)").arg(k.headerTable, k.handlerColumn));
+        SqlQuery l(db, QStringLiteral("INSERT INTO %1 (BillCode, SH, FeeName, FeeMoney) VALUES (:c, :sh, :f, :m)").arg(k.lineTable));
+        const int count = size.bills / 20;
+        for (int i = 0; i < count; ++i) {
+            const QDate day = dayOf(i, count);
+            const QString c = numbers.next(k.prefix, day);
+            const int lines = 1 + pick(2);
+            Money total;
+            for (int sh = 1; sh <= lines; ++sh) {
+                const Money m = Money::fromUnits(100000 + pick(5000000)).rounded(2);
+                total += m;
+                l.bindText(QStringLiteral(":c"), c).bindInt(QStringLiteral(":sh"), sh).bindText(QStringLiteral(":f"), fees[pick(4)])
+                    .bindMoney(QStringLiteral(":m"), m);
+                if (!run(l, error))
+                    return false;
+            }
+            const bool audited = pick(100) < size.auditedPercent;
+            const int b = 1 + pick(3);
+            h.bindText(QStringLiteral(":c"), c).bindDate(QStringLiteral(":d"), day).bindInt(QStringLiteral(":b"), b)
+                .bindText(QStringLiteral(":bn"), QStringLiteral("银行%1").arg(b)).bindText(QStringLiteral(":bc"), QStringLiteral("6222%1").arg(b))
+                .bindText(QStringLiteral(":man"), QStringLiteral("经手人%1").arg(pick(20))).bindMoney(QStringLiteral(":m"), total)
+                .bindBool(QStringLiteral(":sh"), audited).bindText(QStringLiteral(":shm"), audited ? QStringLiteral("admin") : QString())
+                .bindText(QStringLiteral(":op"), QStringLiteral("admin"));
+            if (!run(h, error))
+                return false;
+            if (audited)
+                bankMoney[b] += voucher == BillKind::SRDJ ? total : -total;
+        }
+    }
+    SqlQuery bankSet(db, QStringLiteral("UPDATE ZlBank SET BankMoney = :m WHERE iID = :i"));
+    for (int i = 1; i <= 3; ++i) {
+        bankSet.bindMoney(QStringLiteral(":m"), bankMoney[i]).bindInt(QStringLiteral(":i"), i);
+        if (!run(bankSet, error))
+            return false;
+    }
+
+    // Stock bills; their audited lines move the ledger as an audit would.
+    QHash<QPair<qint64, QString>, LedgerSum> delta;
+    struct StockKind { BillKind kind; int count; };
+    const StockKind stock[] = {{BillKind::SPRK, size.bills / 50}, {BillKind::SPCK, size.bills / 50},
+                               {BillKind::CKDB, size.bills / 50}, {BillKind::KCPD, size.bills / 100}};
+    for (const StockKind& sk : stock) {
+        const BillKindInfo& k = billKind(sk.kind);
+        const bool transfer = k.ledger == LedgerEffect::Transfer;
+        const bool count = k.ledger == LedgerEffect::Count;
+        QString headerSql;
+        if (transfer)
+            headerSql = QStringLiteral("INSERT INTO %1 (BillCode, dDate, OutCK, OutCKName, InCK, InCKName, %2, IsSH, SHMan, OperMan) "
+                                       "VALUES (:c, :d, :ck, :ckn, :ck2, :ckn2, :man, :sh, :shm, :op)");
+        else if (count)
+            headerSql = QStringLiteral("INSERT INTO %1 (BillCode, dDate, CKid, %2, IsSH, SHMan, OperMan) "
+                                       "VALUES (:c, :d, :ck, :man, :sh, :shm, :op)");
+        else
+            headerSql = QStringLiteral("INSERT INTO %1 (BillCode, dDate, CKid, InOutType, %2, BillMoney, IsSH, SHMan, OperMan) "
+                                       "VALUES (:c, :d, :ck, :type, :man, :m, :sh, :shm, :op)");
+        SqlQuery h(db, headerSql.arg(k.headerTable, k.handlerColumn));
+        QString lineSql = QStringLiteral("INSERT INTO %1 (BillCode, SH, SpCode, SpName, SpKg, SpDw, SpColor, SpQty%2) "
+                                         "VALUES (:c, :sh, :sp, :n, :kg, :dw, :color, :q%3)");
+        if (count)
+            lineSql = lineSql.arg(k.lineTable, QStringLiteral(", SpPDQty, SpSysQty"), QStringLiteral(", :pd, :sys"));
+        else if (transfer)
+            lineSql = lineSql.arg(k.lineTable, QString(), QString());
+        else
+            lineSql = lineSql.arg(k.lineTable, QStringLiteral(", SpPrice, SpMoney"), QStringLiteral(", :p, :m"));
+        SqlQuery l(db, lineSql);
+        for (int i = 0; i < sk.count; ++i) {
+            const QDate day = dayOf(i, sk.count);
+            const QString c = numbers.next(k.prefix, day);
+            const qint64 ck = 1 + pick(size.warehouses);
+            const qint64 ck2 = 1 + (ck % size.warehouses);
+            const bool audited = pick(100) < size.auditedPercent;
+            const int lines = 1 + pick(5);
+            Money total;
+            QList<int> goods;
+            while (goods.size() < lines) {
+                const int g = pick(size.goods);
+                if (!goods.contains(g))
+                    goods << g;
+            }
+            for (int sh = 0; sh < goods.size(); ++sh) {
+                const int g = goods[sh];
+                const Money qty = count ? Money::fromInt(pick(7) - 3) : Money::fromInt(1 + pick(10));
+                const Money price = Money::fromUnits(10000 + pick(300000)).rounded(2);
+                const Money amount = (qty * price).rounded(2);
+                l.bindText(QStringLiteral(":c"), c).bindInt(QStringLiteral(":sh"), sh + 1).bindText(QStringLiteral(":sp"), code(g))
+                    .bindText(QStringLiteral(":n"), QStringLiteral("商品%1").arg(g)).bindText(QStringLiteral(":kg"), QStringLiteral("规格%1").arg(g % 17))
+                    .bindText(QStringLiteral(":dw"), QStringLiteral("件")).bindText(QStringLiteral(":color"), QStringLiteral("色%1").arg(g % 7))
+                    .bindMoney(QStringLiteral(":q"), qty);
+                if (count)
+                    l.bindMoney(QStringLiteral(":pd"), Money::fromInt(10) + qty).bindMoney(QStringLiteral(":sys"), Money::fromInt(10));
+                else if (!transfer)
+                    l.bindMoney(QStringLiteral(":p"), price).bindMoney(QStringLiteral(":m"), amount);
+                if (!run(l, error))
+                    return false;
+                total += amount;
+                if (!audited)
+                    continue;
+                LedgerSum& s = delta[qMakePair(transfer ? ck2 : ck, code(g))];
+                s.name = QStringLiteral("商品%1").arg(g);
+                const bool in = k.ledger == LedgerEffect::In || transfer || count;
+                s.count += in ? qty : -qty;
+                if (k.costBearing) {
+                    s.money += in ? amount : -amount;
+                    s.cosQty += in ? qty : -qty;
+                }
+                if (transfer) {
+                    LedgerSum& out = delta[qMakePair(ck, code(g))];
+                    out.name = s.name;
+                    out.count -= qty;
+                }
+            }
+            h.bindText(QStringLiteral(":c"), c).bindDate(QStringLiteral(":d"), day).bindInt(QStringLiteral(":ck"), ck)
+                .bindText(QStringLiteral(":man"), QStringLiteral("经手人%1").arg(pick(20))).bindBool(QStringLiteral(":sh"), audited)
+                .bindText(QStringLiteral(":shm"), audited ? QStringLiteral("admin") : QString()).bindText(QStringLiteral(":op"), QStringLiteral("admin"));
+            if (transfer)
+                h.bindText(QStringLiteral(":ckn"), QStringLiteral("仓库%1").arg(ck)).bindInt(QStringLiteral(":ck2"), ck2)
+                    .bindText(QStringLiteral(":ckn2"), QStringLiteral("仓库%1").arg(ck2));
+            else if (!count)
+                h.bindText(QStringLiteral(":type"), QStringLiteral("其它")).bindMoney(QStringLiteral(":m"), total);
+            if (!run(h, error))
+                return false;
+        }
+    }
+    SqlQuery up(db, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + :cnt, SpMoney = SpMoney + :m, SpCosQty = SpCosQty + :cq "
+                                   "WHERE StockID = :id AND SpCode = :c"));
+    SqlQuery add(db, QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpCount, SpMoney, SpCosQty) VALUES (:id, :c, :n, :cnt, :m, :cq)"));
+    for (auto it = delta.cbegin(); it != delta.cend(); ++it) {
+        up.bindMoney(QStringLiteral(":cnt"), it->count).bindMoney(QStringLiteral(":m"), it->money).bindMoney(QStringLiteral(":cq"), it->cosQty)
+            .bindInt(QStringLiteral(":id"), it.key().first).bindText(QStringLiteral(":c"), it.key().second);
+        if (!run(up, error))
+            return false;
+        if (up.rowsAffected() > 0)
+            continue;
+        add.bindInt(QStringLiteral(":id"), it.key().first).bindText(QStringLiteral(":c"), it.key().second).bindText(QStringLiteral(":n"), it->name)
+            .bindMoney(QStringLiteral(":cnt"), it->count).bindMoney(QStringLiteral(":m"), it->money).bindMoney(QStringLiteral(":cq"), it->cosQty);
+        if (!run(add, error))
+            return false;
+    }
+    if (!tx.commit(error))
+        return false;
+    return db.exec(QStringLiteral("ANALYZE"), error);
+}
+
 GeneratedFirm& GeneratedFirm::instance()
 {
     static GeneratedFirm firm;
     return firm;
 }
 
-GeneratedFirm::GeneratedFirm() : m_size(FirmSize::fromEnvironment())
+GeneratedFirm& GeneratedFirm::withAllBills()
+{
+    static GeneratedFirm firm(true);
+    return firm;
+}
+
+GeneratedFirm::GeneratedFirm(bool allBills) : m_size(FirmSize::fromEnvironment())
 {
     if (qEnvironmentVariable("NORVALE_BENCH_PG") == QLatin1String("1")) {
         PgParams p;
@@ -213,7 +465,8 @@ GeneratedFirm::GeneratedFirm() : m_size(FirmSize::fromEnvironment())
         QDir().mkpath(m_folder);
         m_db = Database::openSqlite(m_folder + QStringLiteral("/firm.db"), &m_error, true);
     }
-    if (m_db && !(schema::createAccountSet(*m_db, &m_error) && generateFirm(*m_db, m_size, &m_error)))
+    if (m_db && !(schema::createAccountSet(*m_db, &m_error) && generateFirm(*m_db, m_size, &m_error)
+                  && (!allBills || generateOtherBills(*m_db, m_size, &m_error))))
         m_db.reset();
 }
 

@@ -29,19 +29,30 @@ struct FirmSize
 // prepared statements in one transaction; numbers follow the system's scheme.
 bool generateFirm(Database& db, const FirmSize& size, QString* error);
 
+// Adds to a firm made by generateFirm the other bills of its year: sales receipts and
+// purchase payments settling a quarter of the audited trade bills (the settled amounts of
+// the bills follow the audited ones), income and expense vouchers on three bank accounts
+// (whose BankMoney follows the audited ones), other stock-in and stock-out bills, warehouse
+// transfers and stock counts (the ledger still matches every audited bill exactly), and the
+// employees who handled the bills. Numbers per kind: bills / 8 receipts and payments in all,
+// bills / 20 of each voucher, bills / 50 of each stock bill, bills / 100 counts.
+bool generateOtherBills(Database& db, const FirmSize& size, QString* error);
+
 // A generated single-user account set in a temporary folder, made once per process
 // (NORVALE_BENCH_PG=1: a PostgreSQL database on the test server of scripts/pg instead).
 class GeneratedFirm
 {
 public:
     static GeneratedFirm& instance();
+    // The same firm with every bill kind (generateOtherBills), for the reports.
+    static GeneratedFirm& withAllBills();
     Database* db() { return m_db.get(); }
     const FirmSize& size() const { return m_size; }
     QString error() const { return m_error; }
     ~GeneratedFirm();
 
 private:
-    GeneratedFirm();
+    explicit GeneratedFirm(bool allBills = false);
     FirmSize m_size;
     QString m_error;
     QString m_folder;

@@ -26,7 +26,7 @@ BillListModel::BillListModel(Database& db, const BillKindInfo& kind, QObject* pa
 QVariant BillListModel::data(const QModelIndex& index, int role) const
 {
     if (role == Qt::DisplayRole && m_flags.contains(record().fieldName(index.column()).toLower())) {
-        const QVariant v = QSqlQueryModel::data(index, Qt::DisplayRole);
+        const QVariant v = SqlListModel::data(index, Qt::EditRole);
         return v.isNull() ? QString() : (SqlDialect::toBool(v) ? QStringLiteral("是") : QStringLiteral("否"));
     }
     return SqlListModel::data(index, role);

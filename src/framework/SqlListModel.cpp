@@ -2,12 +2,196 @@
 
 #include "base/AppState.h"
 
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace nv {
 
-SqlListModel::SqlListModel(Database& db, QObject* parent) : QSqlQueryModel(parent), m_db(db) {}
+// The read-only connection behind the lists of one PostgreSQL account set. It opens with
+// the first list that needs it and closes with the last. Cursors live in one read
+// transaction, begun with the first open cursor and committed when the last one closes;
+// each statement on it runs inside a savepoint, so a failing list never breaks the
+// cursors of the others.
+class PgListReader
+{
+public:
+    static std::shared_ptr<PgListReader> of(Database& db, QString* error)
+    {
+        static QHash<QString, std::weak_ptr<PgListReader>> readers;
+        if (auto r = readers.value(db.connectionName()).lock())
+            return r;
+        auto r = std::shared_ptr<PgListReader>(new PgListReader);
+        static int serial = 0;
+        r->m_name = db.connectionName() + QStringLiteral("_lists%1").arg(++serial);
+        QSqlDatabase c = QSqlDatabase::cloneDatabase(db.handle(), r->m_name);
+        if (!c.open()) {
+            *error = Database::errorText(c.lastError());
+            return nullptr;
+        }
+        QSqlQuery set(c);
+        if (!set.exec(QStringLiteral("SET DateStyle = 'ISO, YMD'")) || !set.exec(QStringLiteral("SET client_min_messages = warning"))) {
+            *error = Database::errorText(set.lastError());
+            return nullptr;
+        }
+        readers.insert(db.connectionName(), r);
+        return r;
+    }
+
+    ~PgListReader()
+    {
+        {
+            QSqlDatabase c = QSqlDatabase::database(m_name, false);
+            if (m_inTransaction) {
+                QSqlQuery q(c);
+                q.exec(QStringLiteral("COMMIT"));
+            }
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    // Declares a cursor for the statement. The PostgreSQL driver sends bound values as
+    // literals of its own formatValue (the server cannot prepare a cursor declaration), so
+    // the cursor gets the same literals in place of its placeholders.
+    bool declare(const QString& sql, const QList<QPair<QString, QVariant>>& binds, QString* cursor, QString* error)
+    {
+        QSqlDatabase c = QSqlDatabase::database(m_name, false);
+        if (!m_inTransaction) {
+            if (!run(QStringLiteral("BEGIN READ ONLY"), error))
+                return false;
+            m_inTransaction = true;
+        }
+        static int serial = 0;
+        const QString name = QStringLiteral("nv_list_%1").arg(++serial);
+        const QString text = QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(name) + withLiterals(sql, binds, c.driver());
+        if (!guarded(text, nullptr, error)) {
+            finishIfIdle();
+            return false;
+        }
+        ++m_cursors;
+        *cursor = name;
+        return true;
+    }
+
+    // The next rows of a cursor; false on failure (the cursor is then closed).
+    bool fetch(const QString& cursor, int count, QSqlRecord* record, QList<QVariantList>* rows, QString* error)
+    {
+        // Not forward-only: the driver would stream it row by row and lose the rest as soon
+        // as the savepoint is released; a batch comes whole.
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        if (!guarded(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(count).arg(cursor), &q, error))
+            return false;
+        *record = q.record();
+        const int n = record->count();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(q.value(i));
+            rows->append(std::move(row));
+        }
+        return true;
+    }
+
+    void close(const QString& cursor)
+    {
+        QString ignored;
+        guarded(QStringLiteral("CLOSE ") + cursor, nullptr, &ignored);
+        --m_cursors;
+        finishIfIdle();
+    }
+
+private:
+    PgListReader() = default;
+
+    bool run(const QString& sql, QString* error, QSqlQuery* into = nullptr)
+    {
+        QSqlQuery own(QSqlDatabase::database(m_name, false));
+        QSqlQuery& q = into ? *into : own;
+        if (q.exec(sql))
+            return true;
+        if (error)
+            *error = Database::errorText(q.lastError());
+        return false;
+    }
+
+    bool guarded(const QString& sql, QSqlQuery* into, QString* error)
+    {
+        if (!run(QStringLiteral("SAVEPOINT nv_list"), error))
+            return false;
+        if (run(sql, error, into))
+            return run(QStringLiteral("RELEASE SAVEPOINT nv_list"), error);
+        run(QStringLiteral("ROLLBACK TO SAVEPOINT nv_list"), nullptr);
+        return false;
+    }
+
+    void finishIfIdle()
+    {
+        if (m_cursors > 0 || !m_inTransaction)
+            return;
+        run(QStringLiteral("COMMIT"), nullptr);
+        m_inTransaction = false;
+    }
+
+    static QString withLiterals(const QString& sql, const QList<QPair<QString, QVariant>>& binds, const QSqlDriver* driver)
+    {
+        QString out;
+        out.reserve(sql.size() + 64);
+        QChar quote;
+        for (qsizetype i = 0; i < sql.size(); ++i) {
+            const QChar ch = sql.at(i);
+            if (!quote.isNull()) {
+                out += ch;
+                if (ch == quote)
+                    quote = QChar();
+                continue;
+            }
+            if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+                quote = ch;
+                out += ch;
+                continue;
+            }
+            const bool placeholder = ch == QLatin1Char(':') && i + 1 < sql.size()
+                                     && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
+                                     && (i == 0 || sql.at(i - 1) != QLatin1Char(':'));
+            if (!placeholder) {
+                out += ch;
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            const QString name = sql.mid(i, j - i);
+            QVariant value;
+            bool found = false;
+            for (const auto& b : binds)
+                if (b.first == name) {
+                    value = b.second;
+                    found = true;
+                }
+            if (!found) {
+                out += name;
+            } else {
+                QSqlField f(QString(), value.metaType());
+                f.setValue(value);
+                out += driver->formatValue(f);
+            }
+            i = j - 1;
+        }
+        return out;
+    }
+
+    QString m_name;
+    bool m_inTransaction = false;
+    int m_cursors = 0;
+};
+
+SqlListModel::SqlListModel(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db) {}
+
+SqlListModel::~SqlListModel() { closeSource(); }
 
 void SqlListModel::setColumns(const QList<ColumnDef>& columns)
 {
@@ -19,8 +203,8 @@ QString SqlListModel::statement(bool withOrder) const
     QString sql = m_base + m_condition.where;
     if (!withOrder)
         return sql;
-    if (m_sortColumn >= 0 && m_sortColumn < record().count()) {
-        sql += QStringLiteral(" ORDER BY ") + record().fieldName(m_sortColumn);
+    if (m_sortColumn >= 0 && m_sortColumn < m_record.count()) {
+        sql += QStringLiteral(" ORDER BY ") + m_record.fieldName(m_sortColumn);
         if (m_sortOrder == Qt::DescendingOrder)
             sql += QStringLiteral(" DESC");
     } else if (!m_defaultOrder.isEmpty()) {
@@ -35,56 +219,141 @@ bool SqlListModel::refresh(const SqlCondition& condition, QString* error)
     return requery(error);
 }
 
+void SqlListModel::closeSource()
+{
+    m_query.reset();
+    if (m_reader && !m_cursor.isEmpty())
+        m_reader->close(m_cursor);
+    m_cursor.clear();
+    m_atEnd = true;
+}
+
+bool SqlListModel::open(QString* error)
+{
+    const QString sql = statement(true);   // the sort column is named by the previous result
+    closeSource();
+    m_rows.clear();
+    m_record.clear();
+    if (m_db.isSqlite()) {
+        m_query = std::make_unique<QSqlQuery>(m_db.handle());
+        m_query->setForwardOnly(true);
+        bool ok = m_query->prepare(sql);
+        if (ok) {
+            for (const auto& b : m_condition.binds)
+                m_query->bindValue(b.first, b.second);
+            ok = m_query->exec();
+        }
+        if (!ok) {
+            *error = Database::errorText(m_query->lastError());
+            m_query.reset();
+            return false;
+        }
+        m_record = m_query->record();
+        m_atEnd = false;
+        return true;
+    }
+    if (!m_reader) {
+        m_reader = PgListReader::of(m_db, error);
+        if (!m_reader)
+            return false;
+    }
+    if (!m_reader->declare(sql, m_condition.binds, &m_cursor, error))
+        return false;
+    m_atEnd = false;
+    return true;
+}
+
+void SqlListModel::readBatch()
+{
+    if (m_atEnd)
+        return;
+    QList<QVariantList> rows;
+    if (m_query) {
+        const int n = m_record.count();
+        while (rows.size() < kBatch && m_query->next()) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(m_query->value(i));
+            rows.append(std::move(row));
+        }
+        if (m_query->lastError().isValid())
+            m_lastError = Database::errorText(m_query->lastError());
+    } else if (!m_cursor.isEmpty()) {
+        QSqlRecord rec;
+        QString error;
+        if (!m_reader->fetch(m_cursor, kBatch, &rec, &rows, &error))
+            m_lastError = error;
+        else if (m_record.isEmpty())
+            m_record = rec;
+    }
+    if (rows.size() < kBatch)
+        closeSource();   // the last rows are here: release the statement or cursor
+    if (rows.isEmpty())
+        return;
+    const bool first = m_rows.isEmpty();
+    if (!first)
+        beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+    m_rows += rows;
+    if (!first)
+        endInsertRows();
+}
+
 bool SqlListModel::requery(QString* error)
 {
-    QSqlQuery q(m_db.handle());
-    q.setForwardOnly(false);
-    bool ok = q.prepare(statement(true));
+    beginResetModel();
+    QString failure;
+    const bool ok = open(&failure);
     if (ok) {
-        for (const auto& b : m_condition.binds)
-            q.bindValue(b.first, b.second);
-        ok = q.exec();
-    }
-    if (!ok) {
-        m_lastError = Database::errorText(q.lastError());
-        if (error)
-            *error = m_lastError;
-        return false;
-    }
-    m_lastError.clear();
-    setQuery(std::move(q));
-    if (QSqlQueryModel::lastError().isValid()) {
-        m_lastError = Database::errorText(QSqlQueryModel::lastError());
-        if (error)
-            *error = m_lastError;
-        m_open = false;
-        return false;
+        m_lastError.clear();
+        readBatch();
+        // PostgreSQL tells the columns with the first rows; an empty result still has them.
     }
     m_declaredIndex.clear();
-    const QSqlRecord rec = record();
-    for (int i = 0; i < rec.count(); ++i) {
+    for (int i = 0; i < m_record.count(); ++i) {
         int found = -1;
         for (int j = 0; j < m_columns.size(); ++j)
-            if (m_columns[j].field.compare(rec.fieldName(i), Qt::CaseInsensitive) == 0) {
+            if (m_columns[j].field.compare(m_record.fieldName(i), Qt::CaseInsensitive) == 0) {
                 found = j;
                 break;
             }
         m_declaredIndex.append(found);
     }
-    m_open = true;
-    return true;
+    m_open = ok && m_lastError.isEmpty();
+    if (!ok)
+        m_lastError = failure;
+    endResetModel();
+    if (!m_open && error)
+        *error = m_lastError;
+    return m_open;
 }
 
 void SqlListModel::close()
 {
-    clear();
+    beginResetModel();
+    closeSource();
+    m_rows.clear();
+    m_record.clear();
     m_open = false;
     m_declaredIndex.clear();
+    endResetModel();
+}
+
+int SqlListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int SqlListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_record.count(); }
+
+bool SqlListModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !m_atEnd; }
+
+void SqlListModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        readBatch();
 }
 
 void SqlListModel::sort(int column, Qt::SortOrder order)
 {
-    if (!m_open || column < 0 || column >= record().count())
+    if (!m_open || column < 0 || column >= m_record.count())
         return;
     m_sortColumn = column;
     m_sortOrder = order;
@@ -129,18 +398,19 @@ QString SqlListModel::formatValue(const QVariant& v, FormatKind kind)
 
 QVariant SqlListModel::data(const QModelIndex& index, int role) const
 {
-    if (role == Qt::DisplayRole) {
-        const QVariant v = QSqlQueryModel::data(index, Qt::DisplayRole);
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_record.count())
+        return {};
+    const QVariant v = m_rows[index.row()].value(index.column());
+    if (role == Qt::DisplayRole)
         return formatValue(v, formatOf(index.column()));
-    }
     if (role == Qt::TextAlignmentRole) {
         if (isNumericKind(formatOf(index.column())))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (role == Qt::EditRole)
-        return QSqlQueryModel::data(index, Qt::DisplayRole);
-    return QSqlQueryModel::data(index, role);
+        return v;
+    return {};
 }
 
 QVariant SqlListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -152,19 +422,21 @@ QVariant SqlListModel::headerData(int section, Qt::Orientation orientation, int 
         if (role == ColumnFormatRole)
             return int(formatOf(section));
         if (role == ColumnFieldRole)
-            return c ? c->field : record().fieldName(section);
+            return c ? c->field : m_record.fieldName(section);
+        if (role == Qt::DisplayRole && section >= 0 && section < m_record.count())
+            return m_record.fieldName(section);
     }
-    return QSqlQueryModel::headerData(section, orientation, role);
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-int SqlListModel::columnOf(const QString& field) const { return record().indexOf(field); }
+int SqlListModel::columnOf(const QString& field) const { return m_record.indexOf(field); }
 
 QVariant SqlListModel::rawValue(int row, const QString& field) const
 {
     const int c = columnOf(field);
     if (c < 0 || row < 0 || row >= rowCount())
         return {};
-    return QSqlQueryModel::data(index(row, c), Qt::DisplayRole);
+    return m_rows[row].value(c);
 }
 
 bool SqlListModel::sums(const QStringList& fields, QMap<QString, Money>* out, QString* error) const

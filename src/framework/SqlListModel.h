@@ -5,17 +5,27 @@
 #include "framework/Columns.h"
 #include "framework/SqlCondition.h"
 
+#include <QAbstractTableModel>
 #include <QMap>
-#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <memory>
+
+class QSqlQuery;
 
 namespace nv {
 
 // The read-only model of a list or query grid: one SELECT over the account set, fetched
-// lazily (rows arrive in batches as the view scrolls), filtered by a bound condition and
-// sorted by re-querying with ORDER BY. Values are shown by their column's format kind;
-// footer sums come from one aggregate query over the same filter, never from fetching
-// every row.
-class SqlListModel : public QSqlQueryModel
+// lazily (rows arrive in batches of a screenful or two as the view scrolls), filtered by a
+// bound condition and sorted by re-querying with ORDER BY. Values are shown by their
+// column's format kind; footer sums come from one aggregate query over the same filter,
+// never from fetching every row.
+//
+// SQLite steps the statement as rows are asked for. On PostgreSQL the statement becomes a
+// server-side cursor on a second, read-only connection of the same account set, shared by
+// the lists open on it: each batch is one FETCH, so a year's result never crosses the
+// network at once. The cursor (and the read transaction that holds it, once no other list
+// needs it) closes when the last row has arrived or the list is refreshed or closed.
+class SqlListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
@@ -46,8 +56,16 @@ public:
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The result's columns (names as the database gives them).
+    const QSqlRecord& record() const { return m_record; }
+    // Rows asked for per batch.
+    static constexpr int kBatch = 256;
 
     int columnOf(const QString& field) const;   // -1 when not in the result
     QVariant rawValue(int row, const QString& field) const;
@@ -64,9 +82,14 @@ public:
     // The formatted text of a value of the given kind, as the grid shows it.
     static QString formatValue(const QVariant& v, FormatKind kind);
 
+    ~SqlListModel() override;
+
 private:
     QString statement(bool withOrder) const;
     const ColumnDef* declaredFor(int column) const;
+    bool open(QString* error);
+    void readBatch();
+    void closeSource();
 
     Database& m_db;
     QString m_base;
@@ -78,6 +101,12 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_open = false;
     QString m_lastError;
+    QSqlRecord m_record;
+    QList<QVariantList> m_rows;
+    bool m_atEnd = true;
+    std::unique_ptr<QSqlQuery> m_query;      // SQLite: the statement being stepped
+    std::shared_ptr<class PgListReader> m_reader;   // PostgreSQL: the shared read connection
+    QString m_cursor;                        // PostgreSQL: this list's open cursor
 };
 
 }

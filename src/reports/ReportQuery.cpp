@@ -439,7 +439,7 @@ bool resolveFilter(Database& db, const ReportFilter& filter, const QString& keyI
 
 ReportStatement buildReportStatement(const ReportKindInfo& kind, const ReportParams& p, const SqlDialect& dialect)
 {
-    Builder b{dialect};
+    Builder b{dialect, {}, 0};
     QString sql;
     switch (kind.family) {
     case ReportFamily::Stock: sql = stockStatement(b, kind, p); break;

@@ -379,10 +379,11 @@ TEST_P(ReportsTest, FiltersResolveKeysAndRefuseUnknownOnes)
         FilterValue v;
         QString message;
         EXPECT_EQ(resolveFilter(db(), info.filters.value(info.filterIndex(S(c.label))), S(c.key), &v, &message), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v.display, S(c.display));
-        else
+        } else {
             EXPECT_TRUE(message.contains(S(c.key)));
+        }
     }
 }
 
@@ -425,8 +426,9 @@ TEST(ReportKindsTable, EveryKindHasOneRowWithUniqueNamesAndDeclaredSums)
         forms << r.form.toLower();
         for (const QString& s : r.sumFields)
             EXPECT_NE(r.titleOf(s), QString()) << r.key.toStdString();
-        if (!r.chartValue.isEmpty())
+        if (!r.chartValue.isEmpty()) {
             EXPECT_TRUE(std::any_of(r.columns.begin(), r.columns.end(), [&](const ColumnDef& c) { return c.field == r.chartValue; }));
+        }
     }
     EXPECT_EQ(keys.removeDuplicates(), 0);
     EXPECT_EQ(forms.removeDuplicates(), 0);

@@ -1,0 +1,63 @@
+// Opening every view and report as its page does, with the page's default parameters and
+// the widest range (the whole generated year): the query with its first batch of rows, the
+// footer sums from one aggregate query and, for the charted reports, every row for the
+// chart. Over a busy firm's year with every bill kind (generateOtherBills).
+#include "DataGenerator.h"
+
+#include "base/Money.h"
+#include "reports/ReportQuery.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+using namespace nv;
+
+namespace {
+
+void openReport(benchmark::State& state, ReportKind kind)
+{
+    bench::GeneratedFirm& firm = bench::GeneratedFirm::withAllBills();
+    if (!firm.db()) {
+        state.SkipWithError(firm.error().toStdString().c_str());
+        return;
+    }
+    Database& db = *firm.db();
+    const ReportKindInfo& info = reportKind(kind);
+    ReportParams params = ReportParams::defaults(info, QDate(2025, 12, 15));
+    params.from = QDate(2025, 1, 1);
+    params.to = QDate(2025, 12, 31);
+    for (auto _ : state) {
+        ReportModel model(db, info);
+        QString error;
+        QMap<QString, QString> sums;
+        if (!model.run(params, &error) || !model.footerSums(&sums, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            break;
+        }
+        if (info.chart != ChartKind::None)
+            while (model.canFetchMore())
+                model.fetchMore();
+        state.counters["shown"] = double(model.rowCount());
+        benchmark::DoNotOptimize(sums);
+    }
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    for (const ReportKindInfo& k : reportKinds()) {
+        const ReportKind kind = k.kind;
+        benchmark::RegisterBenchmark(("BM_Report/" + k.key).toStdString().c_str(),
+                                     [kind](benchmark::State& s) { openReport(s, kind); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
