@@ -43,8 +43,8 @@ enum class DateDefault { None, CurrentMonth, CurrentYear };
 
 // A filter of a report: a check box (or a drop-down on the stock and bank pages) whose
 // value narrows the rows. The value given to a filter is a key: a partner code, an
-// employee name, a goods code (the name and specification filters read the item's name or
-// specification by it), "已审核"/"未审核", a fee item name, a warehouse, bank account or
+// employee name, a goods code (the name and 规格 filters read the item's name or
+// 规格 by it), "已审核"/"未审核", a fee item name, a warehouse, bank account or
 // class number, or a search text.
 enum class FilterKind {
     Partner, Handler, GoodsCode, GoodsName, GoodsSpec, AuditState, FeeItem,

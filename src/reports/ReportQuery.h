@@ -17,7 +17,7 @@ class SqlDialect;
 // The parameters of one run of a report: the date range, the chosen option of each choice
 // (by the choice's index in the kind row) and the values of the filters that are set (by
 // the filter's index). A filter value is what the condition compares: a partner code, a
-// handler name, a goods code, name or specification, true/false for the audit state, a
+// handler name, a goods code, name or 规格, true/false for the audit state, a
 // fee item name, a warehouse, account or class number, a search text.
 struct ReportParams
 {
@@ -39,7 +39,7 @@ bool periodRange(const QString& option, const QDate& today, const QDate& shownEn
 
 // A filter value from a key as the user gives it, checked against the account set:
 //  - partner: "K1" or "K1)name" -> the code; display "K1)name";
-//  - goods code/name/specification: a goods code -> the code, the item's SpName, its SpKg;
+//  - goods code/name/规格: a goods code -> the code, the item's SpName, its SpKg;
 //  - audit state: "已审核" / "未审核" -> true / false;
 //  - warehouse, bank account, class: a number that exists;
 //  - handler, fee item, search text: the text itself.

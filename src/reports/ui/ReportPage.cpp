@@ -348,7 +348,7 @@ void ReportPage::onPick(int filter)
     const PickerResult r = pickerHook() ? pickerHook()(picker) : runPicker(m_db, picker, this);
     if (r.isEmpty())
         return;
-    // Errors while reading the name or specification leave the box as it was.
+    // Errors while reading the name or 规格 leave the box as it was.
     pickFilter(f.label, f.kind == FilterKind::Partner ? r.text : r.text.trimmed());
 }
 
