@@ -37,7 +37,7 @@ bool openAccountSet(Context& ctx, DataModule& dm)
     QString error;
     if (!dm.reopen(&error)) {
         ctx.err << error << "\n";
-        ctx.failureStatus = exitStatusOf(lastConnectFailure());
+        ctx.failureStatus = exitStatusOf(dm.failure());
         return false;
     }
     return true;
@@ -73,6 +73,24 @@ int exitStatusOf(DbErrorKind kind)
     case DbErrorKind::Damaged: return ExitDamaged;
     case DbErrorKind::ConnectionLost: return ExitNoServer;
     default: return ExitFailed;
+    }
+}
+
+int exitStatusOf(DataModule::Failure failure)
+{
+    using F = DataModule::Failure;
+    switch (failure) {
+    case F::Damaged:
+    case F::UnknownEdition: return ExitDamaged;
+    case F::LocalConnect: {
+        const int status = exitStatusOf(lastConnectFailure());
+        return status == ExitOk ? ExitFailed : status;
+    }
+    case F::ServerConnect: {
+        const int status = exitStatusOf(lastConnectFailure());
+        return status == ExitOk ? ExitNoServer : status;
+    }
+    default: return ExitFailed;     // a refused name, a missing file: never success
     }
 }
 

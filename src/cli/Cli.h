@@ -1,13 +1,10 @@
 #pragma once
 
+#include "db/DataModule.h"
 #include "db/Database.h"
 
 #include <QStringList>
 #include <QTextStream>
-
-namespace nv {
-class DataModule;
-}
 
 namespace nv::cli {
 
@@ -49,6 +46,8 @@ bool openAccountSet(Context& ctx, DataModule& dm);
 
 // The exit status for a classified database error.
 int exitStatusOf(DbErrorKind kind);
+// The exit status of an account set that could not be opened.
+int exitStatusOf(DataModule::Failure failure);
 
 using Handler = int (*)(Context&);
 

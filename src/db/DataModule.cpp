@@ -85,7 +85,7 @@ bool DataModule::accountSetFileUsable(const QString& programDir, const QString& 
     };
     QString why;
     if (!isValidAccountSetName(name, &why))
-        return refuse(Failure::LocalConnect, kLocalConnectFailedText + QStringLiteral("\r\n") + why);
+        return refuse(Failure::Refused, kLocalConnectFailedText + QStringLiteral("\r\n") + why);
     const QString file = accountSetFile(programDir, name);
     const QFileInfo info(file);
     if (!info.exists())
@@ -93,15 +93,19 @@ bool DataModule::accountSetFileUsable(const QString& programDir, const QString& 
     // A link may not lead out of data/.
     const QString folder = QFileInfo(dataFolder(programDir)).canonicalFilePath();
     if (QFileInfo(info.canonicalFilePath()).absolutePath() != folder)
-        return refuse(Failure::LocalConnect, kLocalConnectFailedText + QStringLiteral("\r\n")
+        return refuse(Failure::Refused, kLocalConnectFailedText + QStringLiteral("\r\n")
                                                  + QStringLiteral("账套文件 %1 不在 data 文件夹中。").arg(file));
     if (info.isFile() && info.size() == 0)
-        return refuse(Failure::LocalConnect, kLocalConnectFailedText + QStringLiteral("\r\n")
+        return refuse(Failure::Damaged, kLocalConnectFailedText + QStringLiteral("\r\n")
                                                  + QStringLiteral("账套文件 %1 是空文件，不是有效的账套。").arg(file));
     const accountsets::FileState state = accountsets::inspectFile(file, &why);
+    if (state == accountsets::FileState::Unreadable)
+        return refuse(Failure::Damaged, kLocalConnectFailedText + QStringLiteral("\r\n")
+                                            + QStringLiteral("账套文件 %1 已损坏，不能读取，未作改动。").arg(file)
+                                            + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
     if (state != accountsets::FileState::AccountSet)
-        return refuse(Failure::LocalConnect, kLocalConnectFailedText + QStringLiteral("\r\n")
-                                                 + QStringLiteral("%1 不是有效的账套文件，未作改动。").arg(file)
+        return refuse(Failure::Damaged, kLocalConnectFailedText + QStringLiteral("\r\n")
+                                            + QStringLiteral("%1 不是有效的账套文件，未作改动。").arg(file)
                                                  + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
     return true;
 }

@@ -13,7 +13,9 @@ namespace nv {
 class DataModule
 {
 public:
-    enum class Failure { None, AccountFileMissing, LocalConnect, ServerConnect, UnknownEdition };
+    // Refused: a name or file that may not be opened (bad name, outside data/). Damaged: a file
+    // in data/ that is empty, foreign or unreadable as an account set.
+    enum class Failure { None, AccountFileMissing, Refused, Damaged, LocalConnect, ServerConnect, UnknownEdition };
 
     DataModule();
     ~DataModule();

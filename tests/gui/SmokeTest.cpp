@@ -6,12 +6,15 @@
 #include "bills/print/PrintData.h"
 #include "bills/print/PrintKind.h"
 #include "bills/print/ui/ReportWindow.h"
+#include "db/Connection.h"
 #include "db/DataModule.h"
 #include "framework/ui/DesktopSeams.h"
 #include "framework/ui/MenuRegistry.h"
 #include "framework/ui/RecordPage.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -31,6 +34,8 @@ public:
 
 private:
     DesktopSeams m_savedSeams;
+    int m_savedEdition = 0;
+    QString m_savedAccountSet;
 
     // A bill of the kind's header table with one line, read back by the print path.
     void addBill(const PrintKindInfo& kind, const QString& code)
@@ -55,6 +60,17 @@ private slots:
         openAccountSet();
         setShippedFolder(QStringLiteral(NV_FIXTURES_DIR "/../../resources"));
         openDataModule();
+        // The installation names the open account set, as after a real start: a file of
+        // data/ on the single-user edition, a database of the server on the network one.
+        m_savedEdition = appState().DBType;
+        m_savedAccountSet = appState().AccountSetName;
+        appState().AccountSetName = accountSet().name();
+        if (engine() == Engine::Sqlite) {
+            QDir().mkpath(dataFolder(appState().ProgramDir));
+            QVERIFY(QFile::link(accountSet().file(), accountSetFile(appState().ProgramDir, accountSet().name())));
+        } else {
+            appState().DBType = kEditionNetwork;
+        }
         appState().FirstRun = 1;
         appState().HelpTip = 1;
         appState().StartWarning = 0;
@@ -69,6 +85,8 @@ private slots:
     void cleanup()
     {
         desktopSeams() = m_savedSeams;
+        appState().DBType = m_savedEdition;
+        appState().AccountSetName = m_savedAccountSet;
         setShippedFolder(QString());
         closeAccountSet();
     }
