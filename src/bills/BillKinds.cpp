@@ -333,8 +333,9 @@ QList<EntryControl> entryControlsOf(const BillKindInfo& k)
                 wide(control("edtNote", t.noteCaption, K::Text, H::Note, {}, 0, S("edtRemark"))),
                 wide(control("edtRemark", t.remarkCaption, K::Text, H::Remark, {}, 0, kEnterToGrid))};
     case BillFamily::Settlement:
-        return {control("edtCus", t.partyCaption, K::Party, H::UnitCode, t.checkParty, 1),
-                control("cbbBank", t.bankCaption, K::Bank, H::BankID, t.checkBank, 2),
+        // The bank account is checked before the partner.
+        return {control("edtCus", t.partyCaption, K::Party, H::UnitCode, t.checkParty, 2),
+                control("cbbBank", t.bankCaption, K::Bank, H::BankID, t.checkBank, 1),
                 wide(control("edtRemark", t.remarkCaption, K::Text, H::Note, {}, 0, kEnterToGrid))};
     case BillFamily::Voucher:
         return {control("cbbBank", t.bankCaption, K::Bank, H::BankID, t.checkBank, 1),

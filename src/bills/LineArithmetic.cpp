@@ -63,8 +63,13 @@ const LineFamilyInfo& lineFamily(BillFamily family)
             {BillFamily::StockCount, computeCountLine, code, {code, name, QStringLiteral("SpPDQty"), QStringLiteral("SpSysQty")},
              {name, QStringLiteral("SpPDQty"), QStringLiteral("SpSysQty"), QStringLiteral("SpQty")}, {QStringLiteral("SpQty")},
              QString(), true},
-            {BillFamily::Settlement, computeSettlementLine, QStringLiteral("BusBillCode"), {},
-             {QStringLiteral("BillType"), QStringLiteral("ThisGet")}, {}, QStringLiteral("ThisGet"), false},
+            // An item counts once its type, open amount and settled amount are shown; a line
+            // whose item is gone (empty amounts) must be deleted before the bill is saved.
+            {BillFamily::Settlement, computeSettlementLine, QStringLiteral("BusBillCode"),
+             {QStringLiteral("BillType"), QStringLiteral("NotGetMoney"), QStringLiteral("ThisGet")},
+             {QStringLiteral("BillType"), QStringLiteral("BillMoney"), QStringLiteral("GetedMoney"),
+              QStringLiteral("NotGetMoney"), QStringLiteral("ThisGet")},
+             {}, QStringLiteral("ThisGet"), false},
             {BillFamily::Voucher, computeFeeLine, QStringLiteral("FeeName"), {}, {QStringLiteral("FeeMoney")}, {},
              QStringLiteral("FeeMoney"), false},
         };

@@ -1,6 +1,7 @@
 #include "db/DataModule.h"
 #include "framework/ui/MenuRegistry.h"
 #include "basedata/ui/MasterListPage.h"
+#include "basedata/ui/OpeningBalancePage.h"
 #include "basedata/ui/ValueListDialog.h"
 #include "framework/ui/ClassTree.h"
 
@@ -25,6 +26,12 @@ void installBasedataTargets()
         };
         t.caption = info.pageCaption;
         registerMenuTarget(info.menuName, t);
+    }
+    for (OpeningSide side : {OpeningSide::Receivable, OpeningSide::Payable}) {
+        MenuTarget t;
+        t.createPage = [side](QWidget* host) -> QWidget* { return new OpeningBalancePage(DataModule::db(), side, host); };
+        t.caption = openingKind(side).pageCaption;
+        registerMenuTarget(openingKind(side).menuName, t);
     }
     for (ValueListKind kind : allValueListKinds()) {
         MenuTarget t;

@@ -234,8 +234,20 @@ void PickerDialog::mouseDoubleClickEvent(QMouseEvent* event)
     FrmBase::mouseDoubleClickEvent(event);
 }
 
+namespace {
+std::function<PickerResult(PickerKind)>& pickerStandIn()
+{
+    static std::function<PickerResult(PickerKind)> standIn;
+    return standIn;
+}
+}
+
+void setPickerStandIn(std::function<PickerResult(PickerKind)> standIn) { pickerStandIn() = std::move(standIn); }
+
 PickerResult runPicker(Database& db, PickerKind kind, QWidget* parent)
 {
+    if (pickerStandIn())
+        return pickerStandIn()(kind);
     PickerDialog picker(db, kind, parent);
     picker.exec();
     return picker.result();

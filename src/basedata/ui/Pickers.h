@@ -99,5 +99,7 @@ public:
 
 // Shows a picker modally and returns what was chosen (empty when nothing).
 PickerResult runPicker(Database& db, PickerKind kind, QWidget* parent);
+// Tests answer runPicker in place of the modal dialog; an empty function restores it.
+void setPickerStandIn(std::function<PickerResult(PickerKind)> standIn);
 
 }

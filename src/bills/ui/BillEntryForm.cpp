@@ -816,6 +816,8 @@ void BillEntryForm::loadBill(const Bill& bill)
     }
     for (int row = r, n = highest + 1; row < m_grid->rowCount(); ++row, ++n)
         setCell(row, 0, QString::number(n));
+    if (hooks().loadLines)
+        hooks().loadLines(*this, bill);
     m_total = billTotal(m_info, bill.lines);
     if (m_money)
         m_money->setText(m_total.format(appState().MoneyFormat));

@@ -55,6 +55,9 @@ struct EntryHooks
     // A further check after the header checks and before the lines; false refuses the save
     // (the hook shows its own warning).
     std::function<bool(BillEntryForm& form)> checkInput;
+    // After a stored bill's lines are in the grid: cells that are not line fields (the
+    // settled items' current amounts).
+    std::function<void(BillEntryForm& form, const Bill& bill)> loadLines;
 };
 void setEntryHooks(BillFamily family, EntryHooks hooks);
 

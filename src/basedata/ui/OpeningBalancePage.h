@@ -1,0 +1,50 @@
+#pragma once
+
+#include "basedata/OpeningBalances.h"
+#include "framework/ui/RecordListPage.h"
+
+#include <functional>
+
+namespace nv {
+
+class OpeningBalanceDialog;
+class SqlListModel;
+
+// The list page of opening receivables (TfrmYsMoney) or payables (TfrmYfMoney): the
+// record list without search bar and tree, over the side's rows of ZlInitMoney, with the
+// footer sums of the amount and settled columns. Edit and delete are refused while a
+// receipt or payment line names the balance; printing does nothing.
+class OpeningBalancePage : public PlainRecordListPage
+{
+    Q_OBJECT
+public:
+    OpeningBalancePage(Database& db, OpeningSide side, QWidget* parent = nullptr);
+    const OpeningKindInfo& info() const { return m_store.info(); }
+    SqlListModel* model() const { return m_model; }
+
+    void AddRecord() override;
+    void EditRecord() override;
+    void DelRecord() override;
+    void ViewRecord() override;
+    void RefreshRecord(const SqlCondition& where) override;
+
+    QString currentCode() const;
+    void selectCode(const QString& code);
+    // The page's first show: rights, the list, the grid layout (done once).
+    void showPage();
+    // Replaces the dialog's modal loop in tests: called with the prepared dialog.
+    static void setDialogHook(std::function<void(OpeningBalanceDialog*)> hook);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void runDialog(int mode, const QString& code);
+    bool refuseWithoutRow();
+
+    OpeningBalanceStore m_store;
+    SqlListModel* m_model;
+    bool m_shown = false;
+};
+
+}

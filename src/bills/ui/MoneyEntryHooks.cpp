@@ -1,0 +1,203 @@
+#include "bills/ui/MoneyEntryHooks.h"
+
+#include "base/MoneyText.h"
+#include "base/Prompt.h"
+#include "base/TextUtil.h"
+#include "basedata/FeeItems.h"
+#include "basedata/ui/FeePicker.h"
+#include "bills/SettlementLines.h"
+#include "bills/ui/BillEntryForm.h"
+#include "bills/ui/OpenItemPicker.h"
+#include "framework/ui/PickList.h"
+
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace nv {
+
+namespace {
+
+// The bank account box: pick-only, "iID)BankName)BankCode", reloaded on every drop-down.
+void fillBanks(Database& db, PickList* list)
+{
+    const QString current = list->currentText();
+    list->blockSignals(true);
+    list->clear();
+    SqlQuery q(db, QStringLiteral("SELECT iID, BankName, BankCode FROM ZlBank ORDER BY iID"));
+    if (q.exec())
+        while (q.next())
+            list->addItem(QStringLiteral("%1)%2)%3").arg(q.intValue(QStringLiteral("iID")))
+                              .arg(q.text(QStringLiteral("BankName")), q.text(QStringLiteral("BankCode"))));
+    list->setCurrentIndex(list->findText(current));
+    list->blockSignals(false);
+}
+
+QWidget* createBankBox(BillEntryForm& form, const EntryControl&)
+{
+    auto* list = new PickList(&form);
+    list->setMinimumWidth(220);
+    QObject::connect(list, &PickList::aboutToShowPopup, list, [&form, list] { fillBanks(form.database(), list); });
+    QObject::connect(list, &QComboBox::currentIndexChanged, &form, [&form] { form.markDirty(); });
+    return list;
+}
+
+void readBankBox(const BillEntryForm& form, const EntryControl& c, BillHeader& h)
+{
+    const QString text = form.pickList(c.objectName) ? form.pickList(c.objectName)->currentText().trimmed() : QString();
+    const int key = KeyOf(text);
+    h.bankId = key < 0 ? 0 : key;
+    h.bankName = MiddlePart(text);
+    h.bankCode = LastPart(text);
+}
+
+void loadBankBox(BillEntryForm& form, const EntryControl& c, const BillHeader& h)
+{
+    PickList* list = form.pickList(c.objectName);
+    if (!list)
+        return;
+    if (h.bankId <= 0) {
+        list->setCurrentIndex(-1);
+        return;
+    }
+    list->setCurrentValue(QStringLiteral("%1)%2)%3").arg(h.bankId).arg(h.bankName, h.bankCode));
+}
+
+bool bankBoxEmpty(const BillEntryForm& form, const EntryControl& c)
+{
+    const PickList* list = form.pickList(c.objectName);
+    return !list || list->currentIndex() < 0 || KeyOf(list->currentText()) < 0;
+}
+
+EntryHooks bankHooks()
+{
+    EntryHooks h;
+    h.createControl = createBankBox;
+    h.readControl = readBankBox;
+    h.loadControl = loadBankBox;
+    h.controlEmpty = bankBoxEmpty;
+    return h;
+}
+
+void showItem(BillEntryForm& form, int row, const std::optional<SettledItem>& item)
+{
+    form.setCell(row, QStringLiteral("BillMoney"), item ? plainMoneyText(item->amount) : QString());
+    form.setCell(row, QStringLiteral("GetedMoney"), item ? plainMoneyText(item->settled) : QString());
+    form.setCell(row, QStringLiteral("NotGetMoney"), item ? plainMoneyText(item->open()) : QString());
+}
+
+// ">>" or "增加信息" in a receipt or payment: choose one of the partner's open items into the
+// current row, proposing its whole open amount.
+bool pickOpenItem(BillEntryForm& form, int row)
+{
+    const QString partner = form.edtCus() ? form.edtCus()->text().trimmed() : QString();
+    if (partner.isEmpty()) {
+        ShowWarning(kChoosePartnerText);
+        return false;
+    }
+    const QString number = runOpenItemPicker(form.database(), form.info().kind, TextBefore(partner, QStringLiteral(")")),
+                                             &form).trimmed();
+    if (number.isEmpty())
+        return false;
+    for (int r = 0; r < form.strGrid()->rowCount(); ++r)
+        if (form.cell(r, QStringLiteral("BusBillCode")) == number) {
+            ShowWarning(itemAlreadyListedText(number));
+            return false;
+        }
+    QString error;
+    const auto item = findSettledItem(form.database(), form.info(), number, &error);
+    if (!error.isEmpty()) {
+        ShowError(error);
+        return false;
+    }
+    if (!item)
+        return false;
+    form.setCell(row, QStringLiteral("BusBillCode"), item->billCode);
+    form.setCell(row, QStringLiteral("BillType"), item->typeText);
+    showItem(form, row, item);
+    form.setCell(row, QStringLiteral("ThisGet"), plainMoneyText(item->open()));
+    form.markDirty();
+    form.recompute();
+    return true;
+}
+
+// A reopened receipt or payment shows each item as it stands now; a line whose item is gone
+// keeps its place with empty amounts, so it can be deleted.
+void showSettledItems(BillEntryForm& form, const Bill& bill)
+{
+    QList<SettlementLineState> lines;
+    QString error;
+    if (!loadSettlementLines(form.database(), form.info(), bill.header.billCode, &lines, &error)) {
+        ShowError(error);
+        return;
+    }
+    for (int r = 0; r < form.strGrid()->rowCount(); ++r) {
+        const int sh = form.lineNumber(r);
+        for (const SettlementLineState& l : lines)
+            if (l.sh == sh) {
+                showItem(form, r, l.item);
+                break;
+            }
+    }
+}
+
+// ">>" or "增加信息" in a voucher: a fee item at most once per voucher.
+bool pickFee(BillEntryForm& form, int row)
+{
+    const QString name = runFeePicker(form.database(), &form).trimmed();
+    if (name.isEmpty())
+        return false;
+    for (int r = 0; r < form.strGrid()->rowCount(); ++r)
+        if (form.cell(r, QStringLiteral("FeeName")) == name) {
+            ShowWarning(kSameGoodsText);
+            return false;
+        }
+    QString error;
+    const auto stored = findFeeItem(form.database(), name, &error);
+    if (!error.isEmpty()) {
+        ShowError(error);
+        return false;
+    }
+    if (!stored)
+        return false;
+    form.setCell(row, QStringLiteral("FeeName"), *stored);
+    form.markDirty();
+    return true;
+}
+
+// A voucher's total must be positive; single lines may be negative.
+bool checkVoucherTotal(BillEntryForm& form)
+{
+    const BillTexts& t = form.info().texts;
+    form.recompute();
+    if (!form.edtMoney() || form.edtMoney()->text().trimmed().isEmpty()) {
+        ShowWarning(t.checkTotalEmpty);
+        return false;
+    }
+    if (form.total() <= Money()) {
+        ShowWarning(t.checkTotalZero);
+        return false;
+    }
+    return true;
+}
+
+}
+
+QString itemAlreadyListedText(const QString& billCode)
+{
+    return QStringLiteral("本单据【单据编号：%1】已经存在于列表中，请重新选择。").arg(billCode);
+}
+
+void installMoneyEntryHooks()
+{
+    EntryHooks settlement = bankHooks();
+    settlement.pickKey = pickOpenItem;
+    settlement.loadLines = showSettledItems;
+    setEntryHooks(BillFamily::Settlement, settlement);
+
+    EntryHooks voucher = bankHooks();
+    voucher.pickKey = pickFee;
+    voucher.checkInput = checkVoucherTotal;
+    setEntryHooks(BillFamily::Voucher, voucher);
+}
+
+}
