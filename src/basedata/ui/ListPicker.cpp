@@ -106,12 +106,12 @@ void ListPicker::done(int r)
 
 bool ListPicker::keepsEnter(QObject* watched) const
 {
-    return watched == m_grid->view() || FrmBase::keepsEnter(watched);
+    return (m_grid && watched == m_grid->view()) || FrmBase::keepsEnter(watched);
 }
 
 bool ListPicker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
+    if (m_grid && watched == m_grid->view() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             choose();

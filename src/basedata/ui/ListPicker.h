@@ -49,11 +49,12 @@ protected:
     bool keepsEnter(QObject* watched) const override;
 
 private:
-    DataGrid* m_grid;
-    SqlListModel* m_model;
-    QPushButton* m_select;
-    QPushButton* m_close;
-    QLabel* m_hint;
+    // Null until built: the dialog's event filter sees its children while they are created.
+    DataGrid* m_grid = nullptr;
+    SqlListModel* m_model = nullptr;
+    QPushButton* m_select = nullptr;
+    QPushButton* m_close = nullptr;
+    QLabel* m_hint = nullptr;
     SqlCondition m_condition;
     QString m_layoutName;
     bool m_loaded = false;
