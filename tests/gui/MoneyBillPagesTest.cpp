@@ -21,26 +21,18 @@
 
 namespace nv {
 
-class MoneyBillPagesTest : public QObject
+class MoneyBillPagesTest : public test::GuiTest
 {
     Q_OBJECT
+public:
+    using GuiTest::GuiTest;
 
-    std::unique_ptr<test::TestHome> m_home;
-    std::unique_ptr<test::TestAccountSet> m_set;
-    std::unique_ptr<Prompt> m_previous;
-    ScriptedPrompt* m_prompt = nullptr;
+private:
     QList<PickerResult> m_picks;
     QStringList m_items;     // what the open-item or fee picker will answer
     qint64 m_bank = 0;
 
-    Database& db() { return m_set->db(); }
-
-    void exec(const QString& sql)
-    {
-        SqlQuery q(db(), sql);
-        QVERIFY2(q.exec(), qPrintable(sql + QStringLiteral(": ") + q.errorText()));
-    }
-    QString scalar(const QString& sql)
+    QString amount(const QString& sql)
     {
         SqlQuery q(db(), sql);
         return q.exec() && q.next() ? plainMoneyText(Money::fromVariant(q.value(0))) : QStringLiteral("?");
@@ -94,14 +86,7 @@ class MoneyBillPagesTest : public QObject
 private slots:
     void init()
     {
-        m_home = std::make_unique<test::TestHome>();
-        m_set = std::make_unique<test::TestAccountSet>(Engine::Sqlite);
-        QVERIFY2(m_set->ok(), qPrintable(m_set->error()));
-        auto p = std::make_unique<ScriptedPrompt>();
-        m_prompt = p.get();
-        m_previous = Prompt::install(std::move(p));
-        appState().CurrentUserCode = QStringLiteral("admin");
-        appState().CurrentUserName = QStringLiteral("超级管理员");
+        openAccountSet();
         Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0)));
         exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES ('主仓库')"));
         exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName) VALUES ('C01', '东方贸易')"));
@@ -123,9 +108,7 @@ private slots:
         setOpenItemPickerStandIn({});
         setFeePickerStandIn({});
         Clock::setFixed(QDateTime());
-        Prompt::install(std::move(m_previous));
-        m_set.reset();
-        m_home.reset();
+        closeAccountSet();
     }
 
     // A receipt settling a delivery, a return at its negative open amount and an opening
@@ -151,7 +134,7 @@ private slots:
             QCOMPARE(f->windowTitle(), QStringLiteral("新建收款单"));
             fillHeader(*f, false);
             pickInto(*f, 0, delivery);
-            QCOMPARE(m_prompt->lastText(), kChoosePartnerText);
+            QCOMPARE(prompt().lastText(), kChoosePartnerText);
             QVERIFY(f->cell(0, 1).isEmpty());
 
             willPick(QStringLiteral("C01)东方贸易"));
@@ -162,7 +145,7 @@ private slots:
             QCOMPARE(f->cell(0, QStringLiteral("NotGetMoney")), QStringLiteral("1000"));
             QCOMPARE(f->cell(0, QStringLiteral("ThisGet")), QStringLiteral("1000"));
             pickInto(*f, 1, delivery);
-            QCOMPARE(m_prompt->lastText(), itemAlreadyListedText(delivery));
+            QCOMPARE(prompt().lastText(), itemAlreadyListedText(delivery));
             pickInto(*f, 1, ret);
             QCOMPARE(f->cell(1, QStringLiteral("BillMoney")), QStringLiteral("-200"));
             QCOMPARE(f->cell(1, QStringLiteral("ThisGet")), QStringLiteral("-200"));
@@ -171,17 +154,17 @@ private slots:
             f->recompute();
             QCOMPARE(plainMoneyText(f->total()), QStringLiteral("1100"));
 
-            m_prompt->yesNoAnswers = {true};
+            prompt().yesNoAnswers = {true};
             f->save();
-            QCOMPARE(m_prompt->lastText(), kFormAuditDoneText);
+            QCOMPARE(prompt().lastText(), kFormAuditDoneText);
             stored = f->edtCode()->text();
         });
         page.AddRecord();
         QVERIFY(stored.startsWith(QStringLiteral("SK.20260305-")));
-        QCOMPARE(scalar(QStringLiteral("SELECT BankMoney FROM ZlBank")), QStringLiteral("1100"));
-        QCOMPARE(scalar(QStringLiteral("SELECT GetedMoney FROM SXCH")), QStringLiteral("1000"));
-        QCOMPARE(scalar(QStringLiteral("SELECT GetedMoney FROM SXTH")), QStringLiteral("200"));
-        QCOMPARE(scalar(QStringLiteral("SELECT GetedMoney FROM ZlInitMoney")), QStringLiteral("300"));
+        QCOMPARE(amount(QStringLiteral("SELECT BankMoney FROM ZlBank")), QStringLiteral("1100"));
+        QCOMPARE(amount(QStringLiteral("SELECT GetedMoney FROM SXCH")), QStringLiteral("1000"));
+        QCOMPARE(amount(QStringLiteral("SELECT GetedMoney FROM SXTH")), QStringLiteral("200"));
+        QCOMPARE(amount(QStringLiteral("SELECT GetedMoney FROM ZlInitMoney")), QStringLiteral("300"));
 
         // Viewed again, each line shows its item as it stands now.
         BillEntryForm view(db(), BillKind::SXSK);
@@ -191,12 +174,12 @@ private slots:
         QCOMPARE(view.cell(2, QStringLiteral("NotGetMoney")), QStringLiteral("200"));
 
         page.RefreshRecord();
-        page.selectCode(stored);
+        page.selectKey(stored);
         page.CancelRecord();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("单据去审已成功。"));
-        QCOMPARE(scalar(QStringLiteral("SELECT BankMoney FROM ZlBank")), QStringLiteral("0"));
-        QCOMPARE(scalar(QStringLiteral("SELECT GetedMoney FROM SXCH")), QStringLiteral("0"));
-        QCOMPARE(scalar(QStringLiteral("SELECT GetedMoney FROM ZlInitMoney")), QStringLiteral("0"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("单据去审已成功。"));
+        QCOMPARE(amount(QStringLiteral("SELECT BankMoney FROM ZlBank")), QStringLiteral("0"));
+        QCOMPARE(amount(QStringLiteral("SELECT GetedMoney FROM SXCH")), QStringLiteral("0"));
+        QCOMPARE(amount(QStringLiteral("SELECT GetedMoney FROM ZlInitMoney")), QStringLiteral("0"));
     }
 
     // A voucher's fee lines: each fee item once, single amounts may be negative, the total
@@ -211,22 +194,22 @@ private slots:
         fillHeader(f);
         pickInto(f, 0, QStringLiteral("房租"));
         pickInto(f, 1, QStringLiteral("房租"));
-        QCOMPARE(m_prompt->lastText(), kSameGoodsText);
+        QCOMPARE(prompt().lastText(), kSameGoodsText);
         pickInto(f, 1, QStringLiteral("水电"));
         f.setCell(0, QStringLiteral("FeeMoney"), QStringLiteral("30"));
         f.setCell(1, QStringLiteral("FeeMoney"), QStringLiteral("-30"));
         QVERIFY(!f.CheckInput());
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("本次发生的单据金额为0,请您认真填写好商品的单价或数量。"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("本次发生的单据金额为0,请您认真填写好商品的单价或数量。"));
         f.setCell(0, QStringLiteral("FeeMoney"), QStringLiteral("100"));
         QVERIFY(f.CheckInput());
-        m_prompt->yesNoAnswers = {true};
+        prompt().yesNoAnswers = {true};
         f.save();
-        QCOMPARE(m_prompt->lastText(), kFormAuditDoneText);
-        QCOMPARE(scalar(QStringLiteral("SELECT BankMoney FROM ZlBank")), QStringLiteral("-70"));
+        QCOMPARE(prompt().lastText(), kFormAuditDoneText);
+        QCOMPARE(amount(QStringLiteral("SELECT BankMoney FROM ZlBank")), QStringLiteral("-70"));
     }
 };
 
-NV_GUI_TEST(MoneyBillPagesTest)
+NV_GUI_DB_TEST(MoneyBillPagesTest)
 
 }
 

@@ -15,39 +15,21 @@
 
 namespace nv {
 
-class MoneyPickersTest : public QObject
+class MoneyPickersTest : public test::GuiTest
 {
     Q_OBJECT
-
-    std::unique_ptr<test::TestHome> m_home;
-    std::unique_ptr<test::TestAccountSet> m_set;
-    std::unique_ptr<Prompt> m_previous;
-    ScriptedPrompt* m_prompt = nullptr;
-
-    Database& db() { return m_set->db(); }
-
-    void exec(const QString& sql)
-    {
-        SqlQuery q(db(), sql);
-        QVERIFY2(q.exec(), qPrintable(sql + QStringLiteral(": ") + q.errorText()));
-    }
+public:
+    using GuiTest::GuiTest;
 
 private slots:
     void init()
     {
-        m_home = std::make_unique<test::TestHome>();
-        m_set = std::make_unique<test::TestAccountSet>(Engine::Sqlite);
-        QVERIFY2(m_set->ok(), qPrintable(m_set->error()));
-        auto p = std::make_unique<ScriptedPrompt>();
-        m_prompt = p.get();
-        m_previous = Prompt::install(std::move(p));
+        openAccountSet();
     }
 
     void cleanup()
     {
-        Prompt::install(std::move(m_previous));
-        m_set.reset();
-        m_home.reset();
+        closeAccountSet();
     }
 
     // The picker lists the partner's open items of its side with their signs and returns
@@ -55,12 +37,12 @@ private slots:
     void openItemPickerListsAndChooses()
     {
         exec(QStringLiteral("INSERT INTO SXCH (BillCode, dDate, UnitCode, TheUnit, SXMan, BillMoney, GetedMoney, IsSH) "
-                            "VALUES ('SX.20260301-00001', '2026-03-01', 'C01', '东方', '张三', 1000, 400, 1), "
-                            "('SX.20260301-00002', '2026-03-01', 'C01', '东方', '张三', 70, 0, 0)"));
+                            "VALUES ('SX.20260301-00001', '2026-03-01', 'C01', '东方', '张三', 1000, 400, true), "
+                            "('SX.20260301-00002', '2026-03-01', 'C01', '东方', '张三', 70, 0, false)"));
         exec(QStringLiteral("INSERT INTO SXTH (BillCode, dDate, UnitCode, TheUnit, SXMan, BillMoney, GetedMoney, IsSH) "
-                            "VALUES ('ST.20260302-00001', '2026-03-02', 'C01', '东方', '张三', 200, 0, 1)"));
+                            "VALUES ('ST.20260302-00001', '2026-03-02', 'C01', '东方', '张三', 200, 0, true)"));
         exec(QStringLiteral("INSERT INTO ZlInitMoney (BillCode, BillType, dDate, UnitCode, TheUnit, InMan, BillMoney, "
-                            "GetedMoney, IsSH) VALUES ('YS.20260101-00001', 1, '2026-01-01', 'C01', '东方', '李四', 500, 0, 0)"));
+                            "GetedMoney, IsSH) VALUES ('YS.20260101-00001', 1, '2026-01-01', 'C01', '东方', '李四', 500, 0, false)"));
 
         OpenItemPicker picker(db(), BillKind::SXSK, QStringLiteral("C01"));
         QCOMPARE(picker.objectName(), QStringLiteral("TfrmSelectBill"));
@@ -94,8 +76,8 @@ private slots:
         QCOMPARE(none.FType(), QStringLiteral("IN"));
         QVERIFY(none.load());
         none.choose();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("当前没有业务单据信息。"));
-        QCOMPARE(m_prompt->lastCaption(), kCaptionInfo);
+        QCOMPARE(prompt().lastText(), QStringLiteral("当前没有业务单据信息。"));
+        QCOMPARE(prompt().lastCaption(), kCaptionInfo);
         QVERIFY(none.GetBillCode().isEmpty());
     }
 
@@ -106,8 +88,8 @@ private slots:
         QCOMPARE(empty.windowTitle(), QStringLiteral("费用项目选择"));
         QVERIFY(empty.load());
         empty.choose();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("当前没有费用项目，请在基础资料中新增。"));
-        QCOMPARE(m_prompt->lastCaption(), kCaptionWarning);
+        QCOMPARE(prompt().lastText(), QStringLiteral("当前没有费用项目，请在基础资料中新增。"));
+        QCOMPARE(prompt().lastCaption(), kCaptionWarning);
         QVERIFY(empty.FstrFeeName().isEmpty());
 
         exec(QStringLiteral("INSERT INTO ZlFeeClass (FeeName) VALUES ('   ')"));
@@ -119,12 +101,12 @@ private slots:
             picker.grid()->view()->setCurrentIndex(picker.model()->index(r, 0));
             picker.choose();
         }
-        QVERIFY(m_prompt->anyTextContains(QStringLiteral("费用项目名称非法。")));
+        QVERIFY(prompt().anyTextContains(QStringLiteral("费用项目名称非法。")));
         QCOMPARE(picker.FstrFeeName(), QStringLiteral("房租"));
     }
 };
 
-NV_GUI_TEST(MoneyPickersTest)
+NV_GUI_DB_TEST(MoneyPickersTest)
 
 }
 

@@ -16,23 +16,15 @@
 
 namespace nv {
 
-class OpeningBalancePagesTest : public QObject
+class OpeningBalancePagesTest : public test::GuiTest
 {
     Q_OBJECT
+public:
+    using GuiTest::GuiTest;
 
-    std::unique_ptr<test::TestHome> m_home;
-    std::unique_ptr<test::TestAccountSet> m_set;
-    std::unique_ptr<Prompt> m_previous;
-    ScriptedPrompt* m_prompt = nullptr;
+private:
     QList<PickerResult> m_picks;
 
-    Database& db() { return m_set->db(); }
-
-    void exec(const QString& sql)
-    {
-        SqlQuery q(db(), sql);
-        QVERIFY2(q.exec(), qPrintable(sql + QStringLiteral(": ") + q.errorText()));
-    }
 
     QStringList column(SqlListModel* m, const QString& field)
     {
@@ -71,14 +63,7 @@ class OpeningBalancePagesTest : public QObject
 private slots:
     void init()
     {
-        m_home = std::make_unique<test::TestHome>();
-        m_set = std::make_unique<test::TestAccountSet>(Engine::Sqlite);
-        QVERIFY2(m_set->ok(), qPrintable(m_set->error()));
-        auto p = std::make_unique<ScriptedPrompt>();
-        m_prompt = p.get();
-        m_previous = Prompt::install(std::move(p));
-        appState().CurrentUserCode = QStringLiteral("admin");
-        appState().CurrentUserName = QStringLiteral("超级管理员");
+        openAccountSet();
         Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
         setPickerStandIn([this](PickerKind) { return m_picks.isEmpty() ? PickerResult{} : m_picks.takeFirst(); });
     }
@@ -88,9 +73,7 @@ private slots:
         OpeningBalancePage::setDialogHook({});
         setPickerStandIn({});
         Clock::setFixed(QDateTime());
-        Prompt::install(std::move(m_previous));
-        m_set.reset();
-        m_home.reset();
+        closeAccountSet();
     }
 
     // Two balances entered in a row get consecutive numbers; the same partner is refused
@@ -110,21 +93,21 @@ private slots:
             QVERIFY(d->edtUnit()->isReadOnly());
 
             enter(d, QStringLiteral("C01"), QStringLiteral("东方贸易"), QStringLiteral("-500"));
-            QCOMPARE(m_prompt->lastText(), kSavedContinueText);
+            QCOMPARE(prompt().lastText(), kSavedContinueText);
             QCOMPARE(d->edtCode()->text(), QStringLiteral("YS.20260305-00002"));
             QVERIFY(d->edtUnit()->text().isEmpty());
 
             enter(d, QStringLiteral("C02"), QStringLiteral("西城商行"), QStringLiteral("20.5"));
-            QCOMPARE(m_prompt->lastText(), kSavedContinueText);
+            QCOMPARE(prompt().lastText(), kSavedContinueText);
 
             enter(d, QStringLiteral("C01"), QStringLiteral("东方贸易"), QStringLiteral("1"));
-            QCOMPARE(m_prompt->lastText(), kOpeningPartnerTakenText);
-            QCOMPARE(m_prompt->lastCaption(), kCaptionWarning);
+            QCOMPARE(prompt().lastText(), kOpeningPartnerTakenText);
+            QCOMPARE(prompt().lastCaption(), kCaptionWarning);
             QCOMPARE(d->edtUnit()->text(), QStringLiteral("C01)东方贸易"));   // the input stays
 
             d->edtMoney()->setText(QStringLiteral("0"));
             d->btnSave()->click();
-            QCOMPARE(m_prompt->lastText(), QStringLiteral("请输入期初金额。"));
+            QCOMPARE(prompt().lastText(), QStringLiteral("请输入期初金额。"));
         });
         page.AddRecord();
         QCOMPARE(column(page.model(), "BillCode"), (QStringList{"YS.20260305-00001", "YS.20260305-00002"}));
@@ -140,7 +123,7 @@ private slots:
         QCOMPARE(yf.objectName(), QStringLiteral("TfrmYfMoney"));
         QCOMPARE(yf.model()->rowCount(), 0);
         yf.EditRecord();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("当前没有期初账款管理记录。"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("当前没有期初账款管理记录。"));
     }
 
     // Edit and delete are refused while a receipt line names the balance, audited or not;
@@ -148,7 +131,7 @@ private slots:
     void editAndDeleteFollowTheReceiptLines()
     {
         exec(QStringLiteral("INSERT INTO ZlInitMoney (BillCode, BillType, dDate, UnitCode, TheUnit, InMan, BillMoney, "
-                            "GetedMoney, IsSH) VALUES ('YS.20260101-00001', 1, '2026-01-01', 'C01', '东方贸易', '张三', 500, 0, 1)"));
+                            "GetedMoney, IsSH) VALUES ('YS.20260101-00001', 1, '2026-01-01', 'C01', '东方贸易', '张三', 500, 0, true)"));
         exec(QStringLiteral("INSERT INTO SXSK_2 (BillCode, SH, BusBillCode, BillType, ThisGet) "
                             "VALUES ('SK.20260305-00001', 1, 'YS.20260101-00001', '期初应收款', 200)"));
         OpeningBalancePage page(db(), OpeningSide::Receivable);
@@ -168,13 +151,13 @@ private slots:
             d->pickPartner();
             d->edtMoney()->setText(QStringLiteral("450"));
             d->btnSave()->click();
-            QCOMPARE(m_prompt->lastText(), kSavedClosingText);
+            QCOMPARE(prompt().lastText(), kSavedClosingText);
         });
 
         page.EditRecord();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("不能修改，原因：在销售收款单管理中已有本单据的收款记录"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("不能修改，原因：在销售收款单管理中已有本单据的收款记录"));
         page.DelRecord();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("不能删除，原因：在销售收款单管理中已有本单据的收款记录"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("不能删除，原因：在销售收款单管理中已有本单据的收款记录"));
         page.ViewRecord();
         QCOMPARE(dialogs, 1);
 
@@ -184,17 +167,17 @@ private slots:
         QCOMPARE(page.model()->rawValue(0, "UnitCode").toString(), QStringLiteral("C02"));
         QCOMPARE(page.model()->rawValue(0, "BillMoney").toDouble(), 450.0);
 
-        m_prompt->yesNoAnswers = {false, true};
+        prompt().yesNoAnswers = {false, true};
         page.DelRecord();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("是否真的要删除当前选中的期初账款信息。"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("是否真的要删除当前选中的期初账款信息。"));
         QCOMPARE(page.model()->rowCount(), 1);
         page.DelRecord();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("删除成功。"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("删除成功。"));
         QCOMPARE(page.model()->rowCount(), 0);
     }
 };
 
-NV_GUI_TEST(OpeningBalancePagesTest)
+NV_GUI_DB_TEST(OpeningBalancePagesTest)
 
 }
 

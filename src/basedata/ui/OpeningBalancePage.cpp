@@ -7,7 +7,6 @@
 #include "framework/ui/DataGrid.h"
 #include "framework/ui/DesktopSeams.h"
 
-#include <QTableView>
 
 namespace nv {
 
@@ -26,91 +25,26 @@ OpeningBalancePage::OpeningBalancePage(Database& db, OpeningSide side, QWidget* 
 {
     setObjectName(info().formName);
     setWindowTitle(info().pageCaption);
-    m_model = new SqlListModel(db, this);
-    m_model->setBaseStatement(OpeningBalanceStore::listStatement());
-    m_model->setColumns(info().columns);
-    m_model->setDefaultOrder(QStringLiteral("BillCode"));
-    grid()->setModel(m_model);
+    auto* model = new SqlListModel(db, this);
+    model->setBaseStatement(OpeningBalanceStore::listStatement());
+    model->setColumns(info().columns);
+    model->setDefaultOrder(QStringLiteral("BillCode"));
+    setListModel(model, QStringLiteral("BillCode"));
     grid()->setFooterVisible(true);
     grid()->setSumFields(sumFieldsOf(info().columns));
-    connect(grid(), &DataGrid::sortRequested, this, [this](int column, Qt::SortOrder order) {
-        const QString code = currentCode();
-        m_model->sort(column, order);
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            grid()->view()->setColumnHidden(c, m_model->isHiddenColumn(c));
-        selectCode(code);
-    });
-}
-
-void OpeningBalancePage::showEvent(QShowEvent* event)
-{
-    PlainRecordListPage::showEvent(event);
-    showPage();
-}
-
-void OpeningBalancePage::showPage()
-{
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (desktopSeams().applyFormRights)
-        desktopSeams().applyFormRights(info().menuName, this);
-    RefreshRecord({});
-    restoreLayout();
 }
 
 void OpeningBalancePage::RefreshRecord(const SqlCondition& where)
 {
     Q_UNUSED(where);   // the page always lists its own side
-    const QString code = m_model->isOpen() ? currentCode() : QString();
-    QString error;
-    bool ok;
-    {
-        WaitNotice notice;
-        ok = m_model->refresh(SqlCondition{m_store.sideCondition(), {}}, &error);
-    }
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        grid()->view()->setColumnHidden(c, m_model->isHiddenColumn(c));
-    grid()->refreshFooter();
-    if (!ok) {
-        ShowError(error);
-        return;
-    }
-    selectCode(code);
-}
-
-QString OpeningBalancePage::currentCode() const
-{
-    const int row = currentRow();
-    return row < 0 ? QString() : m_model->rawValue(row, QStringLiteral("BillCode")).toString().trimmed();
-}
-
-void OpeningBalancePage::selectCode(const QString& code)
-{
-    if (!gridHasRows())
-        return;
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        if (!code.isEmpty() && m_model->rawValue(row, QStringLiteral("BillCode")).toString().trimmed() == code) {
-            setCurrentRow(row);
-            return;
-        }
-    setCurrentRow(0);
-}
-
-bool OpeningBalancePage::refuseWithoutRow()
-{
-    if (gridHasRows() && currentRow() >= 0 && !currentCode().isEmpty())
-        return false;
-    ShowWarning(kOpeningNoRowText);
-    return true;
+    reload(SqlCondition{m_store.sideCondition(), {}}, model()->isOpen() ? currentKey() : QString());
 }
 
 void OpeningBalancePage::runDialog(int mode, const QString& code)
 {
     OpeningBalanceDialog dialog(m_store.db(), info().side, this);
     connect(&dialog, &OpeningBalanceDialog::saved, this, [this](const QString& saved) {
-        RefreshRecord({});
-        selectCode(saved);
+        reload(SqlCondition{m_store.sideCondition(), {}}, saved);
     });
     bool ready = true;
     if (mode == 0)
@@ -131,7 +65,7 @@ void OpeningBalancePage::AddRecord() { runDialog(0, QString()); }
 
 void OpeningBalancePage::EditRecord()
 {
-    if (refuseWithoutRow())
+    if (refuseWithoutRow(kOpeningNoRowText))
         return;
     const QString code = currentCode();
     QString error;
@@ -147,13 +81,13 @@ void OpeningBalancePage::EditRecord()
 
 void OpeningBalancePage::ViewRecord()
 {
-    if (!refuseWithoutRow())
+    if (!refuseWithoutRow(kOpeningNoRowText))
         runDialog(2, currentCode());
 }
 
 void OpeningBalancePage::DelRecord()
 {
-    if (refuseWithoutRow())
+    if (refuseWithoutRow(kOpeningNoRowText))
         return;
     const QString code = currentCode();
     QString error;
@@ -177,8 +111,8 @@ void OpeningBalancePage::DelRecord()
     }
     const int at = currentRow();
     RefreshRecord({});
-    if (gridHasRows())
-        setCurrentRow(qMin(at, m_model->rowCount() - 1));
+    if (hasRows())
+        setCurrentRow(qMin(at, model()->rowCount() - 1));
     ShowInfo(QStringLiteral("删除成功。"));
 }
 

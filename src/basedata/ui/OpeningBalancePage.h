@@ -8,7 +8,6 @@
 namespace nv {
 
 class OpeningBalanceDialog;
-class SqlListModel;
 
 // The list page of opening receivables (TfrmYsMoney) or payables (TfrmYfMoney): the
 // record list without search bar and tree, over the side's rows of ZlInitMoney, with the
@@ -20,7 +19,6 @@ class OpeningBalancePage : public PlainRecordListPage
 public:
     OpeningBalancePage(Database& db, OpeningSide side, QWidget* parent = nullptr);
     const OpeningKindInfo& info() const { return m_store.info(); }
-    SqlListModel* model() const { return m_model; }
 
     void AddRecord() override;
     void EditRecord() override;
@@ -28,23 +26,19 @@ public:
     void ViewRecord() override;
     void RefreshRecord(const SqlCondition& where) override;
 
-    QString currentCode() const;
-    void selectCode(const QString& code);
-    // The page's first show: rights, the list, the grid layout (done once).
-    void showPage();
+    QString currentCode() const { return currentKey(); }
     // Replaces the dialog's modal loop in tests: called with the prepared dialog.
     static void setDialogHook(std::function<void(OpeningBalanceDialog*)> hook);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // The menu item's name governs the buttons, as the rights catalogue names it.
+    QString moduleKey() const override { return info().menuName; }
+    void loadOnFirstShow() override { RefreshRecord({}); }
 
 private:
     void runDialog(int mode, const QString& code);
-    bool refuseWithoutRow();
 
     OpeningBalanceStore m_store;
-    SqlListModel* m_model;
-    bool m_shown = false;
 };
 
 }
