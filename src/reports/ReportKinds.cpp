@@ -12,13 +12,11 @@ ColumnDef col(const char* field, const char* title, F format = F::Text) { return
 ColumnDef hidden(const char* field, F format = F::Text) { return ColumnDef{S(field), QString(), format, true}; }
 // A column whose SQL alias is its title.
 ColumnDef alias(const char* title, F format = F::Text) { return ColumnDef{S(title), S(title), format, false}; }
-
-QStringList fields(std::initializer_list<const char*> names)
+// The column with its sum in the footer ("合计" under the first column).
+ColumnDef summed(ColumnDef c)
 {
-    QStringList out;
-    for (const char* n : names)
-        out << S(n);
-    return out;
+    c.sum = true;
+    return c;
 }
 
 const QStringList kAuditOptions = {S("统计已审核单据"), S("统计未审核单据"), S("统计全部单据")};
@@ -51,10 +49,9 @@ QList<ReportKindInfo> stockAndMoney()
     stock.refreshPadded = true;
     stock.columns = {hidden("ClassID", F::Integer), col("StockID", "仓库ID", F::Integer), col("SpCode", "商品编码"),
                      col("SpName", "商品名称"), col("SpKg", "规格型号"), col("SpDw", "单位"), hidden("SpClass"),
-                     col("SpCount", "库存数量", F::Count), col("SpAgvPrice", "成本", F::Price), hidden("SpCosQty", F::Count),
+                     summed(col("SpCount", "库存数量", F::Count)), col("SpAgvPrice", "成本", F::Price), hidden("SpCosQty", F::Count),
                      col("SpMoney", "金额", F::Money), col("SpColor", "颜色"), col("SpHI", "库存上限", F::Count),
                      col("SpLow", "库存下限", F::Count), col("SpPinPai", "品牌"), col("SpSN", "条码")};
-    stock.sumFields = fields({"SpCount"});
     QStringList searchCaptions;
     for (const StockSearchField& f : stockSearchFields())
         searchCaptions << f.caption;
@@ -69,8 +66,7 @@ QList<ReportKindInfo> stockAndMoney()
                                 ReportFamily::InOut, TBillType::btInOutReport, "生成商品出入库明细报表错误,请重试：");
     inOut.refreshPadded = true;
     inOut.columns = {alias("单据编号"), alias("业务日期", F::Date), alias("单据类型"), alias("审核状态"),
-                     alias("库存变动", F::Count), alias("商品编码"), alias("商品名称"), alias("规格型号"), alias("颜色")};
-    inOut.sumFields = fields({"库存变动"});
+                     summed(alias("库存变动", F::Count)), alias("商品编码"), alias("商品名称"), alias("规格型号"), alias("颜色")};
     inOut.filters = {{FilterKind::GoodsName, S("商品名称"), S("商品名称")},
                      {FilterKind::GoodsSpec, S("规格型号"), S("规格型号")},
                      {FilterKind::GoodsCode, S("商品编码"), S("商品编码")}};
@@ -87,9 +83,8 @@ QList<ReportKindInfo> stockAndMoney()
         const char* done = sales ? "已收金额" : "已付金额";
         const char* open = sales ? "应收余额" : "应付余额";
         r.columns = {alias("单据编号"), alias("业务日期", F::Date), alias("经手人"), alias("单据类型"), alias("往来单位简码"),
-                     alias("往来单位"), alias("订单号"), alias("发票号码"), alias("单据金额", F::Money), alias(done, F::Money),
-                     alias(open, F::Money), alias("结算状态"), alias("操作员"), alias("审核人"), alias("备注")};
-        r.sumFields = fields({"单据金额", done, open});
+                     alias("往来单位"), alias("订单号"), alias("发票号码"), summed(alias("单据金额", F::Money)), summed(alias(done, F::Money)),
+                     summed(alias(open, F::Money)), alias("结算状态"), alias("操作员"), alias("审核人"), alias("备注")};
         r.filters = {{FilterKind::Partner, S("往来单位"), S("往来单位简码")}, {FilterKind::Handler, S("经手人"), S("经手人")}};
         return r;
     };
@@ -103,8 +98,7 @@ QList<ReportKindInfo> stockAndMoney()
     ledger.shape = PageShape::BankLedger;
     ledger.refreshPadded = true;
     ledger.columns = {alias("单据编号"), alias("业务日期", F::Date), alias("收支类型"), alias("帐户编号", F::Integer),
-                      alias("银行名称"), alias("卡号"), alias("收支金额", F::Money)};
-    ledger.sumFields = fields({"收支金额"});
+                      alias("银行名称"), alias("卡号"), summed(alias("收支金额", F::Money))};
     ledger.filters = {{FilterKind::BankAccount, S("银行帐户"), S("帐户编号")}};
     t << ledger;
 
@@ -116,8 +110,7 @@ QList<ReportKindInfo> stockAndMoney()
     balance.columns = {hidden("iID", F::Integer), col("BankName", "帐户名称"), col("BankCode", "卡号"), col("BankAddr", "开户地址"),
                        col("BankMan", "开户人"), col("BankMoney", "流动金额", F::Money), col("BankInitMoney", "期初金额", F::Money),
                        hidden("BankNote"), hidden("OperMan"), hidden("InputDate"), hidden("LastDate"),
-                       col("BMoney", "本帐户余额", F::Money)};
-    balance.sumFields = fields({"BMoney"});
+                       summed(col("BMoney", "本帐户余额", F::Money))};
     t << balance;
     return t;
 }
@@ -130,9 +123,8 @@ QList<ReportKindInfo> salesAndProfit()
         ReportKindInfo r = base(kind, key, form, caption, ReportFamily::SalesPeriod, print, error);
         r.variant = S(variant);
         r.refreshPadded = true;
-        r.columns = {alias(keyTitle, S(variant) == QLatin1String("day") ? F::Date : F::Text), alias("总销售数量", F::Count),
-                     alias("总销售金额", F::Money)};
-        r.sumFields = fields({"总销售数量", "总销售金额"});
+        r.columns = {alias(keyTitle, S(variant) == QLatin1String("day") ? F::Date : F::Text), summed(alias("总销售数量", F::Count)),
+                     summed(alias("总销售金额", F::Money))};
         r.choices = {{ChoiceRole::Variant, S("报表类型"), {S(sales), S(returns)}, 0}};
         r.filters = {{FilterKind::Partner, S("往来单位"), S("a.UnitCode")}, {FilterKind::Handler, S("经手人"), S("a.SXMan")},
                      {FilterKind::GoodsCode, S("商品编码"), S("b.SpCode")}, {FilterKind::GoodsName, S("商品名称"), S("b.SpName")},
@@ -162,8 +154,7 @@ QList<ReportKindInfo> salesAndProfit()
     ReportKindInfo partner = base(ReportKind::CustomSale, "mmCustomSaleReport", "TfrmCustomSale", "客户销售排行榜",
                                   ReportFamily::SalesPartner, TBillType::btCustomReport, "生成客户销售报表错误：");
     partner.refreshPadded = true;
-    partner.columns = {alias("客户简码"), alias("客户名称"), alias("审核状态"), alias("销售量", F::Count), alias("销售额", F::Money)};
-    partner.sumFields = fields({"销售量", "销售额"});
+    partner.columns = {alias("客户简码"), alias("客户名称"), alias("审核状态"), summed(alias("销售量", F::Count)), summed(alias("销售额", F::Money))};
     partner.filters = {{FilterKind::Partner, S("往来单位"), S("k.客户简码")}, {FilterKind::AuditState, S("审核状态"), S("k.审核状态")}};
     partner.chart = ChartKind::RankingBars;
     partner.chartValue = S("销售额");
@@ -175,12 +166,10 @@ QList<ReportKindInfo> salesAndProfit()
         r.variant = S(variant);
         r.viewButton = true;
         r.columns = keys;
-        r.columns << alias("销售总数量", F::Count) << alias("销售总金额", F::Money);
+        r.columns << summed(alias("销售总数量", F::Count)) << summed(alias("销售总金额", F::Money));
         if (r.variant == QLatin1String("goods"))
-            r.columns << alias("平均成本", F::Money);
-        r.columns << alias("销售总成本", F::Money) << alias(profitTitle, F::Money);
-        r.sumFields = r.variant == QLatin1String("goods") ? fields({"销售总数量", "销售总金额", "平均成本", "销售总成本", profitTitle})
-                                                          : fields({"销售总数量", "销售总金额", "销售总成本", profitTitle});
+            r.columns << summed(alias("平均成本", F::Money));
+        r.columns << summed(alias("销售总成本", F::Money)) << summed(alias(profitTitle, F::Money));
         r.chart = ChartKind::RankingBars;
         r.chartValue = S(profitTitle);
         return r;
@@ -231,8 +220,8 @@ QList<ColumnDef> detailColumns(const DetailSpec& d, const BillKindInfo& k)
         const char* note = purchase ? "采购描述" : pReturn ? "退货描述" : "描述";
         c << col("UnitCode", pReturn ? "往来单位简码" : "往来单位编码") << col("TheUnit", "往来单位名称") << handlerCol
           << col("DBillCode", "订货单号") << col("IsSH", "审核状态") << col("SpCode", "商品编码") << col("SpName", "商品名称")
-          << col("SpKg", "规格及型号") << col("SpDw", "计量单位") << col("SpQty", qty, F::Count) << col("SpPrice", price, F::Price)
-          << col("SpMoney", money, F::Money) << col("SpNote", note) << col("SHMan", "审核人");
+          << col("SpKg", "规格及型号") << col("SpDw", "计量单位") << summed(col("SpQty", qty, F::Count))
+          << summed(col("SpPrice", price, F::Price)) << summed(col("SpMoney", money, F::Money)) << col("SpNote", note) << col("SHMan", "审核人");
         if (d.bill != BillKind::SXTH)
             c << col("JK", "折扣", F::Price) << col("JKPrice", sales ? "折扣价" : "折后价", F::Price) << col("SpColor", "颜色");
         break;
@@ -241,13 +230,13 @@ QList<ColumnDef> detailColumns(const DetailSpec& d, const BillKindInfo& k)
     case BillKind::SPCK:
         c << col("InOutType", d.bill == BillKind::SPRK ? "入库类型" : "出库类型") << handlerCol
           << col("BillMoney", "单据金额", F::Money) << col("IsSH", "审核状态") << col("SHMan", "审核人") << col("SpCode", "商品编码")
-          << col("SpName", "商品名称") << col("SpKg", "规格及型号") << col("SpDw", "计量单位") << col("SpQty", "数量", F::Count)
-          << col("SpPrice", "单价", F::Price) << col("SpMoney", "金额", F::Money) << col("SpNote", "描述") << col("SpColor", "颜色");
+          << col("SpName", "商品名称") << col("SpKg", "规格及型号") << col("SpDw", "计量单位") << summed(col("SpQty", "数量", F::Count))
+          << col("SpPrice", "单价", F::Price) << summed(col("SpMoney", "金额", F::Money)) << col("SpNote", "描述") << col("SpColor", "颜色");
         break;
     case BillKind::KCPD:
         c << handlerCol << col("IsSH", "审核状态") << col("SHMan", "审核人") << col("SpCode", "商品编码") << col("SpName", "商品名称")
           << col("SpKg", "规格及型号") << col("SpDw", "计量单位") << col("SpPDQty", "实际库存", F::Count)
-          << col("SpSysQty", "系统库存", F::Count) << col("SpQty", "损溢数量", F::Count) << col("SpNote", "描述")
+          << col("SpSysQty", "系统库存", F::Count) << summed(col("SpQty", "损溢数量", F::Count)) << col("SpNote", "描述")
           << col("SpColor", "颜色");
         break;
     case BillKind::SXSK:
@@ -255,11 +244,11 @@ QList<ColumnDef> detailColumns(const DetailSpec& d, const BillKindInfo& k)
         const bool receipt = d.bill == BillKind::SXSK;
         c << col("UnitCode", "往来单位编码") << col("TheUnit", "往来单位名称") << handlerCol;
         if (d.headersOnly) {
-            c << col("GetedMoney", receipt ? "收款金额" : "付款金额", F::Money) << col("OperMan", "操作员")
+            c << summed(col("GetedMoney", receipt ? "收款金额" : "付款金额", F::Money)) << col("OperMan", "操作员")
               << ColumnDef{k.noteColumn, receipt ? S("描述") : S("付款说明"), F::Text, false};
         } else {
             c << col("IsSH", "审核状态") << col("SHMan", "审核人") << col("BusBillCode", "业务单据号") << col("BillType", "单据类型")
-              << col("ThisGet", receipt ? "收款抵账金额" : "付款抵账金额", F::Money) << col("GetNote", "备注")
+              << summed(col("ThisGet", receipt ? "收款抵账金额" : "付款抵账金额", F::Money)) << col("GetNote", "备注")
               << hidden("BankID", F::Integer);
         }
         c << col("BankCode", "卡号") << col("BankName", "银行名称");
@@ -270,7 +259,7 @@ QList<ColumnDef> detailColumns(const DetailSpec& d, const BillKindInfo& k)
     case BillKind::SRDJ:
     case BillKind::ZCDJ: {
         const bool income = d.bill == BillKind::SRDJ;
-        c << handlerCol << col("FeeName", "费用项目名称") << col("FeeMoney", income ? "收入金额" : "支出金额", F::Money)
+        c << handlerCol << col("FeeName", "费用项目名称") << summed(col("FeeMoney", income ? "收入金额" : "支出金额", F::Money))
           << col("FeeNote", "描述") << col("IsSH", "审核状态");
         if (!income)
             c << col("BankCode", "卡号") << col("BankName", "银行名称") << col("SHMan", "审核人");
@@ -280,25 +269,6 @@ QList<ColumnDef> detailColumns(const DetailSpec& d, const BillKindInfo& k)
         break;
     }
     return c;
-}
-
-QStringList detailSums(BillKind bill, bool headersOnly)
-{
-    switch (bill) {
-    case BillKind::CKJH: return fields({"SpQty", "SpMoney", "SpPrice"});
-    case BillKind::CKTH:
-    case BillKind::SXCH:
-    case BillKind::SXTH: return fields({"SpQty", "SpPrice", "SpMoney"});
-    case BillKind::SPRK:
-    case BillKind::SPCK: return fields({"SpQty", "SpMoney"});
-    case BillKind::KCPD: return fields({"SpQty"});
-    case BillKind::SXSK:
-    case BillKind::JHFK: return headersOnly ? fields({"GetedMoney"}) : fields({"ThisGet"});
-    case BillKind::SRDJ:
-    case BillKind::ZCDJ: return fields({"FeeMoney"});
-    case BillKind::CKDB: break;
-    }
-    return {};
 }
 
 QList<ReportKindInfo> details()
@@ -346,7 +316,6 @@ QList<ReportKindInfo> details()
         r.variant = d.headersOnly ? S("headers") : S("lines");
         r.handlerColumn = k.handlerColumn;
         r.columns = detailColumns(d, k);
-        r.sumFields = detailSums(d.bill, d.headersOnly);
         const ReportFilter partner{FilterKind::Partner, S("往来单位"), S("a.UnitCode")};
         const ReportFilter handler{FilterKind::Handler, S("经手人"), S("a.") + k.handlerColumn};
         const QList<ReportFilter> goods = {{FilterKind::GoodsCode, S("商品编码"), S("b.SpCode")},
@@ -406,6 +375,19 @@ QString ReportKindInfo::titleOf(const QString& field) const
         if (c.field.compare(field, Qt::CaseInsensitive) == 0)
             return c.shownTitle();
     return field;
+}
+
+bool ReportKindInfo::grouped() const
+{
+    switch (family) {
+    case ReportFamily::BankBalance:
+    case ReportFamily::SalesPeriod:
+    case ReportFamily::SalesPartner:
+    case ReportFamily::Profit:
+        return true;
+    default:
+        return false;
+    }
 }
 
 const QList<ReportKindInfo>& reportKinds()

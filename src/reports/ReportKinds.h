@@ -90,8 +90,8 @@ struct ReportKindInfo
     QStringList dateLabels;    // labels of dDate1 and dDate2 ("开始日期 ", "结束日期 ")
     QList<ReportChoice> choices;
     QList<ReportFilter> filters;
-    QList<ColumnDef> columns;  // in result order; title = what the grid, CSV and print show
-    QStringList sumFields;     // fields summed in the footer ("合计" under the first column)
+    QList<ColumnDef> columns;  // in result order; title = what the grid, CSV and print show;
+                               // sum = summed in the footer ("合计" under the first column)
     TBillType printKind;
     QString errorPrefix;       // shown before the database's text when the query fails
     QString errorCaption = QStringLiteral("错误提示");   // "错误提示" or "系统警告"
@@ -111,6 +111,12 @@ struct ReportKindInfo
     int choiceIndex(ChoiceRole role) const;   // -1 when the page has none
     int filterIndex(const QString& label) const;
     QString titleOf(const QString& field) const;
+    // The fields of the summed columns, in column order.
+    QStringList sumFields() const { return sumFieldsOf(columns); }
+    // One row per group (day, month, partner, goods item, account): a few thousand rows at
+    // most, read whole when the report runs so that the footer sums the rows read instead
+    // of running the grouping a second time.
+    bool grouped() const;
 };
 
 const QList<ReportKindInfo>& reportKinds();

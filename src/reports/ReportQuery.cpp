@@ -214,58 +214,85 @@ QString salesPartnerStatement(Builder& b, const ReportKindInfo& kind, const Repo
            + QStringLiteral(" GROUP BY k.客户简码, k.客户名称, k.审核状态");
 }
 
-// Audited sales lines positive, audited return lines negative, each line once, with the
-// partner and the handler of its bill.
-QString profitLines(Builder& b, const ReportParams& p)
+// A column of the profit lines: the column read and its name in the result.
+struct ProfitKey
 {
+    const char* column;
+    const char* name;
+};
+
+// Audited sales lines positive, audited return lines negative, each line once, as the
+// derived table t: the keys, SpQty and SpMoney. With sumPerKey each bill kind's lines are
+// already summed per key (few keys, such as goods items, make the later grouping cheap).
+QString profitLines(Builder& b, const ReportParams& p, std::initializer_list<ProfitKey> keys, bool sumPerKey)
+{
+    QStringList select, columns;
+    for (const ProfitKey& k : keys) {
+        select << QStringLiteral("%1 AS %2").arg(S(k.column), S(k.name));
+        columns << S(k.column);
+    }
+    const QString sum = sumPerKey ? QStringLiteral("SUM") : QString();
     QStringList parts;
     for (BillKind bill : {BillKind::SXCH, BillKind::SXTH}) {
         const BillKindInfo& k = billKind(bill);
         const QString sign = bill == BillKind::SXTH ? QStringLiteral("0 - ") : QString();
-        parts << QStringLiteral("SELECT b.SpCode AS SpCode, b.SpName AS SpName, b.SpKg AS SpKg, b.SpColor AS SpColor, "
-                                "b.SpDw AS SpDw, %1b.SpQty AS SpQty, %1b.SpMoney AS SpMoney, a.UnitCode AS UnitCode, "
-                                "a.SXMan AS SXMan FROM %2 a INNER JOIN %3 b ON b.BillCode = a.BillCode WHERE %4 AND %5")
-                     .arg(sign, k.headerTable, k.lineTable, b.isAudited(QStringLiteral("a.IsSH")),
-                          b.range(QStringLiteral("a.dDate"), p.from, p.to));
+        QString part = QStringLiteral("SELECT %1, %2%3(b.SpQty) AS SpQty, %2%3(b.SpMoney) AS SpMoney "
+                                      "FROM %4 a INNER JOIN %5 b ON b.BillCode = a.BillCode WHERE %6 AND %7")
+                           .arg(select.join(QStringLiteral(", ")), sign, sum, k.headerTable, k.lineTable,
+                                b.isAudited(QStringLiteral("a.IsSH")), b.range(QStringLiteral("a.dDate"), p.from, p.to));
+        if (sumPerKey)
+            part += QStringLiteral(" GROUP BY ") + columns.join(QStringLiteral(", "));
+        parts << part;
     }
     return QStringLiteral("(") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") t");
 }
 
 // The average cost of every goods item over all its ledger rows: one row per item, so a
 // line is costed once whatever the number of warehouses that hold the item. 0 when the
-// quantity basis is 0 or less; items without ledger rows have none (null).
+// quantity basis is 0 or less; items without ledger rows have none (null) and count in
+// neither cost nor profit.
 const QString kAverageCost = QStringLiteral(
     "(SELECT SpCode, CASE WHEN COALESCE(SUM(SpCosQty), 0) > 0 THEN ROUND(SUM(SpMoney) / SUM(SpCosQty), 4) ELSE 0 END "
     "AS AvgCost FROM StockInfo GROUP BY SpCode) c");
 
+// Cost of sales is quantity times the item's average cost.
+//  - by goods: the lines are summed per item before the cost is joined, so the join meets
+//    a few thousand sums instead of every line of the year;
+//  - by partner or employee: each line is costed as it is summed per group (a partner and
+//    item pair is almost as rare as a line, so summing those pairs first would only sort
+//    every line once more).
 QString profitStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
 {
-    const QString lines = profitLines(b, p);
-    const QString cost = QStringLiteral("SUM(t.SpQty) * c.AvgCost");
-    if (kind.variant == QLatin1String("goods"))
-        return QStringLiteral("SELECT t.SpCode AS 商品编码, t.SpName AS 商品名称, t.SpKg AS 规格型号, t.SpColor AS 颜色, "
-                              "t.SpDw AS 单位, COALESCE(SUM(t.SpQty), 0) AS 销售总数量, COALESCE(SUM(t.SpMoney), 0) AS 销售总金额, "
-                              "c.AvgCost AS 平均成本, %1 AS 销售总成本, SUM(t.SpMoney) - %1 AS 商品利润 FROM %2 "
-                              "LEFT JOIN %3 ON c.SpCode = t.SpCode "
-                              "GROUP BY t.SpCode, t.SpName, t.SpKg, t.SpColor, t.SpDw, c.AvgCost")
-            .arg(cost, lines, kAverageCost);
+    if (kind.variant == QLatin1String("goods")) {
+        const QString lines = profitLines(b, p,
+                                          {{"b.SpCode", "SpCode"}, {"b.SpName", "SpName"}, {"b.SpKg", "SpKg"},
+                                           {"b.SpColor", "SpColor"}, {"b.SpDw", "SpDw"}},
+                                          true);
+        return QStringLiteral("SELECT g.SpCode AS 商品编码, g.SpName AS 商品名称, g.SpKg AS 规格型号, g.SpColor AS 颜色, "
+                              "g.SpDw AS 单位, COALESCE(g.Qty, 0) AS 销售总数量, COALESCE(g.Amount, 0) AS 销售总金额, "
+                              "c.AvgCost AS 平均成本, g.Qty * c.AvgCost AS 销售总成本, g.Amount - g.Qty * c.AvgCost AS 商品利润 "
+                              "FROM (SELECT t.SpCode AS SpCode, t.SpName AS SpName, t.SpKg AS SpKg, t.SpColor AS SpColor, "
+                              "t.SpDw AS SpDw, SUM(t.SpQty) AS Qty, SUM(t.SpMoney) AS Amount FROM %1 "
+                              "GROUP BY t.SpCode, t.SpName, t.SpKg, t.SpColor, t.SpDw) g LEFT JOIN %2 ON c.SpCode = g.SpCode")
+            .arg(lines, kAverageCost);
+    }
     const bool partner = kind.variant == QLatin1String("partner");
-    const QString by = partner ? QStringLiteral("UnitCode") : QStringLiteral("SXMan");
-    // Per group and item first: cost of sales is quantity times the item's average cost.
-    const QString perItem = QStringLiteral("(SELECT t.%1 AS GroupKey, t.SpCode AS SpCode, SUM(t.SpQty) AS Qty, "
-                                           "SUM(t.SpMoney) AS Amount, %2 AS Cost, SUM(t.SpMoney) - %2 AS Profit FROM %3 "
-                                           "LEFT JOIN %4 ON c.SpCode = t.SpCode GROUP BY t.%1, t.SpCode, c.AvgCost) i")
-                                .arg(by, cost, lines, kAverageCost);
-    const QString totals = QStringLiteral("COALESCE(SUM(i.Qty), 0) AS 销售总数量, COALESCE(SUM(i.Amount), 0) AS 销售总金额, "
-                                          "SUM(i.Cost) AS 销售总成本, SUM(i.Profit) AS %1");
+    const QString lines = profitLines(b, p, {{partner ? "a.UnitCode" : "a.SXMan", "GroupKey"}, {"b.SpCode", "SpCode"}}, false);
+    const QString perGroup = QStringLiteral("(SELECT t.GroupKey AS GroupKey, COALESCE(SUM(t.SpQty), 0) AS Qty, "
+                                            "COALESCE(SUM(t.SpMoney), 0) AS Amount, SUM(t.SpQty * c.AvgCost) AS Cost, "
+                                            "SUM(t.SpMoney - t.SpQty * c.AvgCost) AS Profit FROM %1 "
+                                            "LEFT JOIN %2 ON c.SpCode = t.SpCode GROUP BY t.GroupKey) s")
+                                 .arg(lines, kAverageCost);
+    const QString totals = QStringLiteral("s.Qty AS 销售总数量, s.Amount AS 销售总金额, s.Cost AS 销售总成本, s.Profit AS %1");
+    // Partner codes are unique; an employee name held by two employees counts for both, as
+    // the names on the bills cannot tell them apart.
     if (partner)
         return QStringLiteral("SELECT m.CusCode AS 往来单位编码, m.CusName AS 往来单位名称, m.CusMan AS 联系人, "
-                              "m.CusPhone AS 联系电话, %1 FROM %2 INNER JOIN ZlCustom m ON m.CusCode = i.GroupKey "
-                              "GROUP BY m.CusCode, m.CusName, m.CusMan, m.CusPhone")
-            .arg(totals.arg(S("客户利润")), perItem);
+                              "m.CusPhone AS 联系电话, %1 FROM %2 INNER JOIN ZlCustom m ON m.CusCode = s.GroupKey")
+            .arg(totals.arg(S("客户利润")), perGroup);
     return QStringLiteral("SELECT m.EmpCode AS 工号, m.EmpName AS 姓名, m.EmpPhone AS 联系电话, %1 FROM %2 "
-                          "INNER JOIN ZlEmployee m ON m.EmpName = i.GroupKey GROUP BY m.EmpCode, m.EmpName, m.EmpPhone")
-        .arg(totals.arg(S("员工利润")), perItem);
+                          "INNER JOIN ZlEmployee m ON m.EmpName = s.GroupKey")
+        .arg(totals.arg(S("员工利润")), perGroup);
 }
 
 QString billDetailStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
@@ -468,25 +495,46 @@ ReportModel::ReportModel(Database& db, const ReportKindInfo& kind, QObject* pare
 bool ReportModel::run(const ReportParams& params, QString* error)
 {
     m_params = params;
+    m_rowSums.reset();
     const ReportStatement st = buildReportStatement(m_kind, params, database().dialect());
     // The whole statement is one derived table, so title clicks sort by the result's names.
     setBaseStatement(QStringLiteral("SELECT * FROM (") + st.sql + QStringLiteral(") rpt"));
     SqlCondition c;
     c.binds = st.binds;
-    return refresh(c, error);
+    if (!refresh(c, error))
+        return false;
+    if (!m_kind.grouped())
+        return true;
+    while (canFetchMore())
+        fetchMore();
+    if (!errorText().isEmpty()) {
+        if (error)
+            *error = errorText();
+        return false;
+    }
+    QMap<QString, Money> sums;
+    for (const QString& field : m_kind.sumFields()) {
+        const int column = columnOf(field);
+        Money total;
+        for (int row = 0; column >= 0 && row < rowCount(); ++row)
+            total += Money::fromVariant(data(index(row, column), Qt::EditRole));
+        sums.insert(field, total);
+    }
+    m_rowSums = sums;
+    return true;
 }
 
 bool ReportModel::footerSums(QMap<QString, QString>* out, QString* error) const
 {
     out->clear();
     QMap<QString, Money> sums;
-    if (!SqlListModel::sums(m_kind.sumFields, &sums, error))
+    if (m_rowSums)
+        sums = *m_rowSums;
+    else if (!SqlListModel::sums(m_kind.sumFields(), &sums, error))
         return false;
     for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
-        FormatKind f = FormatKind::Money;
-        for (const ColumnDef& c : m_kind.columns)
-            if (c.field.compare(it.key(), Qt::CaseInsensitive) == 0)
-                f = c.format;
+        const int c = columnIndexOf(m_kind.columns, it.key());
+        const FormatKind f = c >= 0 ? m_kind.columns[c].format : FormatKind::Money;
         out->insert(it.key(), nv::formatValue(f, QVariant::fromValue(it.value().toDecimalText())));
     }
     return true;

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QMap>
 #include <QVariant>
+#include <optional>
 
 namespace nv {
 
@@ -68,10 +69,12 @@ class ReportModel : public SqlListModel
 public:
     ReportModel(Database& db, const ReportKindInfo& kind, QObject* parent = nullptr);
     const ReportKindInfo& kind() const { return m_kind; }
-    // Runs the report; on failure *error holds the database's text.
+    // Runs the report; on failure *error holds the database's text. A grouped report's
+    // rows are all read here and its footer sums taken from them.
     bool run(const ReportParams& params, QString* error = nullptr);
     const ReportParams& params() const { return m_params; }
-    // The footer sums of the kind's sum fields, formatted as the grid shows them, by field.
+    // The footer sums of the kind's summed columns, formatted as the grid shows them, by
+    // field: from the rows of a grouped report, else from one aggregate query.
     bool footerSums(QMap<QString, QString>* out, QString* error = nullptr) const;
     // The cell as the grid shows it.
     QString cellText(int row, int column) const;
@@ -79,6 +82,7 @@ public:
 private:
     const ReportKindInfo& m_kind;
     ReportParams m_params;
+    std::optional<QMap<QString, Money>> m_rowSums;   // grouped reports: the sums of the rows read
 };
 
 // The parameters as one line for printed reports: "2026-03-01 至 2026-03-31  往来单位：K1 …".

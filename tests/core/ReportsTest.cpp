@@ -424,7 +424,7 @@ TEST(ReportKindsTable, EveryKindHasOneRowWithUniqueNamesAndDeclaredSums)
         EXPECT_EQ(int(r.kind), i);
         keys << r.key.toLower();
         forms << r.form.toLower();
-        for (const QString& s : r.sumFields)
+        for (const QString& s : r.sumFields())
             EXPECT_NE(r.titleOf(s), QString()) << r.key.toStdString();
         if (!r.chartValue.isEmpty()) {
             EXPECT_TRUE(std::any_of(r.columns.begin(), r.columns.end(), [&](const ColumnDef& c) { return c.field == r.chartValue; }));

@@ -458,7 +458,7 @@ bool ReportPage::runWith(const ReportParams& params)
 void ReportPage::showFooter()
 {
     QStringList titles;
-    for (const QString& f : m_kind.sumFields)
+    for (const QString& f : m_kind.sumFields())
         titles << m_kind.titleOf(f);
     DBGridEhSum(grid(), titles.join(QLatin1Char(',')));
     grid()->clearFooterValues();
@@ -602,7 +602,7 @@ void ReportPage::PrintRecord()
     request.model = m_view;
     request.columns = grid()->visibleColumns();
     request.title = m_kind.caption;
-    for (const QString& f : m_kind.sumFields)
+    for (const QString& f : m_kind.sumFields())
         request.sumTitles << m_kind.titleOf(f);
     const QModelIndex current = grid()->view()->currentIndex();
     request.currentRow = current.isValid() ? current.row() : 0;
