@@ -63,6 +63,15 @@ QString readString(const QString& section, const QString& key, const QString& de
     return loaded().value(section, key, defaultValue);
 }
 
+void loadDisplayPatterns()
+{
+    AppState& s = appState();
+    IniFile ini = loaded();
+    s.PriceFormat = ini.value("FloatSet", "PriceSet", "0.00");
+    s.MoneyFormat = ini.value("FloatSet", "MoneySet", "0.00");
+    s.CountFormat = ini.value("FloatSet", "CountSet", "0.00");
+}
+
 int readInt(const QString& section, const QString& key, int defaultValue)
 {
     return loaded().intValue(section, key, defaultValue);

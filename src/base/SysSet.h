@@ -22,6 +22,10 @@ bool check(QString* error = nullptr);
 bool check(const QString& file, QString* error);
 
 QString readString(const QString& section, const QString& key, const QString& defaultValue);
+// The display patterns of section FloatSet (PriceSet, MoneySet, CountSet; "0.00" where
+// missing) into the application state, by which grids, prints, exports and the command
+// line show numbers.
+void loadDisplayPatterns();
 int readInt(const QString& section, const QString& key, int defaultValue);
 bool hasSection(const QString& section);
 

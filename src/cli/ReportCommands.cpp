@@ -7,6 +7,7 @@
 #include "cli/Cli.h"
 
 #include "base/Clock.h"
+#include "base/SysSet.h"
 #include "base/TextUtil.h"
 #include "db/DataModule.h"
 #include "framework/XlsxExport.h"
@@ -130,6 +131,7 @@ int reportCommand(Context& ctx)
     if (!openAccountSet(ctx, dm))
         return 1;
     Database& db = DataModule::db();
+    SysSet::loadDisplayPatterns();   // numbers as the page shows them
     for (const auto& w : wanted) {
         FilterValue v;
         if (!resolveFilter(db, kind->filters[w.first], w.second, &v, &message)) {

@@ -132,11 +132,9 @@ bool DataModule::InitVar(QString* error)
     if (!SysSet::exists())
         ok = SysSet::writeDefaults(error);
 
+    SysSet::loadDisplayPatterns();
     IniFile ini(SysSet::path());
     ini.load();
-    s.PriceFormat = ini.value("FloatSet", "PriceSet", "0.00");
-    s.MoneyFormat = ini.value("FloatSet", "MoneySet", "0.00");
-    s.CountFormat = ini.value("FloatSet", "CountSet", "0.00");
     s.MultiDB = ini.intValue("SysSet", "MultiDB", kEditionSingle);
     s.OutIfTip = ini.intValue("SysSet", "OutIfTip", 0);
     s.IfZeroStock = ini.intValue("SysSet", "IfZeroStock", 0);
