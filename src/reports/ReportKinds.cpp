@@ -103,7 +103,7 @@ QList<ReportKindInfo> stockAndMoney()
     t << ledger;
 
     ReportKindInfo balance = base(ReportKind::ViewBankMoney, "mmBankView", "TfrmViewBankMoney", "银行帐户余额查询",
-                                  ReportFamily::BankBalance, TBillType::btBankDetail, "读取银行帐户余额出错：");
+                                  ReportFamily::BankBalance, TBillType::btBankMoney, "读取银行帐户余额出错：");
     balance.shape = PageShape::Plain;
     balance.dates = DateDefault::None;
     balance.refreshPadded = true;

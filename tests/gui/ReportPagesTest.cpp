@@ -153,7 +153,7 @@ private slots:
 
     void everyReportOpensGeneratesPrintsAndExports()
     {
-        const QDir shipped(QStringLiteral(NV_FIXTURES_DIR "/../../resources/Reports"));
+        const QString shipped = QStringLiteral(NV_FIXTURES_DIR "/../../resources/");
         for (const ReportKindInfo& kind : reportKinds()) {
             const QByteArray name = kind.key.toUtf8();
             std::unique_ptr<ReportPage> page(open(kind));
@@ -162,7 +162,7 @@ private slots:
             QVERIFY2(page->model()->isOpen(), name);
             QVERIFY2(m_prompt->shown.isEmpty(), qPrintable(kind.key + ": " + m_prompt->lastText()));
             QVERIFY2(page->model()->rowCount() > 0, name);
-            // Printed through the kind's own template, to PDF, with the page's footer.
+            // Printed through its template, to PDF, with the page's footer.
             m_printed.clear();
             page->button(QStringLiteral("btnPrint"))->click();
             QVERIFY2(m_printed.size() == 1, name);
@@ -174,7 +174,8 @@ private slots:
                 QVERIFY2(printed >= 0, qPrintable(kind.key + " " + field));
                 QCOMPARE(data.detail.footerText(printed, appState()), page->grid()->footerText(c));
             }
-            QFile file(shipped.filePath(printKindInfo(kind.printKind).templateFile));
+            // The template the window picks: the kind's own file, else the generic report.
+            QFile file(findReportTemplate(kind.printKind, shipped));
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
             ReportData filled = data;
             filled.rebuildVariables(appState());

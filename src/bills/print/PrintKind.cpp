@@ -106,6 +106,7 @@ QList<PrintKindInfo> buildKinds()
         // The transfer prints its own lines from CKDB_2, never another bill's.
         bill(K::btCKDB, "btCKDB", "仓库调拨.html", stockLines()),
         report(K::btBankDetail, "btBankDetail", "银行帐户收支明细.html", "dsQryBankDetail", "银行帐户收支明细表"),
+        report(K::btBankMoney, "btBankMoney", "银行帐户余额.html", "dsQryViewBankMoney", "银行帐户余额表"),
     };
     return t;
 }

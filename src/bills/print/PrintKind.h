@@ -10,18 +10,18 @@ namespace nv {
 // by bill number; list and report kinds print the page's own grid, whose current row is
 // the master and whose rows are the detail.
 //
-// Values 0 to 34 keep their historic order; btCKDB and btBankDetail give the warehouse
-// transfer and the bank account ledger a report of their own.
+// Values 0 to 34 keep their historic order; btCKDB, btBankDetail and btBankMoney give the
+// warehouse transfer, the bank account ledger and the bank balances a report of their own.
 enum class TBillType {
     btCKJH, btCKTH, btSXCH, btSXTH, btSPRK, btSPCK, btKCPD, btSRDJ, btZCDJ, btSXSK, btCKFK,
     btNotGet, btNotPay, btSXDetail, btSTDetail, btJHDetail, btTHDetail, btRKDetail, btCKDetail,
     btPDDetail, btSRDetail, btZCDetail, btSKCount, btFKCount, btDayReport, btMonthReport,
     btYearReport, btCustomReport, btInOutReport, btStockView, btFKDetail, btSKDetail, btSpCos,
     btEmpCos, btCusCos,
-    btCKDB, btBankDetail,
+    btCKDB, btBankDetail, btBankMoney,
 };
 
-inline constexpr int kPrintKindCount = int(TBillType::btBankDetail) + 1;
+inline constexpr int kPrintKindCount = int(TBillType::btBankMoney) + 1;
 
 // One row per print kind.
 struct PrintKindInfo
