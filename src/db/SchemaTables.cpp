@@ -179,6 +179,9 @@ Table billHeader(const BillShape& b)
     }
     c << text("OperMan", 255) << stamp("InputDate") << stamp("LastDate");
     t.indexes << uniqueIndex(name, {"BillCode"}) << prefixIndex(name, "BillCode") << plainIndex(name, {"dDate"});
+    // Statements and the sales and detail reports narrow a year's bills to one partner.
+    if (t.column(QStringLiteral("UnitCode")))
+        t.indexes << plainIndex(name, {"UnitCode"});
     return t;
 }
 
