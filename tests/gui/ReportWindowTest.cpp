@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
@@ -254,6 +255,37 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly) && backup.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QStringLiteral("<p>{{主表.BillCode}} {{主表.TheUnit}} {{主表.Nope}}</p>").toUtf8());
         QCOMPARE(backup.readAll(), original);
+    }
+
+    void designingASharedReportLayoutMakesTheReportsOwn()
+    {
+        // The month report has no template of its own: it prints with the generic one, and
+        // designing it starts its own file from that, leaving the generic one as it was.
+        const QString generic = reports() + kGenericTemplateFile;
+        const QString own = reports() + printKindInfo(TBillType::btMonthReport).templateFile;
+        QVERIFY(!QFileInfo::exists(own));
+        QFile g(generic);
+        QVERIFY(g.open(QIODevice::ReadOnly));
+        const QByteArray shared = g.readAll();
+        g.close();
+        QStringListModel grid({QStringLiteral("2026-03")});
+        GridPrintRequest request;
+        request.model = &grid;
+        ReportWindow frm;
+        frm.setDesignTarget(own);
+        QVERIFY(frm.prepare(findReportTemplate(TBillType::btMonthReport, m_home->path()), gridReport(QStringLiteral("月度销售报表"), request)));
+        QCOMPARE(frm.templateFile(), generic);
+        frm.findChild<QRadioButton*>("rbDesign")->setChecked(true);
+        whenShown("frmReportDesign", [&](QWidget* w) {
+            w->findChild<QPlainTextEdit*>("edtTemplate")->setPlainText("<p>{{Title}}</p>");
+            QVERIFY(static_cast<TemplateEditor*>(w)->saveTemplate());
+        });
+        frm.output();
+        QFile mine(own);
+        QVERIFY(mine.open(QIODevice::ReadOnly) && g.open(QIODevice::ReadOnly));
+        QCOMPARE(mine.readAll(), QByteArray("<p>{{Title}}</p>"));
+        QCOMPARE(g.readAll(), shared);
+        QCOMPARE(findReportTemplate(TBillType::btMonthReport, m_home->path()), own);
     }
 
     void purchaseReceiptRendersToPdf()

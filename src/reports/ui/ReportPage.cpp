@@ -620,6 +620,7 @@ void ReportPage::PrintRecord()
         return;
     }
     ReportWindow frm(this);
+    frm.setDesignTarget(reportsFolder(appState().ProgramDir) + printKindInfo(m_kind.printKind).templateFile);
     if (frm.prepare(findReportTemplate(m_kind.printKind, appState().ProgramDir), std::move(data)))
         frm.exec();
 }

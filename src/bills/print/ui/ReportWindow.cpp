@@ -10,6 +10,7 @@
 #include "ui_ReportWindow.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -122,6 +123,11 @@ void ReportWindow::output()
     }
     if (ui->rbDesign->isChecked()) {
         ShowWarning(kDesignWarning);
+        if (!m_designTarget.isEmpty() && QFileInfo(m_designTarget) != QFileInfo(m_templateFile)) {
+            QDir().mkpath(QFileInfo(m_designTarget).absolutePath());
+            if (QFileInfo(m_designTarget).isFile() || QFile::copy(m_templateFile, m_designTarget))
+                m_templateFile = m_designTarget;
+        }
         TemplateEditor design(m_templateFile, m_data, this);
         design.exec();
         accept();

@@ -43,6 +43,11 @@ public:
     bool prepareBill(Database& db, TBillType kind, const QString& billCode);
     bool prepare(const QString& templateFile, ReportData data);
 
+    // Where "设计报表" keeps its work when the template is shared (a report printing with
+    // the generic template): the kind's own file, started from the shared one, so that
+    // designing one report never changes the others.
+    void setDesignTarget(const QString& file) { m_designTarget = file; }
+
     QString templateFile() const { return m_templateFile; }
     const ReportData& reportData() const { return m_data; }
     // The template filled with the data, variables rebuilt first.
@@ -57,6 +62,7 @@ private:
     bool render(QString* html, PageSpec* page, QString* error, QStringList* problems);
     std::unique_ptr<Ui::ReportWindow> ui;
     QString m_templateFile;
+    QString m_designTarget;
     ReportData m_data;
 };
 
