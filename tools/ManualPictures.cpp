@@ -97,8 +97,8 @@ bool fillDemonstration(Database& db)
     const QList<Bill> bills = {
         {BillKind::CKJH, "JH.", "CKJH", "S001", "宁波甬达五金制造厂", "李强", 1, {{"WJ001", 50, 18}, {"WJ002", 100, 6.5}, {"JG001", 40, 22}}, true},
         {BillKind::CKJH, "JH.", "CKJH", "S002", "温州正泰电工批发部", "李强", 2, {{"DG001", 20, 168}, {"DG002", 200, 7.8}}, true},
-        {BillKind::SXCH, "CH.", "SXCH", "C001", "杭州恒达装饰工程有限公司", "张伟", 3, {{"WJ001", 12, 26}, {"DG001", 5, 210}}, true},
-        {BillKind::SXCH, "CH.", "SXCH", "C002", "滨江物业服务中心", "张伟", 4, {{"DG002", 30, 12}, {"JG001", 6, 32}}, false},
+        {BillKind::SXCH, "SX.", "SXCH", "C001", "杭州恒达装饰工程有限公司", "张伟", 3, {{"WJ001", 12, 26}, {"DG001", 5, 210}}, true},
+        {BillKind::SXCH, "SX.", "SXCH", "C002", "滨江物业服务中心", "张伟", 4, {{"DG002", 30, 12}, {"JG001", 6, 32}}, false},
         {BillKind::CKTH, "TH.", "CKTH", "S001", "宁波甬达五金制造厂", "李强", 5, {{"WJ002", 10, 6.5}}, false},
     };
     int serial = 0;
@@ -122,6 +122,28 @@ bool fillDemonstration(Database& db)
         if (b.audit)
             ok &= auditBill(db, b.kind, code, QStringLiteral("超级管理员")).ok();
     }
+    // Money: the opening receivable of a customer from before the firm used the program, a
+    // receipt that settles part of the first sale and that balance, and the month's rent.
+    const QDate first(today.year(), today.month(), 1);
+    const QString stamp = first.toString(QStringLiteral("yyyyMMdd"));
+    const QString opening = QStringLiteral("YS.%1-00001").arg(stamp);
+    ok &= run(db, QStringLiteral("INSERT INTO ZlInitMoney (BillCode, BillType, dDate, UnitCode, TheUnit, InMan, BillMoney, GetedMoney, IsSH, OperMan) "
+                                 "VALUES (:p0, 1, :p1, 'C002', '滨江物业服务中心', '张伟', 3000, 0, :p2, '超级管理员')"),
+              {opening, first, true});
+    const QString sale = QStringLiteral("SX.%1-00003").arg(QDate(today.year(), today.month(), qMin(3, today.daysInMonth())).toString(QStringLiteral("yyyyMMdd")));
+    const QString receipt = QStringLiteral("SK.%1-00001").arg(today.toString(QStringLiteral("yyyyMMdd")));
+    ok &= run(db, QStringLiteral("INSERT INTO SXSK (BillCode, dDate, UnitCode, TheUnit, BankID, BankName, BankCode, SKMan, GetedMoney, SKMoney, IsSH, OperMan) "
+                                 "VALUES (:p0, :p1, 'C001', '杭州恒达装饰工程有限公司', 1, '工商银行滨江支行', '6222021202001234567', '张伟', 1000, 1000, :p2, '超级管理员')"),
+              {receipt, today, false});
+    ok &= run(db, QStringLiteral("INSERT INTO SXSK_2 (BillCode, SH, BusBillCode, BillType, ThisGet, GetNote) VALUES (:p0, 1, :p1, '销售出货单', 1000, '货款')"),
+              {receipt, sale});
+    ok &= auditBill(db, BillKind::SXSK, receipt, QStringLiteral("超级管理员")).ok();
+    const QString rent = QStringLiteral("ZC.%1-00001").arg(today.toString(QStringLiteral("yyyyMMdd")));
+    ok &= run(db, QStringLiteral("INSERT INTO ZCDJ (BillCode, dDate, BankID, BankName, BankCode, ZCMan, BillMoney, IsSH, OperMan) "
+                                 "VALUES (:p0, :p1, 1, '工商银行滨江支行', '6222021202001234567', '王芳', 2000, :p2, '超级管理员')"),
+              {rent, today, false});
+    ok &= run(db, QStringLiteral("INSERT INTO ZCDJ_2 (BillCode, SH, FeeName, FeeMoney, FeeNote) VALUES (:p0, 1, '房租', 2000, '门市本月房租')"), {rent});
+    ok &= auditBill(db, BillKind::ZCDJ, rent, QStringLiteral("超级管理员")).ok();
     return ok;
 }
 
