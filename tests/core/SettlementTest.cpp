@@ -1,6 +1,7 @@
 #include "basedata/FeeItems.h"
 #include "base/MoneyText.h"
 #include "core/MoneyFixture.h"
+#include "reports/ReportQuery.h"
 
 using namespace nv;
 using namespace nv::test;
@@ -173,6 +174,47 @@ TEST_P(SettlementTest, StoredLinesShowTheCurrentStateOfTheirItemsAndKeepLinesWho
     EXPECT_EQ(lines[2].busBillCode, ys);
     EXPECT_FALSE(lines[2].item);
     EXPECT_EQ(lines[2].thisGet.toDecimalText(), QStringLiteral("500.0000"));
+}
+
+// What the firm is owed after deliveries, a return, an opening balance and two receipts,
+// all entered and audited through the stores, is what the customer's statement shows.
+TEST_P(SettlementTest, ReceivableAfterReceiptsAgreesWithTheCustomerStatement)
+{
+    const QString opening = this->opening(OpeningSide::Receivable, "500");
+    const QString first = tradeBill(BillKind::SXCH, "1000");
+    const QString back = tradeBill(BillKind::SXTH, "200");
+    const QString second = tradeBill(BillKind::SXCH, "300");
+    tradeBill(BillKind::SXCH, "999", false);                  // not audited: owes nothing yet
+    const QString r1 = receipt(BillKind::SXSK, {{first, "600"}, {back, "-200"}});
+    const QString r2 = receipt(BillKind::SXSK, {{opening, "500"}, {second, "100"}});
+    receipt(BillKind::SXSK, {{second, "200"}});                // saved, not audited
+    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, r1, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, r2, QStringLiteral("admin")).ok());
+    // Billed 500 + 1000 - 200 + 300 = 1600, received 400 + 600 = 1000.
+    EXPECT_EQ(bankMoney(), M("1000"));
+
+    const ReportKindInfo& info = reportKind(ReportKind::YsGetCount);
+    ReportParams p = ReportParams::defaults(info, Clock::today());
+    p.from = QDate(2026, 1, 1);
+    p.to = QDate(2026, 3, 31);
+    ReportModel m(db(), info);
+    QString error;
+    ASSERT_TRUE(m.run(p, &error)) << error.toStdString();
+    while (m.canFetchMore())
+        m.fetchMore();
+    QMap<QString, QString> sums;
+    ASSERT_TRUE(m.footerSums(&sums, &error)) << error.toStdString();
+    // The statement lists the items still open: the two deliveries (the return and the
+    // opening balance are settled in full).
+    EXPECT_EQ(sums.value(QStringLiteral("单据金额")), QStringLiteral("1300.00"));
+    EXPECT_EQ(sums.value(QStringLiteral("已收金额")), QStringLiteral("700.00"));
+    EXPECT_EQ(sums.value(QStringLiteral("应收余额")), QStringLiteral("600.00"));
+    // The same figure from the open items a new receipt would offer.
+    Money open;
+    const QMap<QString, QString> offered = openItems(BillKind::SXSK);
+    for (const QString& amount : offered)
+        open += *Money::parse(amount);
+    EXPECT_EQ(open, M("600"));
 }
 
 NV_ON_BOTH_ENGINES(SettlementTest);
