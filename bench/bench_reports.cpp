@@ -1,7 +1,8 @@
 // Opening every view and report as its page does, with the page's default parameters and
-// the widest range (the whole generated year): the query with its first batch of rows, the
-// footer sums from one aggregate query and, for the charted reports, every row for the
-// chart. Over a busy firm's year with every bill kind (generateOtherBills).
+// the widest range (the whole generated year): the query with its first batch of rows and
+// the footer sums from one aggregate query; a grouped report (sales, profit, balances)
+// reads all its rows and sums them, which also feeds its chart. Over a busy firm's year
+// with every bill kind (generateOtherBills).
 #include "DataGenerator.h"
 
 #include "base/Money.h"
