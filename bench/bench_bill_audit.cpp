@@ -1,6 +1,7 @@
-// Audit and un-audit of 2,000 different unaudited bills of a generated firm through the
-// system's one audit path, beside the limit: the least a correct audit must do, written
-// directly against the sqlite3 C API or libpq on the same account set. Each benchmark runs
+// Audit and un-audit of 2,000 different unaudited trade bills of a generated firm, and of
+// 2,000 receipts, payments and vouchers in either state (an audited one is un-audited first),
+// through the system's one audit path, beside the limit: the least a correct audit must do,
+// written directly against the sqlite3 C API or libpq on the same account set. Each benchmark runs
 // the whole sample once and reports, per bill, the median and the 99th percentile of the
 // audit and of the un-audit, and the client's CPU time per audit (thread CPU).
 // Also the ledger check over the whole firm beside a raw aggregate of the audited lines.
@@ -34,7 +35,7 @@ bool onPostgres() { return qEnvironmentVariable("NORVALE_BENCH_PG") == QLatin1St
 
 Database* firmOrSkip(benchmark::State& state)
 {
-    bench::GeneratedFirm& f = bench::GeneratedFirm::instance();
+    bench::GeneratedFirm& f = bench::GeneratedFirm::withAllBills();
     if (!f.db()) {
         state.SkipWithError(f.error().toStdString().c_str());
         return nullptr;
@@ -51,26 +52,42 @@ struct SampleBill
 {
     BillKind kind;
     QString code;
+    bool audited;   // audited in the generated firm: un-audited first, then audited back
 };
 
-// Up to kSample unaudited trade bills of the firm, spread over the year, in a fixed random order.
-const std::vector<SampleBill>& sample(Database& db)
+// Up to kSample bills of the kinds, spread over the year, in a fixed random order; with
+// `unauditedOnly` only those not yet audited.
+std::vector<SampleBill> pick(Database& db, std::initializer_list<BillKind> kinds, bool unauditedOnly)
 {
-    static std::vector<SampleBill> bills;
-    if (!bills.empty())
-        return bills;
-    for (BillKind kind : {BillKind::CKJH, BillKind::CKTH, BillKind::SXCH, BillKind::SXTH}) {
-        SqlQuery q(db, QStringLiteral("SELECT BillCode FROM %1 WHERE IsSH=:f").arg(billKind(kind).headerTable));
-        q.bindBool(QStringLiteral(":f"), false);
+    std::vector<SampleBill> bills;
+    for (BillKind kind : kinds) {
+        SqlQuery q(db, QStringLiteral("SELECT BillCode, IsSH FROM %1%2")
+                           .arg(billKind(kind).headerTable, unauditedOnly ? QStringLiteral(" WHERE IsSH=:f") : QString()));
+        if (unauditedOnly)
+            q.bindBool(QStringLiteral(":f"), false);
         if (!q.exec())
             continue;
         while (q.next())
-            bills.push_back({kind, q.text(QStringLiteral("BillCode"))});
+            bills.push_back({kind, q.text(QStringLiteral("BillCode")), q.flag(QStringLiteral("IsSH"))});
     }
     std::mt19937 rng(7);
     std::shuffle(bills.begin(), bills.end(), rng);
     if (bills.size() > size_t(kSample))
         bills.resize(kSample);
+    return bills;
+}
+
+// Unaudited trade bills (the stock audit).
+const std::vector<SampleBill>& sample(Database& db)
+{
+    static const std::vector<SampleBill> bills = pick(db, {BillKind::CKJH, BillKind::CKTH, BillKind::SXCH, BillKind::SXTH}, true);
+    return bills;
+}
+
+// Receipts, payments and vouchers in either state (settled items and the bank account).
+const std::vector<SampleBill>& moneySample(Database& db)
+{
+    static const std::vector<SampleBill> bills = pick(db, {BillKind::SXSK, BillKind::JHFK, BillKind::SRDJ, BillKind::ZCDJ}, false);
     return bills;
 }
 
@@ -97,18 +114,17 @@ double percentile(std::vector<double> v, double p)
 
 // Times one pass over the sample: step(bill, audit) does one audit or un-audit.
 template <typename Step>
-void timeSample(benchmark::State& state, Database& db, Step step)
+void timeSample(benchmark::State& state, const std::vector<SampleBill>& bills, Step step)
 {
-    const std::vector<SampleBill>& bills = sample(db);
     if (bills.empty()) {
-        state.SkipWithError("the generated firm has no unaudited bills");
+        state.SkipWithError("the generated firm has no bills of the sample");
         return;
     }
     std::vector<double> audit, unaudit;
     double cpuAudit = 0, cpuUnaudit = 0;
     for (auto _ : state) {
         for (const SampleBill& b : bills) {
-            for (bool forward : {true, false}) {
+            for (bool forward : {!b.audited, b.audited}) {
                 const double c0 = threadCpuMicros();
                 const double t0 = wallMicros();
                 if (!step(b, forward)) {
@@ -129,22 +145,31 @@ void timeSample(benchmark::State& state, Database& db, Step step)
     state.counters["unaudit_cpu_us"] = cpuUnaudit / double(unaudit.size());
 }
 
-void BM_Audit_Real(benchmark::State& state)
+using Sample = const std::vector<SampleBill>& (*)(Database&);
+
+void realPath(benchmark::State& state, Sample bills)
 {
     Database* db = firmOrSkip(state);
     if (!db)
         return;
     const QString op = QStringLiteral("admin");
-    timeSample(state, *db, [&](const SampleBill& b, bool forward) {
+    timeSample(state, bills(*db), [&](const SampleBill& b, bool forward) {
         return (forward ? auditBill(*db, b.kind, b.code, op) : unauditBill(*db, b.kind, b.code, op)).ok();
     });
 }
+void BM_Audit_Real(benchmark::State& state) { realPath(state, sample); }
+void BM_MoneyAudit_Real(benchmark::State& state) { realPath(state, moneySample); }
 BENCHMARK(BM_Audit_Real)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoneyAudit_Real)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- the limit on SQLite: the minimal sequence on the sqlite3 C API ----
 //
-// BEGIN IMMEDIATE; flip IsSH conditionally (exactly one row); un-audit: the payment/receipt
-// line check; read the warehouse and the lines; one upsert per line; COMMIT.
+// BEGIN IMMEDIATE; flip IsSH conditionally (exactly one row); then
+// - a stock bill: un-audit: the payment/receipt line check; read the warehouse and the
+//   lines; one upsert per line;
+// - a receipt, payment or voucher: read the bank account and the total; a receipt's lines,
+//   one update of the settled item per line (exactly one row on audit); the bank update;
+// COMMIT.
 class RawSqlite
 {
 public:
@@ -158,6 +183,7 @@ public:
         exec(QByteArray("PRAGMA synchronous=") + QByteArray::number(synchronous));
         m_upsert[0] = prepare(upsertSql(false));
         m_upsert[1] = prepare(upsertSql(true));
+        m_bank = prepare("UPDATE ZlBank SET BankMoney=ROUND(COALESCE(BankMoney, 0) + ?1, 4) WHERE iID=?2");
         m_begin = prepare("BEGIN IMMEDIATE");
         m_commit = prepare("COMMIT");
     }
@@ -181,6 +207,8 @@ public:
             sqlite3_bind_int(s.flip, 4, !audit);
             if (!step(s.flip) || sqlite3_changes(m_db) != 1)
                 return false;
+            if (!k.isStockBill())
+                return money(k, s, code, audit);
             if (!audit) {
                 sqlite3_bind_text(s.named, 1, code.constData(), int(code.size()), SQLITE_STATIC);
                 const int rc = sqlite3_step(s.named);
@@ -225,6 +253,50 @@ public:
 private:
     struct Stmts { sqlite3_stmt *flip = nullptr, *named = nullptr, *header = nullptr, *lines = nullptr; };
 
+    bool money(const BillKindInfo& k, Stmts& s, const QByteArray& code, bool audit)
+    {
+        const int sign = audit ? 1 : -1;
+        sqlite3_bind_text(s.header, 1, code.constData(), int(code.size()), SQLITE_STATIC);
+        if (sqlite3_step(s.header) != SQLITE_ROW) {
+            sqlite3_reset(s.header);
+            return false;
+        }
+        const sqlite3_int64 bank = sqlite3_column_int64(s.header, 0);
+        const double total = sqlite3_column_double(s.header, 1);
+        sqlite3_reset(s.header);
+        bool good = true;
+        if (s.lines) {
+            sqlite3_bind_text(s.lines, 1, code.constData(), int(code.size()), SQLITE_STATIC);
+            while (good && sqlite3_step(s.lines) == SQLITE_ROW) {
+                const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.lines, 1)));
+                for (const SettlementItem& item : k.settles) {
+                    if (item.typeText != type)
+                        continue;
+                    const bool needsAudited = audit && item.table != QLatin1String("ZlInitMoney");
+                    sqlite3_stmt* up = settle(item.table, needsAudited);
+                    sqlite3_bind_double(up, 1, item.sign * sign * sqlite3_column_double(s.lines, 2));
+                    sqlite3_bind_text(up, 2, reinterpret_cast<const char*>(sqlite3_column_text(s.lines, 0)), -1, SQLITE_TRANSIENT);
+                    good = step(up) && (sqlite3_changes(m_db) == 1 || !audit);
+                    break;
+                }
+            }
+            sqlite3_reset(s.lines);
+        }
+        if (!good)
+            return false;
+        sqlite3_bind_double(m_bank, 1, k.bankSign * sign * total);
+        sqlite3_bind_int64(m_bank, 2, bank);
+        return step(m_bank) && sqlite3_changes(m_db) == 1;
+    }
+    sqlite3_stmt* settle(const QString& table, bool needsAudited)
+    {
+        sqlite3_stmt*& s = m_settle[table + QString::number(needsAudited)];
+        if (!s)
+            s = prepare(QStringLiteral("UPDATE %1 SET GetedMoney=ROUND(COALESCE(GetedMoney, 0) + ?1, 4) WHERE BillCode=?2%2")
+                            .arg(table, needsAudited ? QStringLiteral(" AND IsSH=1") : QString()).toUtf8());
+        return s;
+    }
+
     static QByteArray upsertSql(bool cost)
     {
         return cost ? QByteArray("INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount, SpMoney, SpCosQty) "
@@ -243,6 +315,12 @@ private:
         if (!s.flip) {
             const QString h = k.headerTable, l = k.lineTable;
             s.flip = prepare(QStringLiteral("UPDATE %1 SET IsSH=?1, SHMan=?2 WHERE BillCode=?3 AND IsSH=?4").arg(h).toUtf8());
+            if (!k.isStockBill()) {
+                s.header = prepare(QStringLiteral("SELECT BankID, %1 FROM %2 WHERE BillCode=?1").arg(k.totalColumn, h).toUtf8());
+                if (!k.settles.isEmpty())
+                    s.lines = prepare(QStringLiteral("SELECT BusBillCode, BillType, ThisGet FROM %1 WHERE BillCode=?1 ORDER BY SH").arg(l).toUtf8());
+                return s;
+            }
             s.named = prepare(QStringLiteral("SELECT BillCode FROM %1 WHERE BusBillCode=?1 LIMIT 1").arg(k.referencedBy).toUtf8());
             s.header = prepare(QStringLiteral("SELECT CKid FROM %1 WHERE BillCode=?1").arg(h).toUtf8());
             s.lines = prepare(QStringLiteral("SELECT SpCode, SpName, SpKg, SpDw, SpColor, SpQty, SpMoney FROM %1 WHERE BillCode=?1 ORDER BY SH").arg(l).toUtf8());
@@ -267,8 +345,9 @@ private:
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_upsert[2] = {nullptr, nullptr};
-    sqlite3_stmt *m_begin = nullptr, *m_commit = nullptr;
+    sqlite3_stmt *m_begin = nullptr, *m_commit = nullptr, *m_bank = nullptr;
     Stmts m_kinds[kBillKindCount];
+    QHash<QString, sqlite3_stmt*> m_settle;
     std::vector<sqlite3_stmt*> m_all;
 };
 
@@ -304,8 +383,12 @@ public:
         Prepared& p = m_prepared[int(k.kind)][audit];
         const std::string name = QStringLiteral("s%1_%2").arg(int(k.kind)).arg(audit).toStdString();
         if (p.names.isEmpty()) {
-            const QByteArray sql = m_mode == Same ? positional(postgresStockStatement(k.kind, audit), &p.names)
-                                                  : minimal(k, audit, &p.names);
+            const PostgresAuditStatement st = postgresAuditStatement(k.kind, audit);
+            for (const auto& [n, v] : st.fixed)
+                p.fixed[n.mid(1)] = v.toString().toUtf8();
+            const QByteArray sql = m_mode == Same ? positional(st.sql, &p.names)
+                                   : k.isStockBill() ? minimal(k, audit, &p.names)
+                                                     : minimalMoney(k, audit, &p.names);
             PGresult* r = PQprepare(m_conn, name.c_str(), sql.constData(), 0, nullptr);
             const bool good = PQresultStatus(r) == PGRES_COMMAND_OK;
             if (!good)
@@ -328,6 +411,8 @@ public:
                 held.push_back(audit ? "true" : "false");
             else if (n == QLatin1String("m"))
                 held.push_back("admin");
+            else if (p.fixed.contains(n))
+                held.push_back(p.fixed.value(n));
             else
                 held.push_back(dir);
         }
@@ -345,7 +430,7 @@ public:
     const char* lastError() const { return m_error.c_str(); }
 
 private:
-    struct Prepared { QStringList names; };
+    struct Prepared { QStringList names; QHash<QString, QByteArray> fixed; };
 
     // ":name" placeholders to $1, $2, … in order of first use.
     static QByteArray positional(QString sql, QStringList* names)
@@ -385,6 +470,30 @@ private:
                       : QString())
             .toUtf8();
     }
+    // A receipt, payment or voucher: flip, the settled items by their type texts, the bank.
+    static QByteArray minimalMoney(const BillKindInfo& k, bool audit, QStringList* names)
+    {
+        const int sign = audit ? 1 : -1;
+        *names = {QStringLiteral("code"), QStringLiteral("t"), QStringLiteral("m")};
+        QString sql = QStringLiteral("WITH flip AS (UPDATE %1 SET IsSH=$2, SHMan=$3 WHERE BillCode=$1 AND IsSH<>$2 "
+                                     "RETURNING BillCode, BankID, %2 AS total), ")
+                          .arg(k.headerTable, k.totalColumn);
+        QStringList moved;
+        if (!k.settles.isEmpty())
+            sql += QStringLiteral("mv AS (SELECT TRIM(l.BusBillCode) AS item, TRIM(l.BillType) AS ty, l.ThisGet FROM flip f "
+                                  "JOIN %1 l ON l.BillCode = f.BillCode), ").arg(k.lineTable);
+        for (const SettlementItem& s : k.settles) {
+            *names << QStringLiteral("ty%1").arg(names->size() - 2);
+            sql += QStringLiteral("u%1 AS (UPDATE %2 x SET GetedMoney = x.GetedMoney + %3 * mv.ThisGet FROM mv "
+                                  "WHERE mv.ty = $%4 AND x.BillCode = mv.item RETURNING 1), ")
+                       .arg(names->size()).arg(s.table).arg(s.sign * sign).arg(names->size());
+        }
+        sql += QStringLiteral("bk AS (UPDATE ZlBank b SET BankMoney = b.BankMoney + %1 * f.total FROM flip f WHERE b.iID = f.BankID "
+                              "RETURNING 1) SELECT (SELECT COUNT(*) FROM flip) AS flipped, (SELECT COUNT(*) FROM bk) AS wanted, "
+                              "(SELECT COUNT(*) FROM bk) AS moved")
+                   .arg(k.bankSign * sign);
+        return sql.toUtf8();
+    }
     PGconn* m_conn = nullptr;
     Mode m_mode;
     Prepared m_prepared[kBillKindCount][2];
@@ -392,14 +501,14 @@ private:
 };
 
 template <typename Raw>
-void timeRaw(benchmark::State& state, Database& db, Raw& raw)
+void timeRaw(benchmark::State& state, const std::vector<SampleBill>& bills, Raw& raw)
 {
-    timeSample(state, db, [&](const SampleBill& b, bool forward) { return raw.run(billKind(b.kind), b.code.toUtf8(), forward); });
+    timeSample(state, bills, [&](const SampleBill& b, bool forward) { return raw.run(billKind(b.kind), b.code.toUtf8(), forward); });
 }
 
 // The limit: on SQLite the minimal sequence on the C API; on PostgreSQL the real path's
 // statement on libpq.
-void BM_Audit_Raw(benchmark::State& state)
+void rawPath(benchmark::State& state, Sample bills)
 {
     Database* db = firmOrSkip(state);
     if (!db)
@@ -408,19 +517,22 @@ void BM_Audit_Raw(benchmark::State& state)
         RawPostgres raw(db->location(), RawPostgres::Same);
         if (!raw.ok())
             return state.SkipWithError(raw.error().toStdString().c_str());
-        return timeRaw(state, *db, raw);
+        return timeRaw(state, bills(*db), raw);
     }
     SqlQuery sync(*db, QStringLiteral("PRAGMA synchronous"));
     const int synchronous = sync.exec() && sync.next() ? int(sync.value(0).toInt()) : 1;
     RawSqlite raw(db->location(), synchronous);
     if (!raw.ok())
         return state.SkipWithError("cannot open the account set with the sqlite3 C API");
-    timeRaw(state, *db, raw);
+    timeRaw(state, bills(*db), raw);
 }
+void BM_Audit_Raw(benchmark::State& state) { rawPath(state, sample); }
+void BM_MoneyAudit_Raw(benchmark::State& state) { rawPath(state, moneySample); }
 BENCHMARK(BM_Audit_Raw)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoneyAudit_Raw)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // For reference on PostgreSQL: the least a single statement can do.
-void BM_Audit_RawMinimal(benchmark::State& state)
+void rawMinimal(benchmark::State& state, Sample bills)
 {
     Database* db = firmOrSkip(state);
     if (!db)
@@ -428,8 +540,10 @@ void BM_Audit_RawMinimal(benchmark::State& state)
     RawPostgres raw(db->location(), RawPostgres::Minimal);
     if (!raw.ok())
         return state.SkipWithError(raw.error().toStdString().c_str());
-    timeRaw(state, *db, raw);
+    timeRaw(state, bills(*db), raw);
 }
+void BM_Audit_RawMinimal(benchmark::State& state) { rawMinimal(state, sample); }
+void BM_MoneyAudit_RawMinimal(benchmark::State& state) { rawMinimal(state, moneySample); }
 
 // ---- ledger check ----
 
@@ -449,18 +563,25 @@ void BM_LedgerCheck_Real(benchmark::State& state)
 }
 BENCHMARK(BM_LedgerCheck_Real)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The raw aggregate: the audited lines of the four trade kinds summed per warehouse and
-// goods item in one query, every row fetched by the C API; nothing compared.
+// The raw aggregate: the audited lines of every kind that moves stock summed per warehouse
+// and goods item in one query, every row fetched by the C API; nothing compared.
 QByteArray rawAggregateSql()
 {
     QStringList parts;
-    for (BillKind kind : {BillKind::CKJH, BillKind::CKTH, BillKind::SXCH, BillKind::SXTH}) {
-        const BillKindInfo& k = billKind(kind);
-        const QString sign = k.ledger == LedgerEffect::Out ? QStringLiteral("-") : QString();
-        parts << QStringLiteral("SELECT h.CKid AS StockID, l.SpCode AS SpCode, %1l.SpQty AS q, %1%2 AS m "
-                                "FROM %3 l JOIN %4 h ON h.BillCode = l.BillCode WHERE h.IsSH = %5")
-                     .arg(sign, k.costBearing ? QStringLiteral("l.SpMoney") : QStringLiteral("0"), k.lineTable, k.headerTable,
-                          onPostgres() ? QStringLiteral("true") : QStringLiteral("1"));
+    auto part = [&](const BillKindInfo& k, const char* warehouse, bool out) {
+        const QString sign = out ? QStringLiteral("-") : QString();
+        parts << QStringLiteral("SELECT h.%1 AS StockID, l.SpCode AS SpCode, %2l.SpQty AS q, %2%3 AS m "
+                                "FROM %4 l JOIN %5 h ON h.BillCode = l.BillCode WHERE h.IsSH = %6")
+                     .arg(QLatin1String(warehouse), sign, k.costBearing ? QStringLiteral("l.SpMoney") : QStringLiteral("0"),
+                          k.lineTable, k.headerTable, onPostgres() ? QStringLiteral("true") : QStringLiteral("1"));
+    };
+    for (const BillKindInfo& k : billKinds()) {
+        if (k.ledger == LedgerEffect::Transfer) {
+            part(k, "InCK", false);
+            part(k, "OutCK", true);
+        } else if (k.isStockBill()) {
+            part(k, "CKid", k.ledger == LedgerEffect::Out);
+        }
     }
     return QStringLiteral("SELECT StockID, SpCode, SUM(q), SUM(m) FROM (%1) t GROUP BY StockID, SpCode")
         .arg(parts.join(QStringLiteral(" UNION ALL ")))
@@ -509,8 +630,10 @@ BENCHMARK(BM_LedgerCheck_RawAggregate)->Iterations(3)->Unit(benchmark::kMillisec
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (onPostgres())
+    if (onPostgres()) {
         benchmark::RegisterBenchmark("BM_Audit_RawMinimal", BM_Audit_RawMinimal)->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_MoneyAudit_RawMinimal", BM_MoneyAudit_RawMinimal)->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

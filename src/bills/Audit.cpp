@@ -19,6 +19,17 @@ namespace {
 
 const QString kInitMoneyTable = QStringLiteral("ZlInitMoney");
 
+// The tables a receipt or payment settles, in the order their rows are locked and moved.
+QStringList settledTables(const BillKindInfo& k)
+{
+    QStringList tables;
+    for (const SettlementItem& s : k.settles)
+        if (!tables.contains(s.table))
+            tables << s.table;
+    tables.sort();
+    return tables;
+}
+
 // Statements of the audit are prepared once per connection (Database::prepared); each use
 // releases its result at the end of the scope so no read snapshot stays open.
 struct Finished
@@ -310,6 +321,77 @@ AuditResult result(AuditStatus s, const QString& text, const QString& caption, c
     return r;
 }
 
+// PostgreSQL: the whole audit as the one statement of postgresAuditStatement, run outside a
+// transaction block (a statement is atomic by itself), so one round trip per bill; its result
+// row tells which step stopped it.
+AuditResult runOnPostgres(Database& db, BillKind kind, const QString& code, const QString& operatorName, bool audit,
+                          const StockRules& rules)
+{
+    const BillKindInfo& k = billKind(kind);
+    const BillTexts& t = k.texts;
+    const PostgresAuditStatement st = postgresAuditStatement(kind, audit, rules);
+    auto failed = [&](const QString& detail, bool busy) {
+        if (busy)
+            return result(AuditStatus::Busy, kBusyText, kCaptionWarning);
+        const QString prefix = audit ? kAuditFailPrefix : t.unauditFailPrefix;
+        return result(AuditStatus::Failed, prefix + detail, kCaptionError, detail);
+    };
+    // A row changed between this statement's snapshot and its lock: run it again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SqlQuery& q = db.prepared(st.sql);
+        const Finished done{q};
+        q.bindText(QStringLiteral(":code"), code).bindText(QStringLiteral(":code2"), code);
+        if (st.sql.contains(QLatin1String(":code3")))
+            q.bindText(QStringLiteral(":code3"), code);
+        q.bindBool(QStringLiteral(":f"), !audit).bindBool(QStringLiteral(":t"), audit);
+        q.bindText(QStringLiteral(":m"), operatorName.trimmed());
+        for (const auto& [name, value] : st.fixed)
+            q.bind(name, value);
+        if (!q.exec() || !q.next())
+            return failed(q.errorText(), q.isBusyError());
+        auto count = [&](const char* c) { return q.intValue(QLatin1String(c)); };
+        auto has = [&](const char* c) { return !q.value(QLatin1String(c)).isNull(); };
+        if (count("flipped") == 1) {
+            if (count("moved") != count("wanted"))
+                return failed(QStringLiteral("%1更新失败：单据 %2。")
+                                  .arg(k.isStockBill() ? QStringLiteral("库存账") : QStringLiteral("结算金额或帐户余额"), code),
+                              false);
+            return result(AuditStatus::Done, audit ? t.auditDone : t.unauditDone, kCaptionInfo);
+        }
+        if (count("present") == 0)
+            return result(AuditStatus::NoBill, audit ? t.auditNoRow : t.unauditNoRow, kCaptionInfo);
+        if (count("held") == 0)
+            return result(AuditStatus::AlreadyInState, audit ? t.auditAlready : t.unauditNotAudited, kCaptionWarning);
+        if (count("fresh") == 0)
+            continue;
+        if (has("named") && count("named") > 0)
+            return result(AuditStatus::Referenced, t.unauditReferenced, kCaptionWarning);
+        if (has("badCode")) {
+            Movement m;
+            m.stockId = count("badStock");
+            m.spCode = q.text(QStringLiteral("badCode"));
+            m.spName = q.text(QStringLiteral("badName"));
+            m.count = q.money(QStringLiteral("badCount"));
+            const QString why = stockRefusal(db, rules, m, q.money(QStringLiteral("onHand")));
+            return result(AuditStatus::Refused, why, kCaptionWarning, why);
+        }
+        if (has("badItem")) {
+            // Items in the order of the statement's tables (settledTables).
+            const QString table = settledTables(k).value(int(count("badTab")) - 1);
+            const QString item = q.text(QStringLiteral("badItem"));
+            if (count("badRows") > 1)
+                return failed(QStringLiteral("业务单据【%1】不唯一。").arg(item), false);
+            QString dbError;
+            const QString fault = itemFault(db, table, item, &dbError);
+            return failed(dbError.isEmpty() ? fault : dbError, false);
+        }
+        if (has("banked") && count("banked") != 1)
+            return failed(QStringLiteral("银行帐户（%1）不存在。").arg(count("bankId")), false);
+        return failed(kBillMissingText, false);
+    }
+    return result(AuditStatus::Busy, kBusyText, kCaptionWarning);
+}
+
 AuditResult run(Database& db, BillKind kind, const QString& billCode, const QString& operatorName, bool audit,
                 const StockRules& rules)
 {
@@ -330,50 +412,8 @@ AuditResult run(Database& db, BillKind kind, const QString& billCode, const QStr
     if (db.inTransaction())
         return result(AuditStatus::Busy, t.listBusy, kCaptionInfo);
 
-    if (!db.isSqlite() && k.isStockBill()) {
-        const QString sql = postgresStockStatement(kind, audit, rules);
-        const int direction = (k.ledger == LedgerEffect::Out ? -1 : 1) * (audit ? 1 : -1);
-        // A row changed between this statement's snapshot and its lock: run it again.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            SqlQuery& q = db.prepared(sql);
-            const Finished done{q};
-            q.bindText(QStringLiteral(":code"), code).bindText(QStringLiteral(":code2"), code);
-            if (sql.contains(QLatin1String(":code3")))
-                q.bindText(QStringLiteral(":code3"), code);
-            q.bindBool(QStringLiteral(":f"), !audit).bindBool(QStringLiteral(":t"), audit);
-            q.bindText(QStringLiteral(":m"), operatorName.trimmed());
-            q.bindInt(QStringLiteral(":dir"), direction);
-            if (k.ledger == LedgerEffect::Transfer)
-                q.bindInt(QStringLiteral(":dir2"), direction);
-            if (!q.exec() || !q.next())
-                return failed(q.errorText(), q.isBusyError());
-            auto count = [&](const char* c) { return q.intValue(QLatin1String(c)); };
-            if (count("flipped") == 1) {
-                if (count("moved") != count("wanted"))
-                    return failed(QStringLiteral("库存账更新失败：单据 %1。").arg(code), false);
-                return result(AuditStatus::Done, audit ? t.auditDone : t.unauditDone, kCaptionInfo);
-            }
-            if (count("present") == 0)
-                return result(AuditStatus::NoBill, noRow, kCaptionInfo);
-            if (count("held") == 0)
-                return result(AuditStatus::AlreadyInState, already, kCaptionWarning);
-            if (count("fresh") == 0)
-                continue;
-            if (count("named") > 0)
-                return result(AuditStatus::Referenced, t.unauditReferenced, kCaptionWarning);
-            if (!q.value(QStringLiteral("badCode")).isNull()) {
-                Movement m;
-                m.stockId = count("badStock");
-                m.spCode = q.text(QStringLiteral("badCode"));
-                m.spName = q.text(QStringLiteral("badName"));
-                m.count = q.money(QStringLiteral("badCount"));
-                const QString why = stockRefusal(db, rules, m, q.money(QStringLiteral("onHand")));
-                return result(AuditStatus::Refused, why, kCaptionWarning, why);
-            }
-            return failed(kBillMissingText, false);
-        }
-        return result(AuditStatus::Busy, kBusyText, kCaptionWarning);
-    }
+    if (!db.isSqlite())
+        return runOnPostgres(db, kind, code, operatorName, audit, rules);
 
     Transaction tx(db);
     QString err;
@@ -433,10 +473,10 @@ AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, co
     return run(db, kind, billCode, operatorName, false, StockRules{});
 }
 
-// ---- PostgreSQL: a stock bill's audit or un-audit as one statement ----
+// ---- PostgreSQL: an audit or un-audit as one statement ----
 //
 // Every step of the protocol in one data-modifying statement, run outside a transaction
-// block (a statement is atomic by itself): one round trip per bill. In order of dependence:
+// block: one round trip per bill. In order of dependence:
 //   snap/h/fresh  the header row as this statement's snapshot sees it, and the same row locked
 //                 FOR UPDATE in the state the flip starts from. A lock that had to wait returns
 //                 the newest version; when its xmin differs from the snapshot's, the row changed
@@ -444,65 +484,175 @@ AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, co
 //                 on the older lines or receipt lines: the statement does nothing and is run
 //                 again with a new snapshot;
 //   named         un-audit of a trade bill: a receipt/payment line naming it;
-//   ln/mv         the lines, signed, summed per (warehouse, goods code), texts of the last line;
-//   cur/bad       with a stock switch on: the ledger rows locked in (warehouse, goods code)
-//                 order, and the first movement the switches refuse;
-//   flip          the conditional flip, only when nothing refuses;
-//   up            the ledger upserts in (warehouse, goods code) order, only after the flip.
+// then the effects of the kind's family, each first read (and locked) and checked, and
+// only applied after the flip:
+//   stock         ln/mv: the lines, signed, summed per (warehouse, goods code), texts of the
+//                 last line; cur/bad: with a stock switch on, the ledger rows locked in
+//                 (warehouse, goods code) order and the first movement the switches refuse;
+//                 up: the ledger upserts in (warehouse, goods code) order;
+//   settlement    mv: the lines' amounts per settled item, signed; lk1…: the items' rows
+//                 locked table by table in (table, number) order (each table waits for the one
+//                 before), a trade bill only while audited on audit; bad: the first item
+//                 without exactly one row (un-audit: more than one); up1…: the settled amounts;
+//   bank          (receipts, payments, vouchers) the account row locked after the items, and
+//                 moved by the bill's total: exactly one row;
+//   flip          the conditional flip, only when nothing refuses.
 // The result row tells which of these happened.
-QString postgresStockStatement(BillKind kind, bool audit, const StockRules& rules)
+namespace {
+
+QString settlementPart(const BillKindInfo& k, bool audit, PostgresAuditStatement& st, QStringList& flipIf,
+                       QStringList& post, QStringList& wanted, QStringList& moved, QStringList& results)
 {
-    const BillKindInfo& k = billKind(kind);
+    const int sign = audit ? 1 : -1;
+    const QStringList tables = settledTables(k);
+    QStringList types;
+    for (const SettlementItem& s : k.settles) {
+        const QString name = QStringLiteral(":ty%1").arg(types.size() + 1);
+        st.fixed << qMakePair(name, QVariant(s.typeText));
+        types << QStringLiteral("(CAST(%1 AS TEXT), %2, %3)").arg(name).arg(tables.indexOf(s.table) + 1).arg(s.sign * sign);
+    }
+    QString sql = QStringLiteral(
+        "mv AS (SELECT s.tab, COALESCE(TRIM(l.BusBillCode), '') AS item, SUM(COALESCE(l.ThisGet, 0) * s.sgn) AS d "
+        "FROM fresh f JOIN %1 l ON l.BillCode = f.BillCode JOIN (VALUES %2) AS s(ty, tab, sgn) ON s.ty = TRIM(l.BillType) "
+        "GROUP BY s.tab, COALESCE(TRIM(l.BusBillCode), '')), ")
+                      .arg(k.lineTable, types.join(QStringLiteral(", ")));
+    QStringList all;
+    for (int i = 1; i <= tables.size(); ++i) {
+        const QString& table = tables[i - 1];
+        // A trade bill is settled only while audited; an opening balance by its key alone.
+        // Un-audit takes the amount back whatever the item's state.
+        const QString audited = audit && table != kInitMoneyTable ? QStringLiteral(" AND x.IsSH = true") : QString();
+        sql += QStringLiteral("lk%1 AS (SELECT x.BillCode FROM %2 x WHERE x.BillCode IN (SELECT item FROM mv WHERE tab = %1)%3%4 "
+                              "ORDER BY x.BillCode COLLATE \"C\" FOR UPDATE), ")
+                   .arg(i)
+                   .arg(table, audited,
+                        i > 1 ? QStringLiteral(" AND (SELECT COUNT(*) FROM lk%1) >= 0").arg(i - 1) : QString());
+        all << QStringLiteral("SELECT %1 AS tab, BillCode FROM lk%1").arg(i);
+        post << QStringLiteral("up%1 AS (UPDATE %2 x SET GetedMoney = ROUND(COALESCE(x.GetedMoney, 0) + mv.d, 4) FROM mv "
+                               "WHERE mv.tab = %1 AND x.BillCode = mv.item%3 AND EXISTS (SELECT 1 FROM flip) RETURNING 1)")
+                    .arg(i)
+                    .arg(table, audited);
+        moved << QStringLiteral("(SELECT COUNT(*) FROM up%1)").arg(i);
+    }
+    sql += QStringLiteral("lk AS (%1), "
+                          "bad AS (SELECT mv.tab, mv.item, COUNT(lk.BillCode) AS n FROM mv LEFT JOIN lk ON lk.tab = mv.tab "
+                          "AND lk.BillCode = mv.item GROUP BY mv.tab, mv.item HAVING COUNT(lk.BillCode) %2 "
+                          "ORDER BY mv.tab, mv.item COLLATE \"C\" LIMIT 1), ")
+               .arg(all.join(QStringLiteral(" UNION ALL ")), audit ? QStringLiteral("<> 1") : QStringLiteral("> 1"));
+    flipIf << QStringLiteral("NOT EXISTS (SELECT 1 FROM bad)");
+    wanted << QStringLiteral("(SELECT COUNT(*) FROM lk)");
+    results << QStringLiteral("(SELECT tab FROM bad) AS badTab, (SELECT item FROM bad) AS badItem, (SELECT n FROM bad) AS badRows");
+    return sql;
+}
+
+QString stockPart(const BillKindInfo& k, bool audit, const StockRules& rules, PostgresAuditStatement& st, QStringList& flipIf,
+                  QStringList& post, QStringList& wanted, QStringList& moved, QStringList& results)
+{
     const bool transfer = k.ledger == LedgerEffect::Transfer;
-    const bool guard = !audit && !k.referencedBy.isEmpty();
     const bool check = audit && (rules.noNegativeStock || rules.noOutOfStock);
     const bool cost = k.costBearing;
     auto when = [](bool c, const QString& text) { return c ? text : QString(); };
     const QString on = QStringLiteral("true"), off = QStringLiteral("false");
+    const int direction = (k.ledger == LedgerEffect::Out ? -1 : 1) * (audit ? 1 : -1);
+    st.fixed << qMakePair(QStringLiteral(":dir"), QVariant(direction));
+    if (transfer)
+        st.fixed << qMakePair(QStringLiteral(":dir2"), QVariant(direction));
 
     QString sql = QStringLiteral(
-        "WITH snap AS (SELECT xmin AS x FROM %1 WHERE BillCode=:code), "
-        "h AS (SELECT BillCode, %2, xmin AS x FROM %1 WHERE BillCode=:code2 AND IsSH=:f FOR UPDATE), "
-        "fresh AS (SELECT h.* FROM h JOIN snap ON snap.x = h.x), ")
-                      .arg(k.headerTable, transfer ? QStringLiteral("InCK, OutCK") : QStringLiteral("CKid"));
-    sql += when(guard, QStringLiteral("named AS (SELECT 1 AS n FROM %1 WHERE BusBillCode=:code3 LIMIT 1), ").arg(k.referencedBy));
-    sql += QStringLiteral(
         "ln AS (SELECT w.StockID, TRIM(l.SpCode) AS SpCode, l.SH, TRIM(l.SpName) AS SpName, TRIM(l.SpKg) AS SpKg, "
         "TRIM(l.SpDw) AS SpDw, TRIM(l.SpColor) AS SpColor, ROUND(CAST(COALESCE(l.SpQty, 0) AS NUMERIC), 4) * w.sgn AS cnt%1 "
         "FROM fresh f JOIN %2 l ON l.BillCode = f.BillCode CROSS JOIN LATERAL %3 AS w(StockID, sgn)), "
         "mv AS (SELECT DISTINCT ON (StockID, SpCode) StockID, SpCode, SpName, SpKg, SpDw, SpColor, "
         "SUM(cnt) OVER k AS cnt%4 FROM ln WINDOW k AS (PARTITION BY StockID, SpCode) ORDER BY StockID, SpCode, SH DESC), ")
-               .arg(when(cost, QStringLiteral(", ROUND(CAST(COALESCE(l.SpMoney, 0) AS NUMERIC), 4) * w.sgn AS mny")), k.lineTable,
-                    transfer ? QStringLiteral("(VALUES (f.InCK, CAST(:dir AS NUMERIC)), (f.OutCK, -CAST(:dir2 AS NUMERIC)))")
-                             : QStringLiteral("(VALUES (f.CKid, CAST(:dir AS NUMERIC)))"),
-                    when(cost, QStringLiteral(", SUM(mny) OVER k AS mny")));
-    sql += when(check, QStringLiteral(
-        "cur AS (SELECT s.StockID, s.SpCode, s.SpCount FROM StockInfo s JOIN mv ON mv.StockID = s.StockID AND mv.SpCode = s.SpCode "
-        "ORDER BY s.StockID, s.SpCode FOR UPDATE OF s), "
-        "bad AS (SELECT mv.StockID, mv.SpCode, mv.SpName, COALESCE(cur.SpCount, 0) AS OnHand, mv.cnt "
-        "FROM mv LEFT JOIN cur ON cur.StockID = mv.StockID AND cur.SpCode = mv.SpCode "
-        "WHERE mv.cnt < 0 AND ((%1 AND COALESCE(cur.SpCount, 0) <= 0) OR (%2 AND COALESCE(cur.SpCount, 0) + mv.cnt < 0)) "
-        "ORDER BY mv.StockID, mv.SpCode LIMIT 1), ")
-                            .arg(rules.noOutOfStock ? on : off, rules.noNegativeStock ? on : off));
-    sql += QStringLiteral("flip AS (UPDATE %1 SET IsSH=:t, SHMan=:m WHERE BillCode IN (SELECT BillCode FROM fresh)%2%3 RETURNING BillCode), ")
-               .arg(k.headerTable, when(guard, QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM named)")),
-                    when(check, QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM bad)")));
-    sql += QStringLiteral(
-        "up AS (INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount%1) "
-        "SELECT StockID, SpCode, SpName, SpKg, SpDw, SpColor, cnt%2 FROM mv WHERE EXISTS (SELECT 1 FROM flip) "
-        "ORDER BY StockID, SpCode ON CONFLICT (StockID, SpCode) DO UPDATE SET SpName=excluded.SpName, SpKg=excluded.SpKg, "
-        "SpDW=excluded.SpDW, SpColor=excluded.SpColor, SpCount=ROUND(COALESCE(StockInfo.SpCount, 0) + excluded.SpCount, 4)%3 "
-        "RETURNING 1) "
-        "SELECT (SELECT COUNT(*) FROM snap) AS present, (SELECT COUNT(*) FROM h) AS held, (SELECT COUNT(*) FROM fresh) AS fresh, "
-        "(SELECT COUNT(*) FROM flip) AS flipped, (SELECT COUNT(*) FROM mv) AS wanted, (SELECT COUNT(*) FROM up) AS moved")
-               .arg(when(cost, QStringLiteral(", SpMoney, SpCosQty")), when(cost, QStringLiteral(", mny, cnt")),
-                    when(cost, QStringLiteral(", SpMoney=ROUND(COALESCE(StockInfo.SpMoney, 0) + excluded.SpMoney, 4), "
-                                              "SpCosQty=ROUND(COALESCE(StockInfo.SpCosQty, 0) + excluded.SpCosQty, 4)")));
-    sql += when(guard, QStringLiteral(", (SELECT COUNT(*) FROM named) AS named"));
-    sql += when(check, QStringLiteral(", (SELECT StockID FROM bad) AS badStock, (SELECT SpCode FROM bad) AS badCode, "
-                                      "(SELECT SpName FROM bad) AS badName, (SELECT OnHand FROM bad) AS onHand, "
-                                      "(SELECT cnt FROM bad) AS badCount"));
+                      .arg(when(cost, QStringLiteral(", ROUND(CAST(COALESCE(l.SpMoney, 0) AS NUMERIC), 4) * w.sgn AS mny")), k.lineTable,
+                           transfer ? QStringLiteral("(VALUES (f.InCK, CAST(:dir AS NUMERIC)), (f.OutCK, -CAST(:dir2 AS NUMERIC)))")
+                                    : QStringLiteral("(VALUES (f.CKid, CAST(:dir AS NUMERIC)))"),
+                           when(cost, QStringLiteral(", SUM(mny) OVER k AS mny")));
+    if (check) {
+        sql += QStringLiteral(
+            "cur AS (SELECT s.StockID, s.SpCode, s.SpCount FROM StockInfo s JOIN mv ON mv.StockID = s.StockID AND mv.SpCode = s.SpCode "
+            "ORDER BY s.StockID, s.SpCode FOR UPDATE OF s), "
+            "bad AS (SELECT mv.StockID, mv.SpCode, mv.SpName, COALESCE(cur.SpCount, 0) AS OnHand, mv.cnt "
+            "FROM mv LEFT JOIN cur ON cur.StockID = mv.StockID AND cur.SpCode = mv.SpCode "
+            "WHERE mv.cnt < 0 AND ((%1 AND COALESCE(cur.SpCount, 0) <= 0) OR (%2 AND COALESCE(cur.SpCount, 0) + mv.cnt < 0)) "
+            "ORDER BY mv.StockID, mv.SpCode LIMIT 1), ")
+                   .arg(rules.noOutOfStock ? on : off, rules.noNegativeStock ? on : off);
+        flipIf << QStringLiteral("NOT EXISTS (SELECT 1 FROM bad)");
+        results << QStringLiteral("(SELECT StockID FROM bad) AS badStock, (SELECT SpCode FROM bad) AS badCode, "
+                                  "(SELECT SpName FROM bad) AS badName, (SELECT OnHand FROM bad) AS onHand, "
+                                  "(SELECT cnt FROM bad) AS badCount");
+    }
+    post << QStringLiteral(
+                "up AS (INSERT INTO StockInfo (StockID, SpCode, SpName, SpKg, SpDW, SpColor, SpCount%1) "
+                "SELECT StockID, SpCode, SpName, SpKg, SpDw, SpColor, cnt%2 FROM mv WHERE EXISTS (SELECT 1 FROM flip) "
+                "ORDER BY StockID, SpCode ON CONFLICT (StockID, SpCode) DO UPDATE SET SpName=excluded.SpName, SpKg=excluded.SpKg, "
+                "SpDW=excluded.SpDW, SpColor=excluded.SpColor, SpCount=ROUND(COALESCE(StockInfo.SpCount, 0) + excluded.SpCount, 4)%3 "
+                "RETURNING 1)")
+                .arg(when(cost, QStringLiteral(", SpMoney, SpCosQty")), when(cost, QStringLiteral(", mny, cnt")),
+                     when(cost, QStringLiteral(", SpMoney=ROUND(COALESCE(StockInfo.SpMoney, 0) + excluded.SpMoney, 4), "
+                                               "SpCosQty=ROUND(COALESCE(StockInfo.SpCosQty, 0) + excluded.SpCosQty, 4)")));
+    wanted << QStringLiteral("(SELECT COUNT(*) FROM mv)");
+    moved << QStringLiteral("(SELECT COUNT(*) FROM up)");
     return sql;
+}
+
+}
+
+PostgresAuditStatement postgresAuditStatement(BillKind kind, bool audit, const StockRules& rules)
+{
+    const BillKindInfo& k = billKind(kind);
+    PostgresAuditStatement st;
+    const bool guard = !audit && !k.referencedBy.isEmpty();
+    const bool bank = k.bankSign != 0;
+    QString columns = k.ledger == LedgerEffect::Transfer ? QStringLiteral("InCK, OutCK") : QStringLiteral("CKid");
+    if (!k.isStockBill())
+        columns = QStringLiteral("BankID, %1 AS total").arg(k.totalColumn);
+
+    QString sql = QStringLiteral(
+        "WITH snap AS (SELECT xmin AS x FROM %1 WHERE BillCode=:code), "
+        "h AS (SELECT BillCode, %2, xmin AS x FROM %1 WHERE BillCode=:code2 AND IsSH=:f FOR UPDATE), "
+        "fresh AS (SELECT h.* FROM h JOIN snap ON snap.x = h.x), ")
+                      .arg(k.headerTable, columns);
+    QStringList flipIf, post, wanted, moved, results;
+    if (guard) {
+        sql += QStringLiteral("named AS (SELECT 1 AS n FROM %1 WHERE BusBillCode=:code3 LIMIT 1), ").arg(k.referencedBy);
+        flipIf << QStringLiteral("NOT EXISTS (SELECT 1 FROM named)");
+        results << QStringLiteral("(SELECT COUNT(*) FROM named) AS named");
+    }
+    if (k.isStockBill())
+        sql += stockPart(k, audit, rules, st, flipIf, post, wanted, moved, results);
+    else if (!k.settles.isEmpty())
+        sql += settlementPart(k, audit, st, flipIf, post, wanted, moved, results);
+    if (bank) {
+        sql += QStringLiteral("bank AS (SELECT b.iID FROM ZlBank b JOIN fresh f ON b.iID = f.BankID%1 FOR UPDATE OF b), ")
+                   .arg(k.settles.isEmpty() ? QString() : QStringLiteral(" WHERE (SELECT COUNT(*) FROM lk) >= 0"));
+        flipIf << QStringLiteral("EXISTS (SELECT 1 FROM bank)");
+        post << QStringLiteral("bk AS (UPDATE ZlBank b SET BankMoney = ROUND(COALESCE(b.BankMoney, 0) + %1 * COALESCE(f.total, 0), 4) "
+                               "FROM fresh f WHERE b.iID = f.BankID AND EXISTS (SELECT 1 FROM flip) RETURNING 1)")
+                    .arg(k.bankSign * (audit ? 1 : -1));
+        wanted << QStringLiteral("(SELECT COUNT(*) FROM bank)");
+        moved << QStringLiteral("(SELECT COUNT(*) FROM bk)");
+        results << QStringLiteral("(SELECT COUNT(*) FROM bank) AS banked, (SELECT COALESCE(BankID, 0) FROM fresh) AS bankId");
+    }
+    QString conditions;
+    for (const QString& c : flipIf)
+        conditions += QStringLiteral(" AND ") + c;
+    sql += QStringLiteral("flip AS (UPDATE %1 SET IsSH=:t, SHMan=:m WHERE BillCode IN (SELECT BillCode FROM fresh)%2 RETURNING BillCode)")
+               .arg(k.headerTable, conditions);
+    for (const QString& p : post)
+        sql += QStringLiteral(", ") + p;
+    if (wanted.isEmpty())
+        wanted << QStringLiteral("0");
+    if (moved.isEmpty())
+        moved << QStringLiteral("0");
+    sql += QStringLiteral(
+        " SELECT (SELECT COUNT(*) FROM snap) AS present, (SELECT COUNT(*) FROM h) AS held, (SELECT COUNT(*) FROM fresh) AS fresh, "
+        "(SELECT COUNT(*) FROM flip) AS flipped, %1 AS wanted, %2 AS moved")
+               .arg(wanted.join(QStringLiteral(" + ")), moved.join(QStringLiteral(" + ")));
+    for (const QString& r : results)
+        sql += QStringLiteral(", ") + r;
+    st.sql = sql;
+    return st;
 }
 
 

@@ -6,14 +6,15 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariant>
 
 namespace nv {
 
 // Audit and un-audit of a stored bill: the one implementation behind the list page, the
 // entry form (which saves first and then audits the stored lines) and the command line.
 //
-// Protocol, all in one write transaction (BEGIN IMMEDIATE on SQLite; on PostgreSQL a stock
-// bill's audit is one statement that does every step below or nothing):
+// Protocol, all in one write transaction (BEGIN IMMEDIATE on SQLite; on PostgreSQL the audit
+// is one statement that does every step below or nothing):
 //   1. flip IsSH with a conditional update (… WHERE BillCode=:c AND IsSH=:from); anything
 //      but exactly one row changed means the bill is missing or already in the target state
 //      (perhaps through another workstation) and nothing is moved;
@@ -69,11 +70,17 @@ AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, cons
                       const StockRules& rules = StockRules::fromSettings());
 AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName);
 
-// The statement that audits (or un-audits) a stock bill on PostgreSQL, with its named
-// parameters :code, :code2, :code3 (the number), :f, :t (IsSH before and after), :m (the
-// operator), :dir, :dir2 (+1 or -1: the sign of the bill's main movement). Exposed for the
-// benchmark that runs it directly on libpq.
-QString postgresStockStatement(BillKind kind, bool audit, const StockRules& rules = {});
+// The statement that audits (or un-audits) a bill of the kind on PostgreSQL in one round
+// trip, with its named parameters :code, :code2 and, where used, :code3 (the number), :f, :t
+// (IsSH before and after), :m (the operator), and those whose values the kind and direction
+// fix (`fixed`: the sign of a stock bill's movement, the line type texts of a receipt).
+// Exposed for the benchmark that runs it directly on libpq.
+struct PostgresAuditStatement
+{
+    QString sql;
+    QList<QPair<QString, QVariant>> fixed;
+};
+PostgresAuditStatement postgresAuditStatement(BillKind kind, bool audit, const StockRules& rules = {});
 
 // Whether a receipt (SXSK_2) or payment (JHFK_2) line names the bill, audited or not.
 // A database error counts as named (and sets *error), so an un-audit never slips through.

@@ -136,6 +136,85 @@ TEST_P(AuditRulesTest, NamedBillsStayAndReceiptsCanAlwaysBeUnaudited)
     EXPECT_EQ(bank(), QStringLiteral("-10.0000"));
 }
 
+// Receipts, payments and vouchers move the settled items and the bank account as one: the
+// un-audit restores every value; a missing item or account fails the whole audit, naming it.
+TEST_P(AuditRulesTest, MoneyBillsMoveItemsAndBankAsOne)
+{
+    const QString purchase = booked(BillKind::CKJH, 1, {{"A01", "3", "300"}});
+    const QString giveBack = booked(BillKind::CKTH, 1, {{"A01", "1", "100"}});
+    const QString opening = QStringLiteral("YF.20260101-00001");
+    exec(QStringLiteral("INSERT INTO ZlInitMoney (BillCode, dDate, UnitCode, TheUnit, BillType, BillMoney, GetedMoney, IsSH) "
+                        "VALUES ('%1', '2026-01-01', 'C01', '东方贸易', 2, 500, 0, %2)")
+             .arg(opening, db().dialect().boolLiteral(false)));
+    const QString missing = QStringLiteral("JH.20260305-09999");
+
+    struct Line { QString item; const char* type; const char* amount; };
+    struct Case
+    {
+        const char* name;
+        BillKind kind;
+        qint64 bankId;
+        const char* total;
+        QList<Line> lines;
+        QString fault;          // empty: the audit passes
+        const char* after[4];   // purchase, return, opening balance, bank after the audit
+    };
+    const Case cases[] = {
+        {"payment of a purchase twice, a return and an opening balance", BillKind::JHFK, 7, "180",
+         {{purchase, "采购入库单", "120"}, {giveBack, "采购退货单", "20"}, {opening, "期初应付款", "50"}, {purchase, "采购入库单", "30"}},
+         {}, {"150.0000", "-20.0000", "50.0000", "-180.0000"}},
+        {"income voucher", BillKind::SRDJ, 7, "75.5", {}, {}, {"0.0000", "0.0000", "0.0000", "75.5000"}},
+        {"expense voucher", BillKind::ZCDJ, 7, "40", {}, {}, {"0.0000", "0.0000", "0.0000", "-40.0000"}},
+        {"missing item", BillKind::JHFK, 7, "15", {{purchase, "采购入库单", "10"}, {missing, "采购入库单", "5"}},
+         QStringLiteral("业务单据【%1】不存在。").arg(missing), {}},
+        {"missing bank account", BillKind::JHFK, 99, "10", {{purchase, "采购入库单", "10"}},
+         QStringLiteral("银行帐户（99）不存在。"), {}},
+        {"voucher of a missing bank account", BillKind::SRDJ, 99, "10", {}, QStringLiteral("银行帐户（99）不存在。"), {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BillKindInfo& k = billKind(c.kind);
+        const QString code = k.prefix + QStringLiteral("20260305-%1").arg(++n, 5, 10, QLatin1Char('0'));
+        SqlQuery h(db(), QStringLiteral("INSERT INTO %1 (BillCode, dDate, BankID, %2, IsSH) VALUES (:c, :d, :b, :m, :f)")
+                             .arg(k.headerTable, k.totalColumn));
+        h.bindText(QStringLiteral(":c"), code).bindDate(QStringLiteral(":d"), QDate(2026, 3, 5)).bindInt(QStringLiteral(":b"), c.bankId)
+            .bindMoney(QStringLiteral(":m"), M(c.total)).bindBool(QStringLiteral(":f"), false);
+        ASSERT_TRUE(h.exec()) << h.errorText().toStdString();
+        int sh = 0;
+        for (const Line& l : c.lines) {
+            SqlQuery q(db(), QStringLiteral("INSERT INTO %1 (BillCode, SH, BusBillCode, BillType, ThisGet) VALUES (:c, :sh, :i, :t, :m)")
+                                 .arg(k.lineTable));
+            q.bindText(QStringLiteral(":c"), code).bindInt(QStringLiteral(":sh"), ++sh).bindText(QStringLiteral(":i"), l.item)
+                .bindText(QStringLiteral(":t"), QString::fromUtf8(l.type)).bindMoney(QStringLiteral(":m"), M(l.amount));
+            ASSERT_TRUE(q.exec()) << q.errorText().toStdString();
+        }
+        auto values = [&] {
+            return QStringList{geted("CKJH", purchase), geted("CKTH", giveBack), geted("ZlInitMoney", opening), bank()};
+        };
+        const QStringList before = values();
+        const AuditResult a = auditBill(db(), c.kind, code, QStringLiteral("admin"));
+        if (!c.fault.isEmpty()) {
+            EXPECT_EQ(a.status, AuditStatus::Failed);
+            EXPECT_EQ(a.text, kAuditFailPrefix + c.fault);
+            EXPECT_FALSE(isAudited(c.kind, code));
+            EXPECT_EQ(values(), before);
+            continue;
+        }
+        ASSERT_TRUE(a.ok()) << a.text.toStdString();
+        EXPECT_TRUE(isAudited(c.kind, code));
+        EXPECT_EQ(values(), (QStringList{c.after[0], c.after[1], c.after[2], c.after[3]}));
+        EXPECT_EQ(auditBill(db(), c.kind, code, QStringLiteral("admin")).status, AuditStatus::AlreadyInState);
+        const AuditResult back = unauditBill(db(), c.kind, code, QStringLiteral("admin"));
+        ASSERT_TRUE(back.ok()) << back.text.toStdString();
+        EXPECT_FALSE(isAudited(c.kind, code));
+        EXPECT_EQ(values(), before);
+        EXPECT_EQ(unauditBill(db(), c.kind, code, QStringLiteral("admin")).status, AuditStatus::AlreadyInState);
+    }
+    EXPECT_EQ(auditBill(db(), BillKind::SRDJ, QStringLiteral("SR.20260305-09999"), QStringLiteral("admin")).status,
+              AuditStatus::NoBill);
+}
+
 // The stock switches, on every kind that takes stock out. Warehouse 1 holds 10 of A01.
 struct SwitchCase
 {
