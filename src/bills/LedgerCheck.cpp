@@ -28,11 +28,11 @@ QString member(const SqlDialect& d, const BillKindInfo& k, const QString& wareho
     // at the end); SQLite's REAL values are rounded to whole ten-thousandths line by line.
     const QString units = d.isSqlite() ? QStringLiteral("ROUND(COALESCE(l.SpMoney, 0) * 10000)") : QStringLiteral("COALESCE(l.SpMoney, 0)");
     const QString m = sign > 0 ? units : QLatin1Char('-') + units;
-    return QStringLiteral("SELECT h.%1 AS StockID, TRIM(l.SpCode) AS SpCode, %2 AS q, %3 AS m, %4 AS c, "
-                          "0 AS sq, 0 AS sm, 0 AS sc, 0 AS stored "
-                          "FROM %5 l JOIN %6 h ON h.BillCode = l.BillCode WHERE h.IsSH = %7")
+    return QStringLiteral("SELECT h.%1 AS StockID, TRIM(l.SpCode) AS SpCode, %2 AS q, %3 AS m, %4 AS c%5 "
+                          "FROM %6 l JOIN %7 h ON h.BillCode = l.BillCode WHERE h.IsSH = %8")
         .arg(warehouseColumn, q, k.costBearing ? m : QStringLiteral("0"), k.costBearing ? q : QStringLiteral("0"),
-             k.lineTable, k.headerTable, d.boolLiteral(true));
+             d.isSqlite() ? QStringLiteral(", 0 AS sq, 0 AS sm, 0 AS sc, 0 AS stored") : QString(), k.lineTable,
+             k.headerTable, d.boolLiteral(true));
 }
 
 }
@@ -53,23 +53,37 @@ LedgerCheckResult checkLedger(Database& db)
             break;
         }
     }
-    // One aggregate over the audited lines and the stored rows together, per warehouse and
-    // goods item: the stored values enter as their own columns, so a group whose sums differ
-    // is a difference and nothing else travels. Values in whole ten-thousandths.
     const bool sqlite = d.isSqlite();
-    auto stored = [&](const char* column) {
-        return sqlite ? QStringLiteral("ROUND(COALESCE(%1, 0) * 10000)").arg(QLatin1String(column))
-                      : QStringLiteral("COALESCE(%1, 0) * 10000").arg(QLatin1String(column));
-    };
-    members << QStringLiteral("SELECT StockID, TRIM(SpCode) AS SpCode, 0 AS q, 0 AS m, 0 AS c, %1 AS sq, %2 AS sm, %3 AS sc, "
-                              "1 AS stored FROM StockInfo")
-                   .arg(stored("SpCount"), stored("SpMoney"), stored("SpCosQty"));
-    const QString money = sqlite ? QStringLiteral("SUM(m)") : QStringLiteral("SUM(m) * 10000");
-    const QString sql = QStringLiteral(
-        "SELECT StockID, SpCode, SUM(q) AS Q, %1 AS M, SUM(c) AS C, SUM(sq) AS SQ, SUM(sm) AS SM, SUM(sc) AS SC, "
-        "MAX(stored) AS HasRow FROM (%2) x GROUP BY StockID, SpCode "
-        "HAVING SUM(q) <> SUM(sq) OR %1 <> SUM(sm) OR SUM(c) <> SUM(sc)")
-                            .arg(money, members.join(QStringLiteral(" UNION ALL ")));
+    QString sql;
+    if (sqlite) {
+        // One aggregate over the audited lines and the stored rows together, per warehouse and
+        // goods item: the stored values enter as their own columns, so a group whose sums
+        // differ is a difference and nothing else travels. Values in whole ten-thousandths.
+        members << QStringLiteral("SELECT StockID, TRIM(SpCode) AS SpCode, 0 AS q, 0 AS m, 0 AS c, ROUND(COALESCE(SpCount, 0) * 10000) AS sq, "
+                                  "ROUND(COALESCE(SpMoney, 0) * 10000) AS sm, ROUND(COALESCE(SpCosQty, 0) * 10000) AS sc, "
+                                  "1 AS stored FROM StockInfo");
+        sql = QStringLiteral(
+            "SELECT StockID, SpCode, SUM(q) AS Q, SUM(m) AS M, SUM(c) AS C, SUM(sq) AS SQ, SUM(sm) AS SM, SUM(sc) AS SC, "
+            "MAX(stored) AS HasRow FROM (%1) x GROUP BY StockID, SpCode "
+            "HAVING SUM(q) <> SUM(sq) OR SUM(m) <> SUM(sm) OR SUM(c) <> SUM(sc)")
+                  .arg(members.join(QStringLiteral(" UNION ALL ")));
+    } else {
+        // PostgreSQL: the audited lines summed on their own (the one big aggregate carries only
+        // its three sums), the stored rows summed per the same key, the two compared in a full
+        // join. Values in whole ten-thousandths.
+        sql = QStringLiteral(
+            "WITH e AS (SELECT StockID, SpCode, SUM(q) AS q, SUM(m) * 10000 AS m, SUM(c) AS c FROM (%1) x GROUP BY StockID, SpCode), "
+            "s AS (SELECT StockID, TRIM(SpCode) AS SpCode, SUM(COALESCE(SpCount, 0)) * 10000 AS sq, "
+            "SUM(COALESCE(SpMoney, 0)) * 10000 AS sm, SUM(COALESCE(SpCosQty, 0)) * 10000 AS sc FROM StockInfo "
+            "GROUP BY StockID, TRIM(SpCode)) "
+            "SELECT COALESCE(e.StockID, s.StockID) AS StockID, COALESCE(e.SpCode, s.SpCode) AS SpCode, COALESCE(e.q, 0) AS Q, "
+            "COALESCE(e.m, 0) AS M, COALESCE(e.c, 0) AS C, COALESCE(s.sq, 0) AS SQ, COALESCE(s.sm, 0) AS SM, "
+            "COALESCE(s.sc, 0) AS SC, CASE WHEN s.StockID IS NULL THEN 0 ELSE 1 END AS HasRow "
+            "FROM e FULL JOIN s ON s.StockID = e.StockID AND s.SpCode = e.SpCode "
+            "WHERE COALESCE(e.q, 0) <> COALESCE(s.sq, 0) OR COALESCE(e.m, 0) <> COALESCE(s.sm, 0) "
+            "OR COALESCE(e.c, 0) <> COALESCE(s.sc, 0)")
+                  .arg(members.join(QStringLiteral(" UNION ALL ")));
+    }
     SqlQuery q(db, sql);
     if (!q.exec()) {
         r.error = q.errorText();

@@ -272,13 +272,22 @@ TEST_P(StockLedgerTest, LedgerCheckFindsNoDifferenceUntilARowIsTampered)
 
     exec(QStringLiteral("UPDATE StockInfo SET SpMoney = SpMoney + 1 WHERE StockID = 3 AND SpCode = 'A01'"));
     exec(QStringLiteral("DELETE FROM StockInfo WHERE StockID = 2"));
+    // A row no audited line explains; a stray row whose code differs only by trailing spaces
+    // counts with its item (zero here, so no difference).
+    exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpName, SpCount, SpMoney, SpCosQty) VALUES "
+                        "(4, 'Z09', 'Z', 2, 0, 0), (1, 'A01 ', 'A', 0, 0, 0)"));
     r = checkLedger(db());
-    ASSERT_EQ(r.differences.size(), 2);
+    ASSERT_EQ(r.differences.size(), 3);
     EXPECT_EQ(r.differences[0].stockId, 2);
     EXPECT_FALSE(r.differences[0].storedRowExists);
     EXPECT_EQ(r.differences[0].expected.count.toDecimalText(), QStringLiteral("-1.0000"));
     EXPECT_EQ(r.differences[1].stockId, 3);
     EXPECT_EQ(r.differences[1].stored.money.toDecimalText(), QStringLiteral("1.0000"));
+    EXPECT_EQ(r.differences[2].stockId, 4);
+    EXPECT_EQ(r.differences[2].spCode, QStringLiteral("Z09"));
+    EXPECT_TRUE(r.differences[2].storedRowExists);
+    EXPECT_EQ(r.differences[2].expected.count.toDecimalText(), QStringLiteral("0.0000"));
+    EXPECT_EQ(r.differences[2].stored.count.toDecimalText(), QStringLiteral("2.0000"));
 }
 
 NV_ON_BOTH_ENGINES(StockLedgerTest);
