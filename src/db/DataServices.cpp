@@ -121,7 +121,8 @@ int highestStoredSerial(Database& db, const NumberingInput& in, QString* error)
 
 // The counter table is made on first use, so account sets made before it existed number
 // the same way. A workstation that creates it at the same moment as another one loses on
-// the catalogue's unique index; the table is there then, which is all that matters.
+// the catalogue's unique index (or, on PostgreSQL, on the table's row type: "already
+// exists"); the table is there then, which is all that matters.
 bool ensureCounterTable(Database& db, QString* error)
 {
     if (db.hasTable(kBillNumberTable))
@@ -132,7 +133,7 @@ bool ensureCounterTable(Database& db, QString* error)
                             .arg(kBillNumberTable);
     DbError why;
     if (!db.inTransaction()) {
-        if (db.exec(ddl, &why) || why.kind == DbErrorKind::UniqueViolation)
+        if (db.exec(ddl, &why) || why.kind == DbErrorKind::UniqueViolation || db.hasTable(kBillNumberTable))
             return true;
         setError(error, QStringLiteral("取单据编号失败：%1").arg(why.text));
         return false;
@@ -154,7 +155,7 @@ bool ensureCounterTable(Database& db, QString* error)
         setError(error, text);
         return false;
     }
-    if (why.kind == DbErrorKind::UniqueViolation)
+    if (why.kind == DbErrorKind::UniqueViolation || db.hasTable(kBillNumberTable))
         return true;
     setError(error, QStringLiteral("取单据编号失败：%1").arg(why.text));
     return false;
