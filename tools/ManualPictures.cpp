@@ -239,16 +239,20 @@ int main(int argc, char** argv)
             w.closeAllPages();
         }
     }
-    // The entry form of a purchase receipt, from its list's "新建".
-    current = QStringLiteral("TfrmCKJHBill");
-    w.runMenuItem(QStringLiteral("mmCKJH"));
-    wait(300);
-    QTimer::singleShot(0, [&] {
-        if (QWidget* page = w.currentPage())
-            if (auto* add = page->findChild<QWidget*>(QStringLiteral("btnAdd")))
-                QMetaObject::invokeMethod(add, "click", Qt::QueuedConnection);
-    });
-    wait(1500);
+    // Entry forms from their lists: a new purchase receipt, the audited sales receipt.
+    struct Form { const char* picture; const char* menu; const char* button; };
+    for (const Form& f : {Form{"TfrmCKJHBill", "mmCKJH", "btnAdd"}, Form{"TfrmSXSKBill", "mmSXSK", "btnView"}}) {
+        current = QLatin1String(f.picture);
+        w.runMenuItem(QLatin1String(f.menu));
+        wait(300);
+        QTimer::singleShot(0, [&w, &f] {
+            if (QWidget* page = w.currentPage())
+                if (auto* b = page->findChild<QWidget*>(QLatin1String(f.button)))
+                    QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+        });
+        wait(1500);
+        w.closeAllPages();
+    }
     closer.stop();
     w.closeAllPages();
     for (const auto& m : said->shown)

@@ -38,6 +38,12 @@ ColumnDef cell(const char* field, const char* title, F format = F::Text, bool ed
     return c;
 }
 ColumnDef typed(const char* field, const char* title, F format = F::Text) { return cell(field, title, format, true); }
+// A column as wide as the given number of characters (a whole bill number: 17).
+ColumnDef wide(ColumnDef c, int chars)
+{
+    c.width = chars;
+    return c;
+}
 
 TFieldObj search(const char* field, const char* title) { return TFieldObj{S(title), S(field), F::Text}; }
 
@@ -209,7 +215,7 @@ BillKindInfo settlement(BillKind kind, const char* code, const char* name, const
     k.listColumns = cols;
     k.searchFields = {search("BillCode", "单据编号"), search(handler, "经手人"), search("TheUnit", "往来单位名称"),
                       search("UnitCode", "往来单位简码")};
-    k.lineColumns = {cell("SH", "序号", F::Integer), cell("BusBillCode", "业务单号"), cell("BillType", "单据类型"),
+    k.lineColumns = {cell("SH", "序号", F::Integer), wide(cell("BusBillCode", "业务单号"), 18), cell("BillType", "单据类型"),
                      cell("BillMoney", sales ? "应收金额" : "应付金额", F::Money),
                      cell("GetedMoney", sales ? "已收金额" : "已付金额", F::Money),
                      cell("NotGetMoney", sales ? "未收金额" : "未付金额", F::Money),
