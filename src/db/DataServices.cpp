@@ -144,6 +144,15 @@ bool ensureCounterTable(Database& db, QString* error)
         setError(error, text);
         return false;
     }
+    // On the server a table created in another workstation's open transaction is invisible
+    // to IF NOT EXISTS, and both creators would collide on the row type; the first creator's
+    // transaction lock makes the others wait until its table is committed and visible.
+    if (db.engine() == Engine::Postgres
+        && !db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('%1'))").arg(kBillNumberTable), &why)) {
+        sp.undo(&text);
+        setError(error, QStringLiteral("取单据编号失败：%1").arg(why.text));
+        return false;
+    }
     if (db.exec(ddl, &why)) {
         if (!sp.release(&text)) {
             setError(error, text);
