@@ -5,6 +5,8 @@
 #include "base/Prompt.h"
 #include "bills/StockLedger.h"
 
+#include <QHash>
+#include <QSqlRecord>
 #include <algorithm>
 
 namespace nv {
@@ -329,7 +331,14 @@ AuditResult runOnPostgres(Database& db, BillKind kind, const QString& code, cons
 {
     const BillKindInfo& k = billKind(kind);
     const BillTexts& t = k.texts;
-    const PostgresAuditStatement st = postgresAuditStatement(kind, audit, rules);
+    // The statement text is made once per kind, direction and switches (per thread).
+    static thread_local QHash<int, PostgresAuditStatement> made;
+    const int key = int(kind) * 8 + (audit ? 4 : 0) + (rules.noNegativeStock ? 2 : 0) + (rules.noOutOfStock ? 1 : 0);
+    auto it = made.find(key);
+    if (it == made.end())
+        it = made.insert(key, postgresAuditStatement(kind, audit, rules));
+    const PostgresAuditStatement& st = *it;
+    const bool code3 = st.sql.contains(QLatin1String(":code3"));
     auto failed = [&](const QString& detail, bool busy) {
         if (busy)
             return result(AuditStatus::Busy, kBusyText, kCaptionWarning);
@@ -341,7 +350,7 @@ AuditResult runOnPostgres(Database& db, BillKind kind, const QString& code, cons
         SqlQuery& q = db.prepared(st.sql);
         const Finished done{q};
         q.bindText(QStringLiteral(":code"), code).bindText(QStringLiteral(":code2"), code);
-        if (st.sql.contains(QLatin1String(":code3")))
+        if (code3)
             q.bindText(QStringLiteral(":code3"), code);
         q.bindBool(QStringLiteral(":f"), !audit).bindBool(QStringLiteral(":t"), audit);
         q.bindText(QStringLiteral(":m"), operatorName.trimmed());
@@ -349,8 +358,14 @@ AuditResult runOnPostgres(Database& db, BillKind kind, const QString& code, cons
             q.bind(name, value);
         if (!q.exec() || !q.next())
             return failed(q.errorText(), q.isBusyError());
-        auto count = [&](const char* c) { return q.intValue(QLatin1String(c)); };
-        auto has = [&](const char* c) { return !q.value(QLatin1String(c)).isNull(); };
+        // The result's columns are looked up once: each lookup by name builds the record anew.
+        const QSqlRecord columns = q.raw().record();
+        auto at = [&](const char* c) {
+            const int i = columns.indexOf(QLatin1String(c));
+            return i < 0 ? QVariant() : q.raw().value(i);
+        };
+        auto count = [&](const char* c) { return at(c).toLongLong(); };
+        auto has = [&](const char* c) { return !at(c).isNull(); };
         if (count("flipped") == 1) {
             if (count("moved") != count("wanted"))
                 return failed(QStringLiteral("%1更新失败：单据 %2。")
