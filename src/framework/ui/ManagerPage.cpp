@@ -1,6 +1,7 @@
 #include "framework/ui/ManagerPage.h"
 
 #include "base/Prompt.h"
+#include "framework/GridLayoutStore.h"
 #include "framework/SqlListModel.h"
 #include "framework/XlsxExport.h"
 #include "framework/ui/DataGrid.h"
@@ -10,6 +11,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -128,8 +130,18 @@ QString ManagerPage::ToExcel(DataGrid* grid, const QString& sheetName)
 
 void ManagerPage::restoreLayout()
 {
-    if (m_layoutGrid && m_layoutGrid->model())
+    if (!m_layoutGrid || !m_layoutGrid->model())
+        return;
+    if (GridLayoutStore().load(objectName()).isEmpty())
+        FitColumnWidths(m_layoutGrid);
+    else
         GetDBGridCol(objectName(), m_layoutGrid);
+}
+
+void ManagerPage::hideModelColumns(DataGrid* grid, const SqlListModel* model)
+{
+    for (int c = 0; c < model->columnCount(); ++c)
+        grid->view()->setColumnHidden(c, model->isHiddenColumn(c));
 }
 
 void ManagerPage::closeEvent(QCloseEvent* event)

@@ -10,6 +10,7 @@ class QToolButton;
 namespace nv {
 
 class DataGrid;
+class SqlListModel;
 
 inline const QString kExportNoDataText = QStringLiteral("没有数据可导出。");
 inline const QString kExportExistsText = QStringLiteral("文件已经存在，请输入其它的文件名。");
@@ -50,7 +51,10 @@ protected:
     QToolBar* makeToolBar();
     // The grid whose layout is kept per form name (loaded on show, saved on close).
     void setLayoutGrid(DataGrid* grid) { m_layoutGrid = grid; }
+    // The kept layout of the grid or, until the user keeps one, widths fitted to the content.
     void restoreLayout();
+    // Hides the columns the list model marks hidden (after each reset of its columns).
+    static void hideModelColumns(DataGrid* grid, const SqlListModel* model);
     void closeEvent(QCloseEvent* event) override;
 
 private:

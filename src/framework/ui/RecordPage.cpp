@@ -1,7 +1,6 @@
 #include "framework/ui/RecordPage.h"
 
 #include "base/Prompt.h"
-#include "framework/GridLayoutStore.h"
 #include "framework/SqlListModel.h"
 #include "framework/ui/DataGrid.h"
 #include "framework/ui/DesktopSeams.h"
@@ -156,11 +155,7 @@ void RecordPage::setListModel(SqlListModel* model, const QString& keyField)
     m_grid->setFooterVisible(true);
 }
 
-void RecordPage::syncHiddenColumns()
-{
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_grid->view()->setColumnHidden(c, m_model->isHiddenColumn(c));
-}
+void RecordPage::syncHiddenColumns() { hideModelColumns(m_grid, m_model); }
 
 void RecordPage::updateFooter() { m_grid->refreshFooter(); }
 
@@ -208,8 +203,6 @@ void RecordPage::showPage()
         desktopSeams().applyFormRights(moduleKey(), this);
     loadOnFirstShow();
     restoreLayout();
-    if (GridLayoutStore().load(objectName()).isEmpty())
-        FitColumnWidths(m_grid);   // until the user keeps a layout of his own
 }
 
 // ---- current row and navigation --------------------------------------------------------

@@ -451,6 +451,7 @@ bool ReportPage::runWith(const ReportParams& params)
     }
     showFooter();
     FitColumnWidths(grid());
+    hideModelColumns(grid(), m_model);
     updateChart();
     return ok;
 }
