@@ -4,6 +4,7 @@
 #include "base/WaitNotice.h"
 #include "framework/ui/DataGrid.h"
 #include "framework/ui/DesktopSeams.h"
+#include "framework/ui/ModalHook.h"
 #include "framework/ui/MenuRegistry.h"
 #include "basedata/ui/ImportDialog.h"
 #include "basedata/ui/MasterDialog.h"
@@ -17,15 +18,7 @@
 
 namespace nv {
 
-namespace {
-std::function<void(MasterDialog*)>& dialogHook()
-{
-    static std::function<void(MasterDialog*)> hook;
-    return hook;
-}
-}
-
-void MasterListPage::setDialogHook(std::function<void(MasterDialog*)> hook) { dialogHook() = std::move(hook); }
+void MasterListPage::setDialogHook(std::function<void(MasterDialog*)> hook) { modalHook<MasterDialog>() = std::move(hook); }
 
 MasterListPage::MasterListPage(Database& db, MasterKind kind, QWidget* parent)
     : RecordListPage(kindInfo(kind).hasClassTree ? Layout::WithLeft : Layout::NotLeft, parent), m_store(db, kind)
@@ -97,10 +90,7 @@ void MasterListPage::runDialog(int mode, const QString& key)
         ready = dialog.prepareView(key);
     if (!ready)
         return;
-    if (dialogHook())
-        dialogHook()(&dialog);
-    else
-        dialog.exec();
+    execModal(dialog);
 }
 
 void MasterListPage::AddRecord() { runDialog(0, QString()); }

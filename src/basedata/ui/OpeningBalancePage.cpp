@@ -6,19 +6,11 @@
 #include "framework/SqlListModel.h"
 #include "framework/ui/DataGrid.h"
 #include "framework/ui/DesktopSeams.h"
-
+#include "framework/ui/ModalHook.h"
 
 namespace nv {
 
-namespace {
-std::function<void(OpeningBalanceDialog*)>& dialogHook()
-{
-    static std::function<void(OpeningBalanceDialog*)> hook;
-    return hook;
-}
-}
-
-void OpeningBalancePage::setDialogHook(std::function<void(OpeningBalanceDialog*)> hook) { dialogHook() = std::move(hook); }
+void OpeningBalancePage::setDialogHook(std::function<void(OpeningBalanceDialog*)> hook) { modalHook<OpeningBalanceDialog>() = std::move(hook); }
 
 OpeningBalancePage::OpeningBalancePage(Database& db, OpeningSide side, QWidget* parent)
     : PlainRecordListPage(parent), m_store(db, side)
@@ -55,28 +47,27 @@ void OpeningBalancePage::runDialog(int mode, const QString& code)
         ready = dialog.prepareView(code);
     if (!ready)
         return;
-    if (dialogHook())
-        dialogHook()(&dialog);
+    execModal(dialog);
+}
+
+bool OpeningBalancePage::refuseInUse(const QString& inUseText, const QString& errorPrefix)
+{
+    QString error;
+    if (!m_store.inUse(currentCode(), &error))
+        return false;
+    if (error.isEmpty())
+        ShowWarning(inUseText);
     else
-        dialog.exec();
+        ShowError(errorPrefix + error);
+    return true;
 }
 
 void OpeningBalancePage::AddRecord() { runDialog(0, QString()); }
 
 void OpeningBalancePage::EditRecord()
 {
-    if (refuseWithoutRow(kOpeningNoRowText))
-        return;
-    const QString code = currentCode();
-    QString error;
-    if (m_store.inUse(code, &error)) {
-        if (error.isEmpty())
-            ShowWarning(info().editInUseText);
-        else
-            ShowError(error);
-        return;
-    }
-    runDialog(1, code);
+    if (!refuseWithoutRow(kOpeningNoRowText) && !refuseInUse(info().editInUseText, QString()))
+        runDialog(1, currentCode());
 }
 
 void OpeningBalancePage::ViewRecord()
@@ -87,17 +78,9 @@ void OpeningBalancePage::ViewRecord()
 
 void OpeningBalancePage::DelRecord()
 {
-    if (refuseWithoutRow(kOpeningNoRowText))
+    if (refuseWithoutRow(kOpeningNoRowText) || refuseInUse(info().deleteInUseText, QStringLiteral("删除失败。错误信息：")))
         return;
     const QString code = currentCode();
-    QString error;
-    if (m_store.inUse(code, &error)) {
-        if (error.isEmpty())
-            ShowWarning(info().deleteInUseText);
-        else
-            ShowError(QStringLiteral("删除失败。错误信息：") + error);
-        return;
-    }
     if (!AskYesNo(kOpeningDeleteQuestion))
         return;
     // The store tests again in the statement that deletes.

@@ -37,6 +37,9 @@ protected:
 
 private:
     void runDialog(int mode, const QString& code);
+    // Says so (or shows the error after the prefix) while a receipt or payment line names
+    // the current balance.
+    bool refuseInUse(const QString& inUseText, const QString& errorPrefix);
 
     OpeningBalanceStore m_store;
 };

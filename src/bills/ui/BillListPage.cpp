@@ -21,6 +21,7 @@
 #include "framework/ui/RecordListPage.h"
 #include "framework/ui/FieldSearch.h"
 #include "framework/ui/PickList.h"
+#include "framework/ui/ModalHook.h"
 
 #include <QApplication>
 #include <QSqlRecord>
@@ -43,12 +44,6 @@
 namespace nv {
 
 namespace {
-
-std::function<void(BillEntryForm*)>& formHook()
-{
-    static std::function<void(BillEntryForm*)> hook;
-    return hook;
-}
 
 // The outcome of an audit or un-audit, in the box its caption names.
 void showAuditResult(const AuditResult& r)
@@ -95,7 +90,7 @@ const char* const kYearItems[] = {"上一年", "下一年", "前年", "去年", 
 
 }
 
-void BillListPage::setFormHook(std::function<void(BillEntryForm*)> hook) { formHook() = std::move(hook); }
+void BillListPage::setFormHook(std::function<void(BillEntryForm*)> hook) { modalHook<BillEntryForm>() = std::move(hook); }
 
 BillListPage::BillListPage(Database& db, BillKind kind, QWidget* parent)
     : RecordPage(kRows, parent), m_db(db), m_info(billKind(kind)), m_state(TSearchObj::initial())
@@ -287,12 +282,8 @@ void BillListPage::openForm(int mode, const QString& code)
         ready = form.prepareEdit(code);
     else
         ready = form.prepareView(code);
-    if (ready) {
-        if (formHook())
-            formHook()(&form);
-        else
-            form.exec();
-    }
+    if (ready)
+        execModal(form);
     // Saved and audited bills show at once; the form's last stored number is selected.
     const QString shown = form.isStored() ? form.edtCode()->text().trimmed() : code;
     requery(shown.isEmpty() ? currentCode() : shown);
