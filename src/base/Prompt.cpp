@@ -23,6 +23,24 @@ void ShowError(const QString& text, const QString& caption) { Prompt::instance()
 bool AskYesNo(const QString& text, const QString& caption) { return Prompt::instance().askYesNo(text, caption); }
 void ShowPlain(const QString& text, const QString& caption) { Prompt::instance().message(Prompt::Kind::Plain, text, caption); }
 
+QString captionOf(Prompt::Kind kind)
+{
+    switch (kind) {
+    case Prompt::Kind::Warning: return kCaptionWarning;
+    case Prompt::Kind::Error: return kCaptionError;
+    case Prompt::Kind::Question: return kCaptionQuestion;
+    case Prompt::Kind::LoginWarning: return kCaptionLogin;
+    case Prompt::Kind::Info:
+    case Prompt::Kind::Plain: break;
+    }
+    return kCaptionInfo;
+}
+
+void ShowMessage(Prompt::Kind kind, const QString& text)
+{
+    Prompt::instance().message(kind, text, captionOf(kind));
+}
+
 void ScriptedPrompt::message(Kind kind, const QString& text, const QString& caption)
 {
     shown.append({kind, text, caption});

@@ -46,6 +46,11 @@ void ShowError(const QString& text, const QString& caption = kCaptionError);
 bool AskYesNo(const QString& text, const QString& caption = kCaptionQuestion);
 void ShowPlain(const QString& text, const QString& caption = kCaptionInfo);
 
+// A result's severity is a message kind (Info, Warning or Error); the ui shows it in the
+// kind's box with the kind's fixed caption.
+QString captionOf(Prompt::Kind kind);
+void ShowMessage(Prompt::Kind kind, const QString& text);
+
 // A Prompt that records every message and answers from queues prepared in advance.
 // Used by tests and by the command line (which prints messages instead of showing boxes).
 class ScriptedPrompt : public Prompt

@@ -132,15 +132,16 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
     const int classId = classIdOf(options.choices.value(QStringLiteral("ClassID")));
 
     Transaction tx(m_db);
-    QString err;
-    if (!tx.begin(&err)) {
-        if (m_db.inTransaction() || err == kBusyText) {
+    DbError why;
+    if (!tx.begin(&why)) {
+        if (why.kind == DbErrorKind::Busy) {
             r.outcome = ImportResult::Busy;
             r.message = kImportBusyText;
             return r;
         }
-        return fail(err);
+        return fail(why.reportText());
     }
+    QString err;
     // The chosen class must still exist: a class deleted meanwhile would leave rows that
     // no tree shows.
     {

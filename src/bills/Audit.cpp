@@ -313,12 +313,12 @@ bool haveBill(Database& db, const BillKindInfo& k, const QString& code, QString*
     return q.next();
 }
 
-AuditResult result(AuditStatus s, const QString& text, const QString& caption, const QString& detail = {})
+AuditResult result(AuditStatus s, const QString& text, Prompt::Kind severity, const QString& detail = {})
 {
     AuditResult r;
     r.status = s;
     r.text = text;
-    r.caption = caption;
+    r.severity = severity;
     r.detail = detail;
     return r;
 }
@@ -341,9 +341,9 @@ AuditResult runOnPostgres(Database& db, BillKind kind, const QString& code, cons
     const bool code3 = st.sql.contains(QLatin1String(":code3"));
     auto failed = [&](const QString& detail, bool busy) {
         if (busy)
-            return result(AuditStatus::Busy, kBusyText, kCaptionWarning);
+            return result(AuditStatus::Busy, kBusyText, Prompt::Kind::Warning);
         const QString prefix = audit ? kAuditFailPrefix : t.unauditFailPrefix;
-        return result(AuditStatus::Failed, prefix + detail, kCaptionError, detail);
+        return result(AuditStatus::Failed, prefix + detail, Prompt::Kind::Error, detail);
     };
     // A row changed between this statement's snapshot and its lock: run it again.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -371,16 +371,16 @@ AuditResult runOnPostgres(Database& db, BillKind kind, const QString& code, cons
                 return failed(QStringLiteral("%1更新失败：单据 %2。")
                                   .arg(k.isStockBill() ? QStringLiteral("库存账") : QStringLiteral("结算金额或帐户余额"), code),
                               false);
-            return result(AuditStatus::Done, audit ? t.auditDone : t.unauditDone, kCaptionInfo);
+            return result(AuditStatus::Done, audit ? t.auditDone : t.unauditDone, Prompt::Kind::Info);
         }
         if (count("present") == 0)
-            return result(AuditStatus::NoBill, audit ? t.auditNoRow : t.unauditNoRow, kCaptionInfo);
+            return result(AuditStatus::NoBill, audit ? t.auditNoRow : t.unauditNoRow, Prompt::Kind::Info);
         if (count("held") == 0)
-            return result(AuditStatus::AlreadyInState, audit ? t.auditAlready : t.unauditNotAudited, kCaptionWarning);
+            return result(AuditStatus::AlreadyInState, audit ? t.auditAlready : t.unauditNotAudited, Prompt::Kind::Warning);
         if (count("fresh") == 0)
             continue;
         if (has("named") && count("named") > 0)
-            return result(AuditStatus::Referenced, t.unauditReferenced, kCaptionWarning);
+            return result(AuditStatus::Referenced, t.unauditReferenced, Prompt::Kind::Warning);
         if (has("badCode")) {
             Movement m;
             m.stockId = count("badStock");
@@ -388,7 +388,7 @@ AuditResult runOnPostgres(Database& db, BillKind kind, const QString& code, cons
             m.spName = q.text(QStringLiteral("badName"));
             m.count = q.money(QStringLiteral("badCount"));
             const QString why = stockRefusal(db, rules, m, q.money(QStringLiteral("onHand")));
-            return result(AuditStatus::Refused, why, kCaptionWarning, why);
+            return result(AuditStatus::Refused, why, Prompt::Kind::Warning, why);
         }
         if (has("badItem")) {
             // Items in the order of the statement's tables (settledTables).
@@ -404,7 +404,7 @@ AuditResult runOnPostgres(Database& db, BillKind kind, const QString& code, cons
             return failed(QStringLiteral("银行帐户（%1）不存在。").arg(count("bankId")), false);
         return failed(kBillMissingText, false);
     }
-    return result(AuditStatus::Busy, kBusyText, kCaptionWarning);
+    return result(AuditStatus::Busy, kBusyText, Prompt::Kind::Warning);
 }
 
 AuditResult run(Database& db, BillKind kind, const QString& billCode, const QString& operatorName, bool audit,
@@ -418,22 +418,23 @@ AuditResult run(Database& db, BillKind kind, const QString& billCode, const QStr
     const QString failPrefix = audit ? kAuditFailPrefix : t.unauditFailPrefix;
     auto failed = [&](const QString& detail, bool busy) {
         if (busy)
-            return result(AuditStatus::Busy, kBusyText, kCaptionWarning);
-        return result(AuditStatus::Failed, failPrefix + detail, kCaptionError, detail);
+            return result(AuditStatus::Busy, kBusyText, Prompt::Kind::Warning);
+        return result(AuditStatus::Failed, failPrefix + detail, Prompt::Kind::Error, detail);
     };
 
     if (code.isEmpty())
-        return result(AuditStatus::NoBill, noRow, kCaptionInfo);
+        return result(AuditStatus::NoBill, noRow, Prompt::Kind::Info);
     if (db.inTransaction())
-        return result(AuditStatus::Busy, t.listBusy, kCaptionInfo);
+        return result(AuditStatus::Busy, t.listBusy, Prompt::Kind::Info);
 
     if (!db.isSqlite())
         return runOnPostgres(db, kind, code, operatorName, audit, rules);
 
     Transaction tx(db);
+    DbError why;
+    if (!tx.begin(&why))
+        return failed(why.message(), why.kind == DbErrorKind::Busy);
     QString err;
-    if (!tx.begin(&err))
-        return failed(err, err == kBusyText || err.contains(QLatin1String("locked"), Qt::CaseInsensitive));
 
     SqlQuery& flip = db.prepared(QStringLiteral("UPDATE %1 SET IsSH=:t, SHMan=:m WHERE BillCode=:code AND IsSH=:f").arg(k.headerTable));
     const Finished flipDone{flip};
@@ -449,8 +450,8 @@ AuditResult run(Database& db, BillKind kind, const QString& billCode, const QStr
         const bool exists = haveBill(db, k, code, &e);
         if (!e.isEmpty())
             return failed(e, false);
-        return exists ? result(AuditStatus::AlreadyInState, already, kCaptionWarning)
-                      : result(AuditStatus::NoBill, noRow, kCaptionInfo);
+        return exists ? result(AuditStatus::AlreadyInState, already, Prompt::Kind::Warning)
+                      : result(AuditStatus::NoBill, noRow, Prompt::Kind::Info);
     }
 
     // The flip holds the bill's row; a receipt saved meanwhile has claimed the same row, so
@@ -461,18 +462,18 @@ AuditResult run(Database& db, BillKind kind, const QString& billCode, const QStr
         if (!e.isEmpty())
             return failed(e, false);
         if (named)
-            return result(AuditStatus::Referenced, t.unauditReferenced, kCaptionWarning);
+            return result(AuditStatus::Referenced, t.unauditReferenced, Prompt::Kind::Warning);
     }
 
     EffectContext ctx{db, k, code, audit ? 1 : -1, rules};
     if (!effectOf(k)(ctx, &err)) {
         if (ctx.refused)
-            return result(AuditStatus::Refused, err, kCaptionWarning, err);
+            return result(AuditStatus::Refused, err, Prompt::Kind::Warning, err);
         return failed(err, ctx.busy);
     }
-    if (!tx.commit(&err))
-        return failed(err, err.contains(QLatin1String("locked"), Qt::CaseInsensitive));
-    return result(AuditStatus::Done, audit ? t.auditDone : t.unauditDone, kCaptionInfo);
+    if (!tx.commit(&why))
+        return failed(why.message(), why.kind == DbErrorKind::Busy);
+    return result(AuditStatus::Done, audit ? t.auditDone : t.unauditDone, Prompt::Kind::Info);
 }
 
 }
@@ -695,7 +696,7 @@ QString namedBillDeleteText(BillKind tradeKind)
 }
 
 bool claimSettledItems(Database& db, BillKind settlementKind, const QList<QPair<QString, QString>>& typeAndCode,
-                       QString* error)
+                       QString* error, DbErrorKind* kind)
 {
     const BillKindInfo& k = billKind(settlementKind);
     QList<QPair<QString, QString>> items;   // (table, number)
@@ -718,6 +719,8 @@ bool claimSettledItems(Database& db, BillKind settlementKind, const QList<QPair<
         q.bindBool(QStringLiteral(":t"), true);
         if (!q.exec()) {
             *error = q.isBusyError() ? kBusyText : q.errorText();
+            if (kind)
+                *kind = q.error().kind;
             return false;
         }
         if (q.rowsAffected() != 1) {

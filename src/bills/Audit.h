@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Prompt.h"
 #include "bills/BillKinds.h"
 #include "db/Database.h"
 
@@ -52,7 +53,7 @@ struct AuditResult
     AuditStatus status = AuditStatus::Failed;
     QString detail;      // the reason for Failed (database text or the item's fault)
     QString text;        // the list page's message for this outcome
-    QString caption;     // its caption ("友情提示", "系统警告", "错误提示")
+    Prompt::Kind severity = Prompt::Kind::Error;   // Info, Warning or Error: the box it is shown in
     bool ok() const { return status == AuditStatus::Done; }
 };
 
@@ -97,8 +98,9 @@ QString namedBillDeleteText(BillKind tradeKind);
 // requiring each to exist and be audited. On PostgreSQL the claim is a write to the bill's
 // row, so a concurrent un-audit or delete of that bill waits for this save and then sees
 // its lines. Returns false with *error (the reason, naming the bill) when a bill is missing
-// or not audited, or on a database error.
+// or not audited, or on a database error (*kind, when given: the classified kind of that
+// error; it is left alone for a missing or unaudited bill).
 bool claimSettledItems(Database& db, BillKind settlementKind, const QList<QPair<QString, QString>>& typeAndCode,
-                       QString* error);
+                       QString* error, DbErrorKind* kind = nullptr);
 
 }

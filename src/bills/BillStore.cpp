@@ -179,17 +179,13 @@ QDateTime saveStamp(const QDateTime& loaded)
     return now;
 }
 
-bool looksBusy(const QString& err)
-{
-    return err == kBusyText || err.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
-        || err.contains(QLatin1String("lock timeout"), Qt::CaseInsensitive);
-}
-
-StoreResult failure(const QString& text, bool busy = false)
+// A failure with the text to show: the fixed text of a transient error, else the database's
+// (or the refusal's) own text.
+StoreResult failure(const DbError& e)
 {
     StoreResult r;
-    r.message = busy ? kBusyText : text;
-    r.busy = busy;
+    r.busy = e.kind == DbErrorKind::Busy;
+    r.message = e.reportText();
     return r;
 }
 
@@ -203,7 +199,13 @@ StoreResult refusal(const QString& text)
 
 StoreResult statementFailure(const SqlQuery& q)
 {
-    return failure(q.errorText(), q.isBusyError());
+    return failure(q.error());
+}
+
+// A failure whose text was made elsewhere (a composed message or a refusal by a check).
+DbError otherError(const QString& text)
+{
+    return {DbErrorKind::Other, text};
 }
 
 // Header columns a save of changes writes: everything but the number, the audit state,
@@ -244,7 +246,7 @@ const QString kDuplicateLineText = QStringLiteral("表格中的行号重复，�
 }
 
 bool BillStore::insertHeader(const BillKindInfo& k, const Bill& bill, const QString& code, const QString& op,
-                             const QDateTime& now, QString* error, bool* duplicate)
+                             const QDateTime& now, DbError* error, bool* duplicate)
 {
     BillHeader h = bill.header;
     h.billCode = code;
@@ -268,22 +270,26 @@ bool BillStore::insertHeader(const BillKindInfo& k, const Bill& bill, const QStr
     for (int i = 0; i < k.headerFields.size(); ++i)
         bindHeader(q, phs[i], k.headerFields[i], h);
     if (!q.exec()) {
-        *duplicate = q.isUniqueViolation();
-        *error = q.isBusyError() ? kBusyText : q.errorText();
+        *error = q.error();
+        *duplicate = error->kind == DbErrorKind::UniqueViolation;
         return false;
     }
     return true;
 }
 
-bool BillStore::insertLines(const BillKindInfo& k, const QString& code, const QList<BillLine>& lines, QString* error)
+bool BillStore::insertLines(const BillKindInfo& k, const QString& code, const QList<BillLine>& lines, DbError* error)
 {
     if (k.family == BillFamily::Settlement) {
         // The bills a receipt or payment names must stay audited while it names them.
         QList<QPair<QString, QString>> named;
         for (const BillLine& l : lines)
             named << qMakePair(l.billType, l.busBillCode);
-        if (!claimSettledItems(m_db, k.kind, named, error))
+        QString why;
+        DbErrorKind kind = DbErrorKind::Other;
+        if (!claimSettledItems(m_db, k.kind, named, &why, &kind)) {
+            *error = {kind, why};
             return false;
+        }
     }
     QStringList cols = {QStringLiteral("BillCode"), QStringLiteral("SH")};
     QStringList phs = {QStringLiteral(":code"), QStringLiteral(":sh")};
@@ -299,7 +305,7 @@ bool BillStore::insertLines(const BillKindInfo& k, const QString& code, const QL
         for (int i = 0; i < k.lineFields.size(); ++i)
             bindLine(q, phs[i + 2], k.lineFields[i], l);
         if (!q.exec()) {
-            *error = q.isBusyError() ? kBusyText : q.errorText();
+            *error = q.error();
             return false;
         }
     }
@@ -316,21 +322,32 @@ StoreResult BillStore::saveNew(Bill& bill, const QString& operatorName)
     setTotal(k, h, billTotal(k, lines));
 
     Transaction tx(m_db);
-    QString err;
-    if (!tx.begin(&err))
-        return failure(err, looksBusy(err));
+    DbError why;
+    if (!tx.begin(&why))
+        return failure(why);
     const QDateTime now = saveStamp(QDateTime());
-    QString code;
+    QString code, err;
+    DbError insertError;   // the last attempt's failure, classified where it arose
+    DbErrorKind numberingKind = DbErrorKind::None;
     const bool ok = insertWithBillNumber(
         m_db, k.headerTable, QStringLiteral("BillCode"), k.prefix,
         [&](const QString& c, QString* e, bool* dup) {
-            return insertHeader(k, bill, c, operatorName, now, e, dup) && insertLines(k, c, lines, e);
+            insertError = {};
+            if (insertHeader(k, bill, c, operatorName, now, &insertError, dup) && insertLines(k, c, lines, &insertError))
+                return true;
+            *e = insertError.text;
+            return false;
         },
-        &code, &err);
-    if (!ok)
-        return failure(err, looksBusy(err));
-    if (!tx.commit(&err))
-        return failure(err);
+        &code, &err, &numberingKind);
+    if (!ok) {
+        // A numbering statement's kind, else the insert's when its failure is the one reported.
+        DbErrorKind kind = numberingKind;
+        if (kind == DbErrorKind::None)
+            kind = !insertError.ok() && insertError.text == err ? insertError.kind : DbErrorKind::Other;
+        return failure({kind, err});
+    }
+    if (!tx.commit(&why))
+        return failure(why);
 
     h.billCode = code;
     h.isSH = false;
@@ -357,9 +374,9 @@ StoreResult BillStore::saveEdit(Bill& bill, const QString& operatorName)
     const Money total = billTotal(k, lines);
 
     Transaction tx(m_db);
-    QString err;
-    if (!tx.begin(&err))
-        return failure(err, looksBusy(err));
+    DbError why;
+    if (!tx.begin(&why))
+        return failure(why);
 
     const QDateTime now = saveStamp(h.lastDate);
     BillHeader w = h;
@@ -399,19 +416,19 @@ StoreResult BillStore::saveEdit(Bill& bill, const QString& operatorName)
     }
 
     // The stored lines become exactly the saved rows.
-    const int highest = highestLineNumber(bill.kind, code, &err);
-    if (!err.isEmpty())
-        return failure(err, looksBusy(err));
+    const int highest = highestLineNumber(bill.kind, code, &why);
+    if (!why.ok())
+        return failure(why);
     if (!numberNewLines(lines, highest))
         return refusal(kDuplicateLineText);
     SqlQuery del(m_db, QStringLiteral("DELETE FROM %1 WHERE BillCode=:code").arg(k.lineTable));
     del.bindText(QStringLiteral(":code"), code);
     if (!del.exec())
         return statementFailure(del);
-    if (!insertLines(k, code, lines, &err))
-        return failure(err, looksBusy(err));
-    if (!tx.commit(&err))
-        return failure(err);
+    if (!insertLines(k, code, lines, &why))
+        return failure(why);
+    if (!tx.commit(&why))
+        return failure(why);
 
     h = w;
     h.billCode = code;
@@ -429,9 +446,9 @@ StoreResult BillStore::remove(BillKind kind, const QString& billCode)
     const BillKindInfo& k = billKind(kind);
     const QString code = billCode.trimmed();
     Transaction tx(m_db);
-    QString err;
-    if (!tx.begin(&err))
-        return failure(err, looksBusy(err));
+    DbError why;
+    if (!tx.begin(&why))
+        return failure(why);
     SqlQuery del(m_db, QStringLiteral("DELETE FROM %1 WHERE BillCode=:code AND IsSH=:f").arg(k.headerTable));
     del.bindText(QStringLiteral(":code"), code);
     del.bindBool(QStringLiteral(":f"), false);
@@ -445,14 +462,15 @@ StoreResult BillStore::remove(BillKind kind, const QString& billCode)
         return refusal(st.next() ? k.texts.deleteAudited : kBillMissingText);
     }
     // Checked after the delete holds the row, so a receipt saved meanwhile is seen.
+    QString err;
     if (isNamedBySettlement(m_db, kind, code, &err))
-        return err.isEmpty() ? refusal(namedBillDeleteText(kind)) : failure(err);
+        return err.isEmpty() ? refusal(namedBillDeleteText(kind)) : failure(otherError(err));
     SqlQuery lines(m_db, QStringLiteral("DELETE FROM %1 WHERE BillCode=:code").arg(k.lineTable));
     lines.bindText(QStringLiteral(":code"), code);
     if (!lines.exec())
         return statementFailure(lines);
-    if (!tx.commit(&err))
-        return failure(err);
+    if (!tx.commit(&why))
+        return failure(why);
     StoreResult r;
     r.ok = true;
     r.code = code;
@@ -503,13 +521,20 @@ bool BillStore::exists(BillKind kind, const QString& billCode, QString* error)
 
 int BillStore::highestLineNumber(BillKind kind, const QString& billCode, QString* error)
 {
+    DbError why;
+    const int top = highestLineNumber(kind, billCode, &why);
     if (error)
-        error->clear();
+        *error = why.ok() ? QString() : failure(why).message;
+    return top;
+}
+
+int BillStore::highestLineNumber(BillKind kind, const QString& billCode, DbError* error)
+{
+    *error = {};
     SqlQuery q(m_db, QStringLiteral("SELECT MAX(SH) AS TopSH FROM %1 WHERE BillCode=:code").arg(billKind(kind).lineTable));
     q.bindText(QStringLiteral(":code"), billCode.trimmed());
     if (!q.exec()) {
-        if (error)
-            *error = q.isBusyError() ? kBusyText : q.errorText();
+        *error = q.error();
         return 0;
     }
     return q.next() ? int(q.intValue(QStringLiteral("TopSH"))) : 0;

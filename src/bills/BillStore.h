@@ -105,9 +105,10 @@ public:
     int highestLineNumber(BillKind kind, const QString& billCode, QString* error = nullptr);
 
 private:
+    int highestLineNumber(BillKind kind, const QString& billCode, DbError* error);
     bool insertHeader(const BillKindInfo& k, const Bill& bill, const QString& code, const QString& op,
-                      const QDateTime& now, QString* error, bool* duplicate);
-    bool insertLines(const BillKindInfo& k, const QString& code, const QList<BillLine>& lines, QString* error);
+                      const QDateTime& now, DbError* error, bool* duplicate);
+    bool insertLines(const BillKindInfo& k, const QString& code, const QList<BillLine>& lines, DbError* error);
     Database& m_db;
 };
 

@@ -97,8 +97,15 @@ bool numberingInput(const QString& table, const QString& column, const QString& 
     return true;
 }
 
+// The kind of a failed statement, for callers that tell "busy" from other failures.
+void setKind(DbErrorKind* kind, const SqlQuery& q)
+{
+    if (kind)
+        *kind = q.error().kind;
+}
+
 // The serial of the highest number stored with the stem (0 when none); -1 with *error.
-int highestStoredSerial(Database& db, const NumberingInput& in, QString* error)
+int highestStoredSerial(Database& db, const NumberingInput& in, QString* error, DbErrorKind* kind = nullptr)
 {
     // The lower bound lets SQLite walk the index from today's stem instead of the whole
     // table; every text that starts with the stem sorts at or after it on both engines.
@@ -108,6 +115,7 @@ int highestStoredSerial(Database& db, const NumberingInput& in, QString* error)
     q.bindText(QStringLiteral(":pattern"), in.stem + QLatin1Char('%'));
     if (!q.exec() || !q.next()) {
         setError(error, QStringLiteral("取单据编号失败：%1").arg(q.errorText()));
+        setKind(kind, q);
         return -1;
     }
     const QString maxNo = q.text(QStringLiteral("MAXNO"));
@@ -188,7 +196,7 @@ int counterSerial(Database& db, const NumberingInput& in, QString* error)
 // Issues the next serial: at least `atLeast`, and one more than the last one issued. The
 // update locks the counter row until the transaction ends, which is what queues the
 // concurrent saves of the same kind and day. -1 with *error.
-int issueSerial(Database& db, const NumberingInput& in, int atLeast, QString* error)
+int issueSerial(Database& db, const NumberingInput& in, int atLeast, QString* error, DbErrorKind* kind)
 {
     SqlQuery& q = db.prepared(
         QStringLiteral("INSERT INTO %1 (TableName, Stem, LastSerial) VALUES (:t, :stem, :first) "
@@ -202,10 +210,12 @@ int issueSerial(Database& db, const NumberingInput& in, int atLeast, QString* er
     q.bindInt(QStringLiteral(":least"), atLeast);
     q.bindInt(QStringLiteral(":least2"), atLeast);
     int serial = -1;
-    if (q.exec() && q.next())
+    if (q.exec() && q.next()) {
         serial = int(q.intValue(QStringLiteral("LastSerial")));
-    else
+    } else {
         setError(error, QStringLiteral("取单据编号失败：%1").arg(q.errorText()));
+        setKind(kind, q);
+    }
     q.raw().finish();
     return serial;
 }
@@ -234,9 +244,11 @@ QString GetBillCode(Database& db, const QString& table, const QString& column, c
 }
 
 bool insertWithBillNumber(Database& db, const QString& table, const QString& column, const QString& prefix,
-                          const BillInsert& insert, QString* code, QString* error)
+                          const BillInsert& insert, QString* code, QString* error, DbErrorKind* failedKind)
 {
     setError(error, QString());
+    if (failedKind)
+        *failedKind = DbErrorKind::None;
     if (code)
         code->clear();
     NumberingInput in;
@@ -266,8 +278,8 @@ bool insertWithBillNumber(Database& db, const QString& table, const QString& col
             setError(error, err);
             return false;
         }
-        const int stored = highestStoredSerial(db, in, &err);
-        const int serial = stored < 0 ? -1 : issueSerial(db, in, std::max(stored, refused) + 1, &err);
+        const int stored = highestStoredSerial(db, in, &err, failedKind);
+        const int serial = stored < 0 ? -1 : issueSerial(db, in, std::max(stored, refused) + 1, &err, failedKind);
         const QString candidate = serial < 0 ? QString() : numberWithSerial(in.stem, serial, &err);
         if (candidate.isEmpty()) {
             setError(error, err);

@@ -46,11 +46,14 @@ QString GetBillCode(Database& db, const QString& table, const QString& column, c
 // Database::isUniqueViolation), the attempt is undone and the next number tried, at most
 // kBillNumberAttempts times. On success *code holds the stored number. On failure returns
 // false with *error = the insert's own text (the caller's save-failure text with the
-// database's text), or the numbering error; the caller then rolls back.
+// database's text), or the numbering error; the caller then rolls back. *failedKind, when
+// given, is the kind of a numbering statement's failure (None otherwise: the insert's own
+// failures are the caller's to classify).
 inline constexpr int kBillNumberAttempts = 5;
 using BillInsert = std::function<bool(const QString& code, QString* error, bool* duplicate)>;
 bool insertWithBillNumber(Database& db, const QString& table, const QString& column, const QString& prefix,
-                          const BillInsert& insert, QString* code, QString* error);
+                          const BillInsert& insert, QString* code, QString* error,
+                          DbErrorKind* failedKind = nullptr);
 
 // Whether at least one row of table has column equal to the trimmed value. On a database
 // error returns false and sets *error (callers that guard a write must check it).

@@ -235,7 +235,7 @@ bool Database::exec(const QString& sql, QString* error)
     if (exec(sql, &why))
         return true;
     if (error)
-        *error = why.isTransient() ? why.fixedText() : why.text;
+        *error = why.reportText();
     return false;
 }
 
@@ -309,11 +309,35 @@ void Database::keepUntilRollback(QSqlQuery&& q) { m_kept.push_back(std::move(q))
 
 void Database::freeKeptQueries() { m_kept.clear(); }
 
+namespace {
+
+// The text a QString caller gets: the fixed text of a transient error, else the database's.
+bool withText(bool ok, const DbError& why, QString* error)
+{
+    if (!ok && error)
+        *error = why.reportText();
+    return ok;
+}
+
+}
+
 bool Database::begin(QString* error)
+{
+    DbError why;
+    return withText(begin(&why), why, error);
+}
+
+bool Database::commit(QString* error)
+{
+    DbError why;
+    return withText(commit(&why), why, error);
+}
+
+bool Database::begin(DbError* error)
 {
     if (m_inTransaction) {
         if (error)
-            *error = kBusyText;
+            *error = {DbErrorKind::Busy, kBusyText};
         return false;
     }
     bool ok;
@@ -323,13 +347,13 @@ bool Database::begin(QString* error)
         QSqlDatabase db = handle();
         ok = db.transaction();
         if (!ok && error)
-            *error = errorText(db.lastError());
+            *error = classify(db.lastError());
     }
     m_inTransaction = ok;
     return ok;
 }
 
-bool Database::commit(QString* error)
+bool Database::commit(DbError* error)
 {
     if (!m_inTransaction)
         return true;
@@ -340,7 +364,7 @@ bool Database::commit(QString* error)
         QSqlDatabase db = handle();
         ok = db.commit();
         if (!ok && error)
-            *error = errorText(db.lastError());
+            *error = classify(db.lastError());
     }
     if (ok) {
         m_inTransaction = false;
@@ -517,6 +541,20 @@ bool Transaction::begin(QString* error)
 }
 
 bool Transaction::commit(QString* error)
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    return m_db.commit(error);
+}
+
+bool Transaction::begin(DbError* error)
+{
+    m_active = m_db.begin(error);
+    return m_active;
+}
+
+bool Transaction::commit(DbError* error)
 {
     if (!m_active)
         return false;

@@ -60,6 +60,9 @@ struct DbError
     // The system's fixed text for a kind that has one (busy, timeout, lost connection,
     // disk full, read-only, damaged); empty for the others.
     QString fixedText() const;
+    // The fixed text of a transient error, else the database's own text (what the overloads
+    // that report a QString give).
+    QString reportText() const { return isTransient() ? fixedText() : text; }
     // fixedText() when there is one, otherwise `prefix` followed by the database's text.
     QString message(const QString& prefix = QString()) const;
 };
@@ -107,6 +110,9 @@ public:
 
     bool begin(QString* error = nullptr);
     bool commit(QString* error = nullptr);
+    // The same with the classified error (begin inside an open transaction counts as busy).
+    bool begin(DbError* error);
+    bool commit(DbError* error);
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
@@ -213,6 +219,8 @@ public:
     ~Transaction();
     bool begin(QString* error = nullptr);
     bool commit(QString* error = nullptr);
+    bool begin(DbError* error);
+    bool commit(DbError* error);
     void rollback();
 private:
     Database& m_db;

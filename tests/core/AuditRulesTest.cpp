@@ -256,7 +256,7 @@ TEST_P(AuditRulesTest, StockSwitchesRefuseTheWholeAudit)
         EXPECT_EQ(isAudited(c.kind, code), !c.refused);
         EXPECT_EQ(ledger(1, "A01").count.toDecimalText().toStdString(), c.after);
         if (c.refused) {
-            EXPECT_EQ(r.caption, QStringLiteral("系统警告"));
+            EXPECT_EQ(captionOf(r.severity), QStringLiteral("系统警告"));
             EXPECT_TRUE(r.text.contains(QStringLiteral("总仓"))) << r.text.toStdString();
             EXPECT_FALSE(StockLedger::row(db(), 2, QStringLiteral("A01")).has_value());
         }

@@ -174,7 +174,7 @@ TEST_P(StockLedgerTest, RefusalsMoveNothing)
     const AuditResult refused = unauditBill(db(), BillKind::CKJH, code, QStringLiteral("admin"));
     EXPECT_EQ(refused.status, AuditStatus::Referenced);
     EXPECT_EQ(refused.text, QStringLiteral("单据去审失败，已发生付款记录，此单据不能去审。"));
-    EXPECT_EQ(refused.caption, QStringLiteral("系统警告"));
+    EXPECT_EQ(captionOf(refused.severity), QStringLiteral("系统警告"));
     EXPECT_TRUE(isAudited(BillKind::CKJH, code));
     EXPECT_LEDGER(ledger(1, "A01"), "15.0000", "150.0000", "15.0000");
     EXPECT_TRUE(CheckJHFKBill(db(), code));

@@ -45,17 +45,6 @@ namespace nv {
 
 namespace {
 
-// The outcome of an audit or un-audit, in the box its caption names.
-void showAuditResult(const AuditResult& r)
-{
-    if (r.caption == kCaptionError)
-        ShowError(r.text, r.caption);
-    else if (r.caption == kCaptionWarning)
-        ShowWarning(r.text, r.caption);
-    else
-        ShowInfo(r.text, r.caption);
-}
-
 const RecordPageRows kRows = {
     {
         {"btnAdd", false, "    新建    "}, {"btnMod"}, {"btnDel"}, {"btnView"}, {"btnRefresh"}, {"btnExcel"},
@@ -376,7 +365,7 @@ void BillListPage::ConfirRecord()
     const QString code = currentCode();
     const AuditResult r = auditBill(m_db, m_info.kind, code, appState().CurrentUserName);
     requery(code);
-    showAuditResult(r);
+    ShowMessage(r.severity, r.text);
 }
 
 void BillListPage::CancelRecord()
@@ -391,7 +380,7 @@ void BillListPage::CancelRecord()
     const QString code = currentCode();
     const AuditResult r = unauditBill(m_db, m_info.kind, code, appState().CurrentUserName);
     requery(code);
-    showAuditResult(r);
+    ShowMessage(r.severity, r.text);
 }
 
 }
