@@ -2,14 +2,16 @@
 
 #include "base/PasswordHash.h"
 #include "base/AppState.h"
-#include "base/Prompt.h"
 #include "base/SysSet.h"
 
 namespace nv::Login {
 
 namespace {
 
-void refuse(const QString& text) { Prompt::instance().message(Prompt::Kind::LoginWarning, text, kCaptionLogin); }
+LoginOutcome refuse(const QString& text, LoginField focus)
+{
+    return {false, focus, {}, {}, {Prompt::Kind::LoginWarning, text}};
+}
 
 std::optional<OperatorKey> lookup(Database& db, const QString& column, const QString& value, QString* error)
 {
@@ -55,36 +57,24 @@ std::optional<OperatorKey> lookupByName(Database& db, const QString& name, QStri
 LoginOutcome check(Database& db, const QString& code, const QString& name, const QString& password)
 {
     const QString c = code.trimmed();
-    if (c.isEmpty()) {
-        refuse(QStringLiteral("请键入用户编码。"));
-        return {false, LoginField::Code, {}, {}};
-    }
-    if (name.trimmed().isEmpty()) {
-        refuse(QStringLiteral("用户名称不能为空。"));
-        return {false, LoginField::Name, {}, {}};
-    }
+    if (c.isEmpty())
+        return refuse(QStringLiteral("请键入用户编码。"), LoginField::Code);
+    if (name.trimmed().isEmpty())
+        return refuse(QStringLiteral("用户名称不能为空。"), LoginField::Name);
     SqlQuery q(db, QStringLiteral("SELECT UserCode, UserName, UserPassWord, UseState FROM ZlUserInfo WHERE UserCode=:sCode")
                        + db.dialect().firstRowOnly());
     q.bindText(QStringLiteral(":sCode"), c);
-    if (!q.exec()) {
-        ShowError(q.errorText());
-        return {false, LoginField::None, {}, {}};
-    }
-    if (!q.next()) {
-        refuse(QStringLiteral("此用户编码不存在。"));
-        return {false, LoginField::Code, {}, {}};
-    }
+    if (!q.exec())
+        return {false, LoginField::None, {}, {}, {Prompt::Kind::Error, q.errorText()}};
+    if (!q.next())
+        return refuse(QStringLiteral("此用户编码不存在。"), LoginField::Code);
     const qint64 state = q.intValue(QStringLiteral("UseState"));
-    if (state == 0) {
-        refuse(QStringLiteral("该用户已经被停用，请您联系管理员开通用户。"));
-        return {false, LoginField::None, {}, {}};
-    }
+    if (state == 0)
+        return refuse(QStringLiteral("该用户已经被停用，请您联系管理员开通用户。"), LoginField::None);
     // The stored value is read raw: a hash is never trimmed, and null stays distinguishable.
     const QString stored = q.value(QStringLiteral("UserPassWord")).toString();
-    if (state != 1 || !PasswordHash::verify(stored, password.trimmed())) {
-        refuse(QStringLiteral("登陆失败，验证用户和密码错误，请重新输入您的密码。"));
-        return {false, LoginField::Password, {}, {}};
-    }
+    if (state != 1 || !PasswordHash::verify(stored, password.trimmed()))
+        return refuse(QStringLiteral("登陆失败，验证用户和密码错误，请重新输入您的密码。"), LoginField::Password);
     return {true, LoginField::None, q.text(QStringLiteral("UserCode")), q.text(QStringLiteral("UserName"))};
 }
 

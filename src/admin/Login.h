@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Notice.h"
 #include "db/Database.h"
 
 #include <QString>
@@ -20,6 +21,7 @@ struct LoginOutcome
     LoginField focus = LoginField::None;
     QString userCode;   // of the row that passed the check
     QString userName;
+    Notice notice;      // why it failed (a login warning, or the database's error)
 };
 
 struct OperatorKey
@@ -36,8 +38,9 @@ QStringList operatorNames(Database& db, QString* error = nullptr);
 std::optional<OperatorKey> lookupByCode(Database& db, const QString& code, QString* error = nullptr);
 std::optional<OperatorKey> lookupByName(Database& db, const QString& name, QString* error = nullptr);
 
-// "登陆(&L)": the checks in their fixed order; the first that fails shows its message
-// (caption "提示", warning icon) and says where the focus goes.
+// "登陆(&L)": the checks in their fixed order; the first that fails gives its message (a
+// login warning: caption "提示", warning icon) for the dialog to show, and says where the
+// focus goes.
 LoginOutcome check(Database& db, const QString& code, const QString& name, const QString& password);
 
 // After a successful check: CurrentUserCode/CurrentUserName, and the code remembered as

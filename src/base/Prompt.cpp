@@ -1,5 +1,7 @@
 #include "base/Prompt.h"
 
+#include "base/Notice.h"
+
 namespace nv {
 
 static std::unique_ptr<Prompt>& slot()
@@ -39,6 +41,12 @@ QString captionOf(Prompt::Kind kind)
 void ShowMessage(Prompt::Kind kind, const QString& text)
 {
     Prompt::instance().message(kind, text, captionOf(kind));
+}
+
+void ShowNotice(const Notice& notice)
+{
+    if (!notice.isEmpty())
+        ShowMessage(notice.kind, notice.text);
 }
 
 void ScriptedPrompt::message(Kind kind, const QString& text, const QString& caption)

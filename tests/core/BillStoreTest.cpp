@@ -1,5 +1,7 @@
 #include "core/BillFixture.h"
 
+#include <functional>
+
 using namespace nv;
 using namespace nv::test;
 
@@ -146,6 +148,41 @@ TEST_P(BillStoreTest, DeleteRemovesTheLinesAndRefusesAuditedBills)
     const StoreResult r = BillStore(db()).remove(BillKind::SPRK, kept);
     EXPECT_EQ(r.message, QStringLiteral("单据已审核不能删除，请去审后再删除。"));
     EXPECT_EQ(BillStore(db()).load(BillKind::SPRK, kept)->lines.size(), 1);
+}
+
+// A bill held by another workstation: every write reports the account set busy (from the
+// classified error, not its text) and changes nothing.
+TEST_P(BillStoreTest, WritesToABillAnotherWorkstationHoldsReportBusy)
+{
+    const QString code = save(goodsBill(BillKind::CKJH, 1, {{"A01", "1", "10"}}));
+    auto stored = BillStore(db()).load(BillKind::CKJH, code);
+    ASSERT_TRUE(stored);
+    QString err;
+    auto other = accountSet().openAnother(&err);
+    ASSERT_TRUE(other) << err.toStdString();
+    ASSERT_TRUE(other->begin(&err)) << err.toStdString();
+    SqlQuery hold(*other, QStringLiteral("UPDATE CKJH SET BillCode=BillCode WHERE BillCode=:c"));
+    hold.bindText(QStringLiteral(":c"), code);
+    ASSERT_TRUE(hold.exec()) << hold.errorText().toStdString();
+    ASSERT_TRUE(db().exec(isSqlite() ? QStringLiteral("PRAGMA busy_timeout = 100") : QStringLiteral("SET lock_timeout = '100ms'")));
+
+    struct Case { const char* label; std::function<StoreResult()> write; };
+    const Case cases[] = {
+        {"edit", [&] { Bill b = *stored; b.header.note = QStringLiteral("x"); return BillStore(db()).saveEdit(b, QStringLiteral("admin")); }},
+        {"delete", [&] { return BillStore(db()).remove(BillKind::CKJH, code); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const StoreResult r = c.write();
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.busy) << r.message.toStdString();
+        EXPECT_EQ(r.message, kBusyText);
+    }
+    other->rollback();
+    const auto after = BillStore(db()).load(BillKind::CKJH, code);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->header.note, stored->header.note);
+    EXPECT_EQ(after->lines.size(), 1);
 }
 
 NV_ON_BOTH_ENGINES(BillStoreTest);

@@ -39,13 +39,13 @@ TEST_P(LoginTest, ChecksRunInOrderWithTheirMessages)
                                               QString::fromUtf8(c.password));
         EXPECT_EQ(out.ok, c.message == nullptr);
         EXPECT_EQ(out.focus, c.focus);
+        EXPECT_TRUE(prompt().shown.isEmpty());   // the dialog shows the notice, not the check
         if (c.message) {
-            ASSERT_EQ(prompt().shown.size(), 1);
-            EXPECT_EQ(prompt().lastText(), QString::fromUtf8(c.message));
-            EXPECT_EQ(prompt().lastCaption(), QStringLiteral("提示"));
-            EXPECT_EQ(prompt().shown.last().kind, Prompt::Kind::LoginWarning);
+            EXPECT_EQ(out.notice.text, QString::fromUtf8(c.message));
+            EXPECT_EQ(captionOf(out.notice.kind), QStringLiteral("提示"));
+            EXPECT_EQ(out.notice.kind, Prompt::Kind::LoginWarning);
         } else {
-            EXPECT_TRUE(prompt().shown.isEmpty());
+            EXPECT_TRUE(out.notice.isEmpty());
             EXPECT_EQ(out.userCode, QString::fromUtf8(c.code).trimmed());
         }
     }

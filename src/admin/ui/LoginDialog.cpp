@@ -154,6 +154,7 @@ void LoginDialog::login()
 {
     const LoginOutcome out = Login::check(m_db, ui->edtCode->text(), ui->cbbName->currentText(), ui->edtPassWord->text());
     if (!out.ok) {
+        ShowNotice(out.notice);
         switch (out.focus) {
         case LoginField::Code: ui->edtCode->setFocus(); break;
         case LoginField::Name: ui->cbbName->setFocus(); break;
