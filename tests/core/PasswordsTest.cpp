@@ -130,8 +130,9 @@ TEST_P(PasswordsTest, RecoveryWithTheRightAnswerSetsANewPassword)
                               .arg(hashOf("north"))));
     prompt().inputAnswers = {QStringLiteral("x"), QStringLiteral("x")};
     ASSERT_TRUE(Passwords::recover(db(), QStringLiteral("u2"), QStringLiteral("我的家乡在那里"), QStringLiteral("North")).ok);
-    EXPECT_FALSE(Login::check(db(), QStringLiteral("u2"), QStringLiteral("李四"), QStringLiteral("x")).ok);
-    EXPECT_EQ(prompt().lastText(), QStringLiteral("该用户已经被停用，请您联系管理员开通用户。"));
+    const LoginOutcome login = Login::check(db(), QStringLiteral("u2"), QStringLiteral("李四"), QStringLiteral("x"));
+    EXPECT_FALSE(login.ok);
+    EXPECT_EQ(login.notice.text, QStringLiteral("该用户已经被停用，请您联系管理员开通用户。"));
 }
 
 NV_ON_BOTH_ENGINES(PasswordsTest);
