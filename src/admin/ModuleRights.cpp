@@ -1,8 +1,6 @@
 #include "admin/ModuleRights.h"
 
 #include "admin/Operators.h"
-#include "base/Prompt.h"
-#include "base/WaitNotice.h"
 
 #include <QMultiHash>
 
@@ -126,28 +124,6 @@ QString refusal(RightsAction action, const QString& selectedCode)
     if (action == RightsAction::ClearAll && selectedAdmin)
         return QStringLiteral("系经内置的管理员帐号，不能修改权限。");
     return {};
-}
-
-bool saveWithPrompts(Database& db, const QString& selectedCode, const QString& selectedName,
-                     const QList<RightNode>& nodes)
-{
-    const QString refused = refusal(RightsAction::Save, selectedCode);
-    if (!refused.isEmpty()) {
-        ShowWarning(refused);
-        return false;
-    }
-    if (!AskYesNo(QStringLiteral("确定要更改用户：%1 的权限吗？").arg(selectedName)))
-        return false;
-    QString error;
-    {
-        WaitNotice wait;
-        if (!save(db, selectedCode, nodes, &error)) {
-            ShowError(withErrorText(QStringLiteral("保存操作员权限失败，请重试。"), error));
-            return false;
-        }
-    }
-    ShowInfo(QStringLiteral("操作员权限已分配成功，该操作员下次登陆系统后新的权限才会生效。"));
-    return true;
 }
 
 bool menuRights(Database& db, const QString& userCode, QHash<QString, bool>* out, QString* error)

@@ -47,10 +47,6 @@ bool save(Database& db, const QString& userCode, const QList<RightNode>& nodes, 
 // changes rights, and nobody changes admin's.
 QString refusal(RightsAction action, const QString& selectedCode);
 
-// "保存权限": refusal, question, save and the closing message. True when saved.
-bool saveWithPrompts(Database& db, const QString& selectedCode, const QString& selectedName,
-                     const QList<RightNode>& nodes);
-
 // Whether an operator may use control `control` of the page that menu item
 // parentModuleName opens, as the page would let him: the menu item must not be forbidden
 // and the control must not be forbidden (a missing row allows, as on the page). The

@@ -223,15 +223,12 @@ TEST_P(OperatorsTest, SavingRightsIsAllOrNothing)
     QList<RightNode> withGone = tree;
     withGone.append(gone);
 
-    prompt().yesNoAnswers = {true};
-    EXPECT_FALSE(ModuleRights::saveWithPrompts(db(), QStringLiteral("u1"), QStringLiteral("张三"), withGone));
-    EXPECT_TRUE(prompt().lastText().startsWith(QStringLiteral("保存操作员权限失败，请重试。")));
+    QString error;
+    EXPECT_FALSE(ModuleRights::save(db(), QStringLiteral("u1"), withGone, &error));
+    EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(rightsRows(QStringLiteral("u1"), QStringLiteral(" AND CanPop<>0")), 0);
 
-    prompt().yesNoAnswers = {true};
-    EXPECT_TRUE(ModuleRights::saveWithPrompts(db(), QStringLiteral("u1"), QStringLiteral("张三"), tree));
-    EXPECT_EQ(prompt().shown[prompt().shown.size() - 2].text, QStringLiteral("确定要更改用户：张三 的权限吗？"));
-    EXPECT_TRUE(prompt().lastText().startsWith(QStringLiteral("操作员权限已分配成功，")));
+    EXPECT_TRUE(ModuleRights::save(db(), QStringLiteral("u1"), tree, &error)) << error.toStdString();
     EXPECT_EQ(rightsRows(QStringLiteral("u1"), QStringLiteral(" AND CanPop=1")), catalogue().size());
     EXPECT_EQ(rightsRows(QStringLiteral("u2"), QStringLiteral(" AND CanPop<>0")), 0);
 }
@@ -250,8 +247,7 @@ TEST_P(OperatorsTest, OnlyAdminStoresRightsWhateverThePath)
             QString error;
             EXPECT_FALSE(ModuleRights::save(db(), QString::fromLatin1(target), tree, &error));
             EXPECT_FALSE(error.isEmpty());
-            prompt().yesNoAnswers = {true};
-            EXPECT_FALSE(ModuleRights::saveWithPrompts(db(), QString::fromLatin1(target), QStringLiteral("x"), tree));
+            EXPECT_FALSE(ModuleRights::refusal(RightsAction::Save, QString::fromLatin1(target)).isEmpty());
         }
     }
     EXPECT_EQ(rightsRows(QStringLiteral("u1"), QStringLiteral(" AND CanPop<>0")), 0);

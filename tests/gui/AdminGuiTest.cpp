@@ -261,6 +261,7 @@ private slots:
         child<QToolButton>(&page, "btnSelectAll")->click();
         m_prompt->yesNoAnswers = {true};
         child<QToolButton>(&page, "btnSave")->click();
+        QCOMPARE(m_prompt->shown[m_prompt->shown.size() - 2].text, QStringLiteral("确定要更改用户：%1 的权限吗？").arg(page.selectedOperator()->name));
         QVERIFY2(m_prompt->lastText().startsWith(QStringLiteral("操作员权限已分配成功，")), qPrintable(m_prompt->lastText()));
         SqlQuery q(db(), QStringLiteral("SELECT COUNT(*) AS n FROM ZlUserModule WHERE UserCode='u1' AND CanPop=0"));
         QVERIFY(q.exec() && q.next());

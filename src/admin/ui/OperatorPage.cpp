@@ -217,7 +217,24 @@ void OperatorPage::saveRights()
         nodes.append(n);
     }
     // On a refusal or a failure the ticks stay as the user left them; nothing was stored.
-    ModuleRights::saveWithPrompts(m_db, m_treeCode, op->name, nodes);
+    const QString refused = ModuleRights::refusal(RightsAction::Save, m_treeCode);
+    if (!refused.isEmpty()) {
+        ShowWarning(refused);
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("确定要更改用户：%1 的权限吗？").arg(op->name)))
+        return;
+    QString error;
+    bool saved;
+    {
+        WaitNotice wait;
+        saved = ModuleRights::save(m_db, m_treeCode, nodes, &error);
+    }
+    if (!saved) {
+        ShowError(withErrorText(QStringLiteral("保存操作员权限失败，请重试。"), error));
+        return;
+    }
+    ShowInfo(QStringLiteral("操作员权限已分配成功，该操作员下次登陆系统后新的权限才会生效。"));
 }
 
 void OperatorPage::addOperator()
