@@ -17,6 +17,7 @@
 
 #include <QTextStream>
 #include <cstdio>
+#include <functional>
 
 namespace nv::cli {
 
@@ -125,6 +126,23 @@ int report(Context& ctx, const AdminOutcome& r)
     return r.ok ? 0 : 1;
 }
 
+// The account commands' shared start: the registry of the chosen edition and exactly one
+// account-set name; then the action on the administration of that registry.
+int withAccountAdmin(Context& ctx, const char* usage, const std::function<AdminOutcome(AccountSetAdmin&, const QString&)>& action)
+{
+    bool network = false;
+    int status = 0;
+    auto registry = registryFor(ctx, &network, &status);
+    if (!registry)
+        return status;
+    if (ctx.args.size() != 1) {
+        ctx.err << QString::fromUtf8(usage) << "\n";
+        return 2;
+    }
+    AccountSetAdmin admin(*registry, network ? kEditionNetwork : kEditionSingle, appState().ProgramDir);
+    return report(ctx, action(admin, ctx.args.first()));
+}
+
 }
 
 int accountCreateCommand(Context& ctx)
@@ -133,50 +151,25 @@ int accountCreateCommand(Context& ctx)
     QString password;
     if (ctx.takeFlag(QStringLiteral("--password-stdin")))
         password = readStdinLine().trimmed();
-    bool network = false;
-    int status = 0;
-    auto registry = registryFor(ctx, &network, &status);
-    if (!registry)
-        return status;
-    if (ctx.args.size() != 1) {
-        ctx.err << "用法: norvale account create 账套名称 [--note 说明] [--password-stdin] [--network]\n";
-        return 2;
-    }
-    AccountSetAdmin admin(*registry, network ? kEditionNetwork : kEditionSingle, appState().ProgramDir);
-    return report(ctx, admin.create(ctx.args.first(), password, note));
+    return withAccountAdmin(ctx, "用法: norvale account create 账套名称 [--note 说明] [--password-stdin] [--network]",
+                            [&](AccountSetAdmin& admin, const QString& name) { return admin.create(name, password, note); });
 }
 
 int accountDeleteCommand(Context& ctx)
 {
-    bool network = false;
-    int status = 0;
-    auto registry = registryFor(ctx, &network, &status);
-    if (!registry)
-        return status;
-    if (ctx.args.size() != 1) {
-        ctx.err << "用法: norvale account delete 账套名称 [--network]   （账套密码从标准输入读取）\n";
-        return 2;
-    }
-    AccountSetAdmin admin(*registry, network ? kEditionNetwork : kEditionSingle, appState().ProgramDir);
-    return report(ctx, admin.remove(ctx.args.first(), readStdinLine()));
+    return withAccountAdmin(ctx, "用法: norvale account delete 账套名称 [--network]   （账套密码从标准输入读取）",
+                            [](AccountSetAdmin& admin, const QString& name) { return admin.remove(name, readStdinLine()); });
 }
 
 int accountPasswordCommand(Context& ctx)
 {
-    bool network = false;
-    int status = 0;
-    auto registry = registryFor(ctx, &network, &status);
-    if (!registry)
-        return status;
-    if (ctx.args.size() != 1) {
-        ctx.err << "用法: norvale account password 账套名称 [--network]   （旧密码、新密码、再次新密码各一行，从标准输入读取）\n";
-        return 2;
-    }
-    const QString oldPassword = readStdinLine();
-    const QString newPassword = readStdinLine();
-    const QString repeated = readStdinLine();
-    AccountSetAdmin admin(*registry, network ? kEditionNetwork : kEditionSingle, appState().ProgramDir);
-    return report(ctx, admin.changePassword(ctx.args.first(), oldPassword, newPassword, repeated));
+    return withAccountAdmin(ctx, "用法: norvale account password 账套名称 [--network]   （旧密码、新密码、再次新密码各一行，从标准输入读取）",
+                            [](AccountSetAdmin& admin, const QString& name) {
+                                const QString oldPassword = readStdinLine();
+                                const QString newPassword = readStdinLine();
+                                const QString repeated = readStdinLine();
+                                return admin.changePassword(name, oldPassword, newPassword, repeated);
+                            });
 }
 
 int accountListCommand(Context& ctx)

@@ -196,23 +196,32 @@ void SelectDbDialog::createSet()
     reload();
 }
 
-void SelectDbDialog::deleteSelected()
+QString SelectDbDialog::existingSelection(const QString& noSelectionText, const QString& missingText)
 {
     if (!m_admin || m_network)
-        return;
+        return {};
     if (listEmpty()) {
         ShowWarning(QStringLiteral("当前没有账套信息。"));
-        return;
+        return {};
     }
     const QString name = selectedName();
     if (name.isEmpty()) {
-        ShowWarning(QStringLiteral("请在列表中选择一个账套。"));
-        return;
+        ShowWarning(noSelectionText);
+        return {};
     }
     if (!m_admin->setExists(name)) {
-        ShowError(QStringLiteral("当前选中的账套文件不存在，删除失败。"));
-        return;
+        ShowError(missingText);
+        return {};
     }
+    return name;
+}
+
+void SelectDbDialog::deleteSelected()
+{
+    const QString name = existingSelection(QStringLiteral("请在列表中选择一个账套。"),
+                                           QStringLiteral("当前选中的账套文件不存在，删除失败。"));
+    if (name.isEmpty())
+        return;
     if (!AskYesNo(QStringLiteral("是否真的要删除当前选中的账套文件：[ %1 ]").arg(name)))
         return;
     const QString password = askPassword(QStringLiteral("输入账套密码:(默认为 qr-w.x7z)"));
@@ -222,21 +231,9 @@ void SelectDbDialog::deleteSelected()
 
 void SelectDbDialog::changePassword()
 {
-    if (!m_admin || m_network)
+    const QString name = existingSelection(QStringLiteral("请选择一个账套。"), QStringLiteral("当前选中的账套文件不存在。"));
+    if (name.isEmpty())
         return;
-    if (listEmpty()) {
-        ShowWarning(QStringLiteral("当前没有账套信息。"));
-        return;
-    }
-    const QString name = selectedName();
-    if (name.isEmpty()) {
-        ShowWarning(QStringLiteral("请选择一个账套。"));
-        return;
-    }
-    if (!m_admin->setExists(name)) {
-        ShowError(QStringLiteral("当前选中的账套文件不存在。"));
-        return;
-    }
     const QString oldPassword = askPassword(QStringLiteral("请输入旧密码：(默认为 qr-w.x7z)"));
     const QString newPassword = askPassword(QStringLiteral("请输入新密码："));
     const QString repeated = askPassword(QStringLiteral("请再次输入新密码："));

@@ -36,6 +36,9 @@ public:
 
     void enterSelected();
     void createSet();
+    // The selected account set for an action on it; "" (after saying why) when there is
+    // none, or its file is gone.
+    QString existingSelection(const QString& noSelectionText, const QString& missingText);
     void deleteSelected();
     void changePassword();
 
