@@ -21,7 +21,9 @@ namespace nv::cli {
 
 QString readStdinLine()
 {
-    QTextStream in(stdin);
+    // One stream for the whole run: a stream reads ahead, so a new one per call would lose
+    // the lines the previous one had already taken in (the second and third password).
+    static QTextStream in(stdin);
     return in.readLine();
 }
 

@@ -103,11 +103,16 @@ struct CliRun
 };
 
 CliRun runNorvale(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-               int timeoutMs = 120000)
+               int timeoutMs = 120000, const QByteArray& input = QByteArray())
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(NV_NORVALE_EXE), args);
+    if (!input.isEmpty()) {
+        p.waitForStarted();
+        p.write(input);
+    }
+    p.closeWriteChannel();
     CliRun r;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -468,6 +473,28 @@ TEST(BadInput, HugeSysSetIsReadInOnePass)
 }
 
 // The data folder of an installation is the owner's alone, whatever the umask.
+// Passwords given line by line on standard input reach the command whole: after a change
+// the new password opens the account set and the old one no longer does.
+TEST(BadInput, AccountPasswordsReadLineByLine)
+{
+    FreshHome home;
+    ASSERT_TRUE(home.init());
+    const auto account = [&](const QStringList& words, const QByteArray& input) {
+        return runNorvale(QStringList{QStringLiteral("--home"), home.path(), QStringLiteral("account")} + words,
+                          QProcessEnvironment::systemEnvironment(), 60000, input);
+    };
+    const QString set = QStringLiteral("甲");
+    ASSERT_EQ(account({QStringLiteral("create"), set, QStringLiteral("--password-stdin")}, "pw1\n").exitCode, 0);
+    const CliRun changed = account({QStringLiteral("password"), set}, "pw1\npw2\npw2\n");
+    EXPECT_EQ(changed.exitCode, 0) << changed.err.toStdString();
+    const CliRun mismatch = account({QStringLiteral("password"), set}, "pw2\npw3\npw4\n");
+    EXPECT_EQ(mismatch.exitCode, 1);
+    EXPECT_TRUE(mismatch.err.contains(QStringLiteral("两次输入的新密码不一致"))) << mismatch.err.toStdString();
+    EXPECT_EQ(account({QStringLiteral("delete"), set}, "pw1\n").exitCode, 1);
+    EXPECT_EQ(account({QStringLiteral("delete"), set}, "\n").exitCode, 1);
+    EXPECT_EQ(account({QStringLiteral("delete"), set}, "pw2\n").exitCode, 0);
+}
+
 TEST(BadInput, DataFolderIsPrivate)
 {
     const mode_t old = umask(0);
