@@ -7,6 +7,18 @@
 
 namespace nv {
 
+namespace {
+// The item's own columns, as both lookups select them.
+void readGoodsColumns(const SqlQuery& q, GoodsLookupRow* row)
+{
+    row->spCode = q.text(QStringLiteral("SpCode"));
+    row->spName = q.text(QStringLiteral("SpName"));
+    row->spColor = q.text(QStringLiteral("SpColor"));
+    row->spKg = q.text(QStringLiteral("SpKg"));
+    row->spDw = q.text(QStringLiteral("SpDw"));
+}
+}
+
 GoodsLookupResult lookupGoods(Database& db, const QString& lookupKind, const QString& spCode)
 {
     GoodsLookupResult r;
@@ -33,11 +45,7 @@ GoodsLookupResult lookupGoods(Database& db, const QString& lookupKind, const QSt
         return r;
     }
     r.outcome = LookupOutcome::Found;
-    r.row.spCode = q.text(QStringLiteral("SpCode"));
-    r.row.spName = q.text(QStringLiteral("SpName"));
-    r.row.spColor = q.text(QStringLiteral("SpColor"));
-    r.row.spKg = q.text(QStringLiteral("SpKg"));
-    r.row.spDw = q.text(QStringLiteral("SpDw"));
+    readGoodsColumns(q, &r.row);
     r.row.hasPrice = !priceColumn.isEmpty();
     if (r.row.hasPrice)
         r.row.price = q.money(QStringLiteral("SpLookupPrice"));
@@ -61,11 +69,7 @@ GoodsLookupResult lookupCountedGoods(Database& db, const QString& spCode, qint64
         return r;
     }
     r.outcome = LookupOutcome::Found;
-    r.row.spCode = q.text(QStringLiteral("SpCode"));
-    r.row.spName = q.text(QStringLiteral("SpName"));
-    r.row.spColor = q.text(QStringLiteral("SpColor"));
-    r.row.spKg = q.text(QStringLiteral("SpKg"));
-    r.row.spDw = q.text(QStringLiteral("SpDw"));
+    readGoodsColumns(q, &r.row);
     r.row.ledgerQty = q.money(QStringLiteral("SpCount"));
     return r;
 }
