@@ -2,7 +2,6 @@
 
 #include "base/PasswordHash.h"
 #include "base/AppState.h"
-#include "base/Prompt.h"
 
 namespace nv {
 
@@ -13,8 +12,17 @@ const QString kNoSuchOperator = QStringLiteral("没有此用户信息。");
 
 OperatorOutcome refuse(const QString& text, OperatorField focus)
 {
-    ShowWarning(text);
-    return {false, focus};
+    return {false, focus, {Prompt::Kind::Warning, text}};
+}
+
+OperatorOutcome failure(const QString& text)
+{
+    return {false, OperatorField::None, {Prompt::Kind::Error, text}};
+}
+
+OperatorOutcome success(const QString& text)
+{
+    return {true, OperatorField::None, {Prompt::Kind::Info, text}};
 }
 
 }
@@ -136,16 +144,14 @@ OperatorOutcome Operators::validate(const OperatorInput& in, bool adding)
         SqlQuery q(m_db, QStringLiteral("SELECT UserCode FROM ZlUserInfo WHERE UserCode=:sCode")
                              + m_db.dialect().firstRowOnly());
         q.bindText(QStringLiteral(":sCode"), code);
-        if (!q.exec()) {
-            ShowError(withErrorText(QStringLiteral("添加用户失败，请关闭该窗口重试。"), q.errorText()));
-            return {false, OperatorField::None};
-        }
+        if (!q.exec())
+            return failure(withErrorText(QStringLiteral("添加用户失败，请关闭该窗口重试。"), q.errorText()));
         if (q.next())
             return refuse(QStringLiteral("系统已存在相同的用户编码，请重新输入。"), OperatorField::Code);
         if (code.toLower() == kAdminCode || name == QStringLiteral("超级管理员"))
             return refuse(QStringLiteral("该用户为系统内置帐户，不能添加，请重新输入。"), OperatorField::Code);
     }
-    return {true, OperatorField::None};
+    return {true, OperatorField::None, {}};
 }
 
 OperatorOutcome Operators::add(const OperatorInput& in)
@@ -157,17 +163,13 @@ OperatorOutcome Operators::add(const OperatorInput& in)
     const QString code = in.code.trimmed();
     const QString passwordHash = PasswordHash::hash(in.password1.trimmed());
     const QString answerHash = PasswordHash::hash(PasswordHash::normalizeAnswer(in.answer));
-    if (passwordHash.isEmpty() || answerHash.isEmpty()) {
-        ShowError(failText);
-        return {false, OperatorField::None};
-    }
+    if (passwordHash.isEmpty() || answerHash.isEmpty())
+        return failure(failText);
 
     QString error;
     Transaction tx(m_db);
-    if (!tx.begin(&error)) {
-        ShowError(withErrorText(failText, error));
-        return {false, OperatorField::None};
-    }
+    if (!tx.begin(&error))
+        return failure(withErrorText(failText, error));
     SqlQuery ins(m_db, QStringLiteral("INSERT INTO ZlUserInfo(UserCode, UserName, UserPassWord, UseState, UserWenTi, "
                                       "UserDaan, UserNote) VALUES(:sCode, :sName, :sPwd, :iState, :sWenTi, :sDaan, :sNote)"));
     ins.bindText(QStringLiteral(":sCode"), code)
@@ -177,29 +179,26 @@ OperatorOutcome Operators::add(const OperatorInput& in)
         .bindText(QStringLiteral(":sWenTi"), in.question.trimmed())
         .bindText(QStringLiteral(":sDaan"), answerHash)
         .bindText(QStringLiteral(":sNote"), in.note.trimmed());
-    if (!ins.exec()) {
-        ShowError(withErrorText(failText, ins.errorText()));
-        return {false, OperatorField::None};
-    }
+    if (!ins.exec())
+        return failure(withErrorText(failText, ins.errorText()));
     // A new operator starts with every module of the catalogue forbidden.
     SqlQuery rights(m_db, QStringLiteral("INSERT INTO ZlUserModule(UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, "
                                          "IfForm, CanPop) SELECT :sUserCode, MainKey, UpKey, TRIM(ModuleEnName), "
                                          "TRIM(ModuleChName), IfForm, 0 FROM ZlFunModule"));
     rights.bindText(QStringLiteral(":sUserCode"), code);
-    if (!rights.exec()) {
-        ShowError(withErrorText(failText, rights.errorText()));
-        return {false, OperatorField::None};
-    }
-    if (!tx.commit(&error)) {
-        ShowError(withErrorText(failText, error));
-        return {false, OperatorField::None};
-    }
-    ShowInfo(QStringLiteral("添加用户成功，请返回用户帐户管理界面赋予该用户权限。"));
-    return {true, OperatorField::None};
+    if (!rights.exec())
+        return failure(withErrorText(failText, rights.errorText()));
+    if (!tx.commit(&error))
+        return failure(withErrorText(failText, error));
+    return success(QStringLiteral("添加用户成功，请返回用户帐户管理界面赋予该用户权限。"));
 }
 
 OperatorOutcome Operators::edit(const OperatorInput& in)
 {
+    // The page asks first; the rule holds here too, whoever calls.
+    const Notice refused = editRefusal(in.code);
+    if (!refused.isEmpty())
+        return {false, OperatorField::None, refused};
     OperatorOutcome v = validate(in, false);
     if (!v.ok)
         return v;
@@ -222,10 +221,8 @@ OperatorOutcome Operators::edit(const OperatorInput& in)
         sql += QStringLiteral(", UserDaan=:sDaan");
     }
     sql += QStringLiteral(" WHERE UserCode=:sCode");
-    if ((!password.isEmpty() && passwordHash.isEmpty()) || (!answer.isEmpty() && answerHash.isEmpty())) {
-        ShowError(failText);
-        return {false, OperatorField::None};
-    }
+    if ((!password.isEmpty() && passwordHash.isEmpty()) || (!answer.isEmpty() && answerHash.isEmpty()))
+        return failure(failText);
 
     SqlQuery q(m_db, sql);
     q.bindText(QStringLiteral(":sName"), in.name.trimmed())
@@ -238,81 +235,64 @@ OperatorOutcome Operators::edit(const OperatorInput& in)
         q.bindText(QStringLiteral(":sWenTi"), question);
     if (!answer.isEmpty())
         q.bindText(QStringLiteral(":sDaan"), answerHash);
-    if (!q.exec()) {
-        ShowError(withErrorText(failText, q.errorText()));
-        return {false, OperatorField::None};
-    }
-    if (q.rowsAffected() != 1) {
-        ShowError(withErrorText(failText, kNoSuchOperator));
-        return {false, OperatorField::None};
-    }
-    ShowInfo(QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
-    return {true, OperatorField::None};
+    if (!q.exec())
+        return failure(withErrorText(failText, q.errorText()));
+    if (q.rowsAffected() != 1)
+        return failure(withErrorText(failText, kNoSuchOperator));
+    return success(QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
 }
 
-bool Operators::mayEdit(const QString& selectedCode)
+Notice Operators::editRefusal(const QString& selectedCode)
 {
-    if (selectedCode.trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("请选中列表中的用户。"));
-        return false;
-    }
-    if (!currentIsAdmin() && !isCurrentOperator(selectedCode)) {
-        ShowWarning(QStringLiteral("您不是系统管理员，不能修改其它操作员信息。"));
-        return false;
-    }
-    return true;
+    if (selectedCode.trimmed().isEmpty())
+        return {Prompt::Kind::Warning, QStringLiteral("请选中列表中的用户。")};
+    if (!currentIsAdmin() && !isCurrentOperator(selectedCode))
+        return {Prompt::Kind::Warning, QStringLiteral("您不是系统管理员，不能修改其它操作员信息。")};
+    return {};
 }
 
-bool Operators::remove(const std::optional<OperatorInfo>& selected)
+Notice Operators::removalRefusal(const std::optional<OperatorInfo>& selected)
 {
-    if (!selected || selected->code.trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("请选择一个操作员。"));
-        return false;
-    }
-    if (!currentIsAdmin()) {
-        ShowWarning(QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"));
-        return false;
-    }
-    if (isAdminCode(selected->code)) {
-        ShowWarning(QStringLiteral("系统内置的管理员帐号不能删除。"));
-        return false;
-    }
-    if (!AskYesNo(QStringLiteral("确定要从系统中删除操作员：%1 吗？").arg(selected->name)))
-        return false;
-    if (m_db.inTransaction()) {
-        ShowWarning(kBusyDeleteText);
-        return false;
-    }
+    if (!selected || selected->code.trimmed().isEmpty())
+        return {Prompt::Kind::Warning, QStringLiteral("请选择一个操作员。")};
+    if (!currentIsAdmin())
+        return {Prompt::Kind::Warning, QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。")};
+    if (isAdminCode(selected->code))
+        return {Prompt::Kind::Warning, QStringLiteral("系统内置的管理员帐号不能删除。")};
+    return {};
+}
+
+QString Operators::removalQuestion(const OperatorInfo& selected)
+{
+    return QStringLiteral("确定要从系统中删除操作员：%1 吗？").arg(selected.name);
+}
+
+OperatorOutcome Operators::remove(const OperatorInfo& selected)
+{
+    const Notice refused = removalRefusal(selected);
+    if (!refused.isEmpty())
+        return {false, OperatorField::None, refused};
+    if (m_db.inTransaction())
+        return refuse(kBusyDeleteText, OperatorField::None);
     const QString failText = QStringLiteral("删除失败，请重试。");
-    const QString code = selected->code.trimmed();
+    const QString code = selected.code.trimmed();
     QString error;
     Transaction tx(m_db);
-    if (!tx.begin(&error)) {
-        ShowError(withErrorText(failText, error));
-        return false;
-    }
+    if (!tx.begin(&error))
+        return failure(withErrorText(failText, error));
     SqlQuery del(m_db, QStringLiteral("DELETE FROM ZlUserInfo WHERE UserCode=:sUserCode"));
     del.bindText(QStringLiteral(":sUserCode"), code);
-    if (!del.exec()) {
-        ShowError(withErrorText(failText, del.errorText()));
-        return false;
-    }
-    if (del.rowsAffected() != 1) {   // another workstation deleted him first
-        ShowError(withErrorText(failText, kNoSuchOperator));
-        return false;
-    }
+    if (!del.exec())
+        return failure(withErrorText(failText, del.errorText()));
+    if (del.rowsAffected() != 1)   // another workstation deleted him first
+        return failure(withErrorText(failText, kNoSuchOperator));
     SqlQuery rights(m_db, QStringLiteral("DELETE FROM ZlUserModule WHERE UserCode=:sUserCode"));
     rights.bindText(QStringLiteral(":sUserCode"), code);
-    if (!rights.exec()) {
-        ShowError(withErrorText(failText, rights.errorText()));
-        return false;
-    }
-    if (!tx.commit(&error)) {
-        ShowError(withErrorText(failText, error));
-        return false;
-    }
-    ShowInfo(QStringLiteral("已成功删除该操作员。"));
-    return true;
+    if (!rights.exec())
+        return failure(withErrorText(failText, rights.errorText()));
+    if (!tx.commit(&error))
+        return failure(withErrorText(failText, error));
+    return success(QStringLiteral("已成功删除该操作员。"));
 }
 
 }

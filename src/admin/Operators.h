@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Notice.h"
 #include "db/Database.h"
 
 #include <QList>
@@ -15,8 +16,8 @@ namespace nv {
 // disabled nor restricted.
 //
 // Passwords and hint answers are kept as PasswordHash values only; nothing here ever hands
-// a password or an answer back to the caller. Every action shows its own messages through
-// Prompt and returns where the input focus belongs when it stopped.
+// a password or an answer back to the caller. Every action returns what the user is to read
+// (the ui shows it) and where the input focus belongs when it stopped.
 
 inline const QString kAdminCode = QStringLiteral("admin");
 inline const QString kStateInUse = QStringLiteral("使用");
@@ -70,6 +71,7 @@ struct OperatorOutcome
 {
     bool ok = false;
     OperatorField focus = OperatorField::None;
+    Notice notice;
 };
 
 class Operators
@@ -89,13 +91,16 @@ public:
     OperatorOutcome add(const OperatorInput& in);
     OperatorOutcome edit(const OperatorInput& in);
 
-    // "修改": whether the dialog may open for the selected operator (empty = none selected);
-    // shows the refusal otherwise.
-    static bool mayEdit(const QString& selectedCode);
+    // "修改": why the dialog may not open for the selected operator (empty code = none
+    // selected); an empty notice when it may.
+    static Notice editRefusal(const QString& selectedCode);
 
-    // "删除": the rules, the question, and the delete of the operator with his rights rows
-    // in one transaction. True when the operator was deleted.
-    bool remove(const std::optional<OperatorInfo>& selected);
+    // "删除": why the selected operator may not be deleted (empty when he may), the question
+    // to ask before, and the delete of the operator with his rights rows in one transaction.
+    // remove checks the refusal again, so no caller deletes past it.
+    static Notice removalRefusal(const std::optional<OperatorInfo>& selected);
+    static QString removalQuestion(const OperatorInfo& selected);
+    OperatorOutcome remove(const OperatorInfo& selected);
 
 private:
     OperatorOutcome validate(const OperatorInput& in, bool adding);

@@ -2,11 +2,12 @@
 
 #include "admin/Operators.h"
 #include "base/PasswordHash.h"
-#include "base/Prompt.h"
 
 namespace nv::Passwords {
 
 namespace {
+
+const QString kRecoveryFailText = QStringLiteral("找回失败：");
 
 struct Stored
 {
@@ -54,22 +55,28 @@ bool updateColumns(Database& db, const QString& code, const QString& setClause, 
 
 PasswordOutcome warn(const QString& text, PasswordField focus)
 {
-    ShowWarning(text);
-    return {false, focus};
+    return {false, focus, {Prompt::Kind::Warning, text}};
 }
 
-// Stores the hash of a new password; shows failText with the reason, or the success text.
+PasswordOutcome failure(const QString& text)
+{
+    return {false, PasswordField::None, {Prompt::Kind::Error, text}};
+}
+
+PasswordOutcome success(const QString& text)
+{
+    return {true, PasswordField::None, {Prompt::Kind::Info, text}};
+}
+
+// Stores the hash of a new password; failText with the reason, or the success text.
 PasswordOutcome storeNewPassword(Database& db, const QString& code, const QString& password, const QString& failText,
                                  const QString& successText)
 {
     QString error;
     const QString hash = PasswordHash::hash(password.trimmed());
-    if (hash.isEmpty() || !updateColumns(db, code, QStringLiteral("UserPassWord=:sPwd"), {{QStringLiteral(":sPwd"), hash}}, &error)) {
-        ShowError(failText + error);
-        return {false, PasswordField::None};
-    }
-    ShowInfo(successText);
-    return {true, PasswordField::None};
+    if (hash.isEmpty() || !updateColumns(db, code, QStringLiteral("UserPassWord=:sPwd"), {{QStringLiteral(":sPwd"), hash}}, &error))
+        return failure(failText + error);
+    return success(successText);
 }
 
 }
@@ -89,10 +96,8 @@ PasswordOutcome changePassword(Database& db, const QString& code, const QString&
     bool failed = false;
     QString error;
     const std::optional<Stored> stored = readStored(db, code, &error, &failed);
-    if (failed) {
-        ShowError(failText + error);
-        return {false, PasswordField::None};
-    }
+    if (failed)
+        return failure(failText + error);
     if (!stored || !PasswordHash::verify(stored->password, oldPassword.trimmed()))
         return warn(QStringLiteral("旧密码不正确。"), PasswordField::OldPassword);
     if (newPassword.trimmed() != newPassword2.trimmed())
@@ -116,22 +121,17 @@ PasswordOutcome changeHint(Database& db, const QString& codeText, const QString&
     bool failed = false;
     QString error;
     const std::optional<Stored> stored = readStored(db, code, &error, &failed);
-    if (failed) {
-        ShowError(error);
-        return {false, PasswordField::None};
-    }
+    if (failed)
+        return failure(error);
     if (!stored || !PasswordHash::verify(stored->password, password.trimmed()) || stored->question != oldQuestion.trimmed()
         || !PasswordHash::verify(stored->answer, PasswordHash::normalizeAnswer(oldAnswer)))
         return warn(QStringLiteral("密码或密码提示问题错误，请重新输入。"), PasswordField::Password);
     const QString answer = answerHash(newAnswer);
     if (answer.isNull()
         || !updateColumns(db, code, QStringLiteral("UserWenTi=:sWenTi, UserDaan=:sDaan"),
-                          {{QStringLiteral(":sWenTi"), newQuestion.trimmed()}, {QStringLiteral(":sDaan"), answer}}, &error)) {
-        ShowError(error);
-        return {false, PasswordField::None};
-    }
-    ShowInfo(QStringLiteral("新的密码提示问题修改成功，请您记住新的内容。"));
-    return {true, PasswordField::None};
+                          {{QStringLiteral(":sWenTi"), newQuestion.trimmed()}, {QStringLiteral(":sDaan"), answer}}, &error))
+        return failure(error);
+    return success(QStringLiteral("新的密码提示问题修改成功，请您记住新的内容。"));
 }
 
 std::optional<QString> recoveryQuestion(Database& db, const QString& code, QString* error)
@@ -143,7 +143,7 @@ std::optional<QString> recoveryQuestion(Database& db, const QString& code, QStri
     return s->question;
 }
 
-PasswordOutcome recover(Database& db, const QString& code, const QString& question, const QString& answer)
+PasswordOutcome verifyRecovery(Database& db, const QString& code, const QString& question, const QString& answer)
 {
     if (code.trimmed().isEmpty())
         return warn(QStringLiteral("请输入用户编码。"), PasswordField::Code);
@@ -151,29 +151,28 @@ PasswordOutcome recover(Database& db, const QString& code, const QString& questi
         return warn(QStringLiteral("请输入密码提示问题。"), PasswordField::Question);
     if (answer.trimmed().isEmpty())
         return warn(QStringLiteral("请输入密码提示答案。"), PasswordField::Answer);
-    const QString failText = QStringLiteral("找回失败：");
     bool failed = false;
     QString error;
     const std::optional<Stored> stored = readStored(db, code, &error, &failed);
-    if (failed) {
-        ShowError(failText + error);
-        return {false, PasswordField::None};
-    }
+    if (failed)
+        return failure(kRecoveryFailText + error);
     if (!stored || stored->question != question.trimmed()
         || !PasswordHash::verify(stored->answer, PasswordHash::normalizeAnswer(answer)))
         return warn(QStringLiteral("密码找回失败，请正确填入您的信息。"), PasswordField::Answer);
+    return {true, PasswordField::None, {}};
+}
 
-    const QString caption = QStringLiteral("找回密码");
-    QString first, second;
-    if (!Prompt::instance().inputText(caption, QStringLiteral("请输入新密码："), &first, true))
-        return {false, PasswordField::None};
-    if (!Prompt::instance().inputText(caption, QStringLiteral("请再次输入新密码："), &second, true))
-        return {false, PasswordField::None};
-    if (first.trimmed() != second.trimmed())
+PasswordOutcome recover(Database& db, const QString& code, const QString& question, const QString& answer,
+                        const QString& newPassword, const QString& newPassword2)
+{
+    const PasswordOutcome verified = verifyRecovery(db, code, question, answer);
+    if (!verified.ok)
+        return verified;
+    if (newPassword.trimmed() != newPassword2.trimmed())
         return warn(QStringLiteral("两次输入的新密码不一致，请重新输入。"), PasswordField::None);
-    if (!isValidPasswordText(first.trimmed()))
+    if (!isValidPasswordText(newPassword.trimmed()))
         return warn(QStringLiteral("非法的密码字符。"), PasswordField::None);
-    return storeNewPassword(db, code, first, failText, QStringLiteral("恭喜您！密码已重新设置成功，请记住新密码。"));
+    return storeNewPassword(db, code, newPassword, kRecoveryFailText, QStringLiteral("恭喜您！密码已重新设置成功，请记住新密码。"));
 }
 
 }

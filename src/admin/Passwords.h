@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Notice.h"
 #include "db/Database.h"
 
 #include <QString>
@@ -18,6 +19,7 @@ struct PasswordOutcome
 {
     bool ok = false;
     PasswordField focus = PasswordField::None;
+    Notice notice;   // what the user is to read; empty when there is nothing to say
 };
 
 namespace Passwords {
@@ -43,9 +45,14 @@ PasswordOutcome changeHint(Database& db, const QString& codeText, const QString&
 // error (*error set then).
 std::optional<QString> recoveryQuestion(Database& db, const QString& code, QString* error = nullptr);
 
-// "提交(&Y)": with the right code, question and answer, asks for a new password twice
-// (through Prompt's input box) and stores its hash. Disabled operators may recover too.
-PasswordOutcome recover(Database& db, const QString& code, const QString& question, const QString& answer);
+// "提交(&Y)", first step: whether code, question and answer are right (ok with an empty
+// notice), before the new password is asked for twice.
+PasswordOutcome verifyRecovery(Database& db, const QString& code, const QString& question, const QString& answer);
+
+// "提交(&Y)", second step: checks code, question and answer again, then the two typed new
+// passwords, and stores the hash. Disabled operators may recover too.
+PasswordOutcome recover(Database& db, const QString& code, const QString& question, const QString& answer,
+                        const QString& newPassword, const QString& newPassword2);
 
 }
 

@@ -40,14 +40,13 @@ TEST_P(OperatorsTest, AddRefusesBadInputInOrderAndWritesNothing)
     logInAs(QStringLiteral("admin"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        prompt().clear();
         OperatorInput in = newOperator();
         c.change(in);
         const OperatorOutcome out = Operators(db()).add(in);
         EXPECT_FALSE(out.ok);
         EXPECT_EQ(out.focus, c.focus);
-        EXPECT_EQ(prompt().lastText(), QString::fromUtf8(c.message));
-        EXPECT_EQ(prompt().lastCaption(), kCaptionWarning);
+        EXPECT_EQ(out.notice.text, QString::fromUtf8(c.message));
+        EXPECT_EQ(captionOf(out.notice.kind), kCaptionWarning);
         EXPECT_EQ(operatorCount(), 3);
     }
 }
@@ -55,8 +54,8 @@ TEST_P(OperatorsTest, AddRefusesBadInputInOrderAndWritesNothing)
 TEST_P(OperatorsTest, AddStoresHashesAndEveryModuleForbidden)
 {
     const OperatorOutcome out = Operators(db()).add(newOperator());
-    ASSERT_TRUE(out.ok) << prompt().lastText().toStdString();
-    EXPECT_EQ(prompt().lastText(), QStringLiteral("添加用户成功，请返回用户帐户管理界面赋予该用户权限。"));
+    ASSERT_TRUE(out.ok) << out.notice.text.toStdString();
+    EXPECT_EQ(out.notice.text, QStringLiteral("添加用户成功，请返回用户帐户管理界面赋予该用户权限。"));
     const QString pwd = stored(QStringLiteral("u3"), QStringLiteral("UserPassWord"));
     const QString answer = stored(QStringLiteral("u3"), QStringLiteral("UserDaan"));
     EXPECT_TRUE(PasswordHash::isHash(pwd));
@@ -75,9 +74,11 @@ TEST_P(OperatorsTest, AddStoresHashesAndEveryModuleForbidden)
 TEST_P(OperatorsTest, AddRollsBackTheOperatorWhenItsRightsCannotBeWritten)
 {
     ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE ZlUserModule")));
-    EXPECT_FALSE(Operators(db()).add(newOperator()).ok);
-    EXPECT_TRUE(prompt().lastText().startsWith(QStringLiteral("添加用户失败，请关闭该窗口重试。")));
-    EXPECT_EQ(prompt().lastCaption(), kCaptionError);
+    const OperatorOutcome out = Operators(db()).add(newOperator());
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.notice.text.startsWith(QStringLiteral("添加用户失败，请关闭该窗口重试。")));
+    EXPECT_EQ(captionOf(out.notice.kind), kCaptionError);
+    EXPECT_TRUE(prompt().shown.isEmpty());   // the core shows nothing itself
     EXPECT_EQ(stored(QStringLiteral("u3"), QStringLiteral("UserName")), QStringLiteral("<none>"));
 }
 
@@ -85,9 +86,11 @@ TEST_P(OperatorsTest, EditKeepsStoredSecretsForEmptyFields)
 {
     const QString oldPwd = stored(QStringLiteral("u1"), QStringLiteral("UserPassWord"));
     const QString oldAnswer = stored(QStringLiteral("u1"), QStringLiteral("UserDaan"));
+    logInAs(QStringLiteral("admin"));
     OperatorInput in{QStringLiteral("u1"), QStringLiteral(" 张三丰 "), {}, {}, {}, {}, kStateDisabled, QStringLiteral("x")};
-    ASSERT_TRUE(Operators(db()).edit(in).ok);
-    EXPECT_EQ(prompt().lastText(), QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
+    const OperatorOutcome out = Operators(db()).edit(in);
+    ASSERT_TRUE(out.ok);
+    EXPECT_EQ(out.notice.text, QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
     EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UserPassWord")), oldPwd);
     EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UserDaan")), oldAnswer);
     EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UserWenTi")), QStringLiteral("我的生日是多少"));
@@ -104,15 +107,18 @@ TEST_P(OperatorsTest, EditKeepsStoredSecretsForEmptyFields)
 
 TEST_P(OperatorsTest, EditRefusesDisablingAdminAndReportsAVanishedOperator)
 {
+    logInAs(QStringLiteral("admin"));
     OperatorInput in{QStringLiteral("admin"), QStringLiteral("超级管理员"), {}, {}, {}, {}, kStateDisabled, {}};
-    EXPECT_FALSE(Operators(db()).edit(in).ok);
-    EXPECT_EQ(prompt().lastText(), QStringLiteral("系统内置帐号，不能停用。"));
+    OperatorOutcome out = Operators(db()).edit(in);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.notice.text, QStringLiteral("系统内置帐号，不能停用。"));
     EXPECT_EQ(stored(QStringLiteral("admin"), QStringLiteral("UseState")).toInt(), 1);
 
     in = {QStringLiteral("gone"), QStringLiteral("某人"), {}, {}, {}, {}, kStateInUse, {}};
-    EXPECT_FALSE(Operators(db()).edit(in).ok);
-    EXPECT_EQ(prompt().lastCaption(), kCaptionError);
-    EXPECT_TRUE(prompt().lastText().startsWith(QStringLiteral("修改用户失败，请关闭该窗口重试")));
+    out = Operators(db()).edit(in);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(captionOf(out.notice.kind), kCaptionError);
+    EXPECT_TRUE(out.notice.text.startsWith(QStringLiteral("修改用户失败，请关闭该窗口重试")));
 }
 
 TEST_P(OperatorsTest, EditAndDeleteRulesFollowWhoIsLoggedIn)
@@ -128,40 +134,48 @@ TEST_P(OperatorsTest, EditAndDeleteRulesFollowWhoIsLoggedIn)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.current) + " -> " + c.selected);
         logInAs(QString::fromLatin1(c.current));
-        prompt().clear();
         const QString selected = QString::fromLatin1(c.selected);
-        EXPECT_EQ(Operators::mayEdit(selected), c.editRefusal == nullptr);
-        EXPECT_EQ(prompt().lastText(), c.editRefusal ? QString::fromUtf8(c.editRefusal) : QString());
-        prompt().clear();
+        EXPECT_EQ(Operators::editRefusal(selected).text, c.editRefusal ? QString::fromUtf8(c.editRefusal) : QString());
         std::optional<OperatorInfo> sel;
         if (!selected.isEmpty())
             sel = OperatorInfo{selected, QStringLiteral("某人")};
-        EXPECT_FALSE(Operators(db()).remove(sel));
-        EXPECT_EQ(prompt().lastText(), QString::fromUtf8(c.deleteRefusal));
+        EXPECT_EQ(Operators::removalRefusal(sel).text, QString::fromUtf8(c.deleteRefusal));
+        // The store refuses as well, whoever calls it.
+        const OperatorOutcome removed = Operators(db()).remove(sel.value_or(OperatorInfo{}));
+        EXPECT_FALSE(removed.ok);
+        EXPECT_EQ(removed.notice.text, QString::fromUtf8(c.deleteRefusal));
+        if (c.editRefusal) {
+            const OperatorOutcome edited = Operators(db()).edit({selected, QStringLiteral("某人"), {}, {}, {}, {}, kStateInUse, {}});
+            EXPECT_FALSE(edited.ok);
+            EXPECT_EQ(edited.notice.text, QString::fromUtf8(c.editRefusal));
+        }
     }
     EXPECT_EQ(operatorCount(), 3);
+    EXPECT_EQ(stored(QStringLiteral("u2"), QStringLiteral("UserName")), QStringLiteral("李四"));
 }
 
-TEST_P(OperatorsTest, DeleteAsksThenRemovesTheOperatorWithHisRights)
+TEST_P(OperatorsTest, DeleteRemovesTheOperatorWithHisRights)
 {
     logInAs(QStringLiteral("admin"));
     const auto u1 = Operators(db()).find(QStringLiteral("u1"));
     ASSERT_TRUE(u1);
-
-    prompt().yesNoAnswers = {false};
-    EXPECT_FALSE(Operators(db()).remove(u1));
-    EXPECT_EQ(prompt().lastText(), QStringLiteral("确定要从系统中删除操作员：张三 吗？"));
-    EXPECT_EQ(operatorCount(), 3);
+    EXPECT_EQ(Operators::removalQuestion(*u1), QStringLiteral("确定要从系统中删除操作员：张三 吗？"));
 
     ASSERT_TRUE(db().begin());
-    prompt().yesNoAnswers = {true};
-    EXPECT_FALSE(Operators(db()).remove(u1));
-    EXPECT_EQ(prompt().lastText(), QStringLiteral("系统正忙。。。请稍后再试。"));
+    OperatorOutcome out = Operators(db()).remove(*u1);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.notice.text, QStringLiteral("系统正忙。。。请稍后再试。"));
     db().rollback();
+    EXPECT_EQ(operatorCount(), 3);
 
-    prompt().yesNoAnswers = {true};
-    EXPECT_TRUE(Operators(db()).remove(u1));
-    EXPECT_EQ(prompt().lastText(), QStringLiteral("已成功删除该操作员。"));
+    out = Operators(db()).remove(*u1);
+    EXPECT_TRUE(out.ok);
+    EXPECT_EQ(out.notice.text, QStringLiteral("已成功删除该操作员。"));
+    EXPECT_EQ(captionOf(out.notice.kind), kCaptionInfo);
+    // Deleted meanwhile by another workstation: a failure, not a success.
+    out = Operators(db()).remove(*u1);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(captionOf(out.notice.kind), kCaptionError);
     EXPECT_FALSE(Operators(db()).find(QStringLiteral("u1")));
     EXPECT_EQ(rightsRows(QStringLiteral("u1")), 0);
     EXPECT_EQ(rightsRows(QStringLiteral("admin")), catalogue().size());

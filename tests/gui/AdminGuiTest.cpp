@@ -4,6 +4,7 @@
 #include "admin/ui/OperatorDialog.h"
 #include "admin/ui/LoginDialog.h"
 #include "admin/ui/OperatorPage.h"
+#include "admin/ui/PasswordDialogs.h"
 #include "base/AppState.h"
 #include "base/Prompt.h"
 #include "base/SysSet.h"
@@ -72,7 +73,8 @@ private slots:
         appState().CurrentUserCode = kAdminCode;
         OperatorInput u1{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("pw1"), QStringLiteral("pw1"),
                          hintQuestions().first(), QStringLiteral("x"), kStateInUse, {}};
-        QVERIFY2(Operators(db()).add(u1).ok, qPrintable(m_prompt->lastText()));
+        const OperatorOutcome added = Operators(db()).add(u1);
+        QVERIFY2(added.ok, qPrintable(added.notice.text));
         m_prompt->clear();
         resetAppState();
         appState().ProgramDir = m_home->path();
@@ -266,6 +268,70 @@ private slots:
         SqlQuery q(db(), QStringLiteral("SELECT COUNT(*) AS n FROM ZlUserModule WHERE UserCode='u1' AND CanPop=0"));
         QVERIFY(q.exec() && q.next());
         QCOMPARE(q.intValue(QStringLiteral("n")), 0);
+    }
+
+    void deleteAsksFirstAndKeepsTheOperatorOnNo()
+    {
+        appState().CurrentUserCode = kAdminCode;
+        OperatorPage page(db());
+        page.reloadOperators(QStringLiteral("u1"));
+        m_prompt->yesNoAnswers = {false};
+        child<QToolButton>(&page, "btnDel")->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("确定要从系统中删除操作员：张三 吗？"));
+        QCOMPARE(m_prompt->lastCaption(), kCaptionQuestion);
+        QVERIFY(Operators(db()).find(QStringLiteral("u1")));
+
+        m_prompt->yesNoAnswers = {true};
+        child<QToolButton>(&page, "btnDel")->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("已成功删除该操作员。"));
+        QCOMPARE(m_prompt->lastCaption(), kCaptionInfo);
+        QVERIFY(!Operators(db()).find(QStringLiteral("u1")));
+        QCOMPARE(page.selectedOperator()->code, QStringLiteral("admin"));
+
+        // Refusals come before the question.
+        m_prompt->clear();
+        m_prompt->yesNoAnswers = {true};
+        child<QToolButton>(&page, "btnDel")->click();
+        QCOMPARE(m_prompt->shown.size(), 1);
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("系统内置的管理员帐号不能删除。"));
+        QCOMPARE(m_prompt->lastCaption(), kCaptionWarning);
+    }
+
+    void recoveryAsksForTheNewPasswordOnlyAfterTheRightAnswer()
+    {
+        PasswordRecoveryDialog dlg(db());
+        dlg.show();
+        auto* code = child<QLineEdit>(&dlg, "edtUserCode");
+        auto* answer = child<QLineEdit>(&dlg, "edtTi");
+        code->setText(QStringLiteral("u1"));
+        emit code->editingFinished();
+        QCOMPARE(child<QLineEdit>(&dlg, "edtWen")->text(), hintQuestions().first());
+
+        answer->setText(QStringLiteral("y"));
+        m_prompt->inputAnswers = {QStringLiteral("new"), QStringLiteral("new")};
+        child<QPushButton>(&dlg, "btnYes")->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("密码找回失败，请正确填入您的信息。"));
+        QCOMPARE(m_prompt->inputAnswers.size(), 2);   // no new password was asked for
+
+        answer->setText(QStringLiteral(" X "));
+        m_prompt->inputAnswers = {std::nullopt};   // cancelled: nothing changes, nothing more is said
+        m_prompt->clear();
+        child<QPushButton>(&dlg, "btnYes")->click();
+        QCOMPARE(m_prompt->shown.size(), 1);
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("请输入新密码："));
+        m_prompt->inputAnswers = {QStringLiteral("new"), QStringLiteral("other")};
+        child<QPushButton>(&dlg, "btnYes")->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("两次输入的新密码不一致，请重新输入。"));
+        SqlQuery stored(db(), QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='u1'"));
+        QVERIFY(stored.exec() && stored.next());
+        QVERIFY(PasswordHash::verify(stored.value(QStringLiteral("UserPassWord")).toString(), QStringLiteral("pw1")));
+
+        m_prompt->inputAnswers = {QStringLiteral("fresh.1"), QStringLiteral("fresh.1")};
+        child<QPushButton>(&dlg, "btnYes")->click();
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("恭喜您！密码已重新设置成功，请记住新密码。"));
+        QVERIFY(answer->text().isEmpty());
+        QVERIFY(stored.exec() && stored.next());
+        QVERIFY(PasswordHash::verify(stored.value(QStringLiteral("UserPassWord")).toString(), QStringLiteral("fresh.1")));
     }
 
     void editDialogFiltersKeysAndStartsWithEmptyPasswords()

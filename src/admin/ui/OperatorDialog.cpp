@@ -1,6 +1,7 @@
 #include "admin/ui/OperatorDialog.h"
 
 #include "admin/ui/AdminUi.h"
+#include "base/Notice.h"
 #include "base/Prompt.h"
 #include "ui_OperatorDialog.h"
 
@@ -104,6 +105,7 @@ void OperatorDialog::save()
                      ui->cbbWen->currentText(), ui->edtTi->text(), ui->cbbState->currentText(), ui->mmNote->toPlainText()};
     Operators ops(m_db);
     const OperatorOutcome out = m_adding ? ops.add(in) : ops.edit(in);
+    ShowNotice(out.notice);
     if (out.ok) {
         accept();
         return;

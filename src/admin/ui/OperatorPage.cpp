@@ -1,6 +1,7 @@
 #include "admin/ui/OperatorPage.h"
 
 #include "admin/ui/OperatorDialog.h"
+#include "base/Notice.h"
 #include "base/Prompt.h"
 #include "base/WaitNotice.h"
 #include "framework/ui/DesktopSeams.h"
@@ -246,15 +247,28 @@ void OperatorPage::addOperator()
 void OperatorPage::modifyOperator()
 {
     const auto op = selectedOperator();
-    if (!Operators::mayEdit(op ? op->code : QString()))
+    const Notice refused = Operators::editRefusal(op ? op->code : QString());
+    if (!refused.isEmpty()) {
+        ShowNotice(refused);
         return;
+    }
     if (OperatorDialog::editOperator(m_db, op->code, this))
         reloadOperators(op->code);
 }
 
 void OperatorPage::deleteOperator()
 {
-    if (Operators(m_db).remove(selectedOperator()))
+    const auto op = selectedOperator();
+    const Notice refused = Operators::removalRefusal(op);
+    if (!refused.isEmpty()) {
+        ShowNotice(refused);
+        return;
+    }
+    if (!AskYesNo(Operators::removalQuestion(*op)))
+        return;
+    const OperatorOutcome out = Operators(m_db).remove(*op);
+    ShowNotice(out.notice);
+    if (out.ok)
         reloadOperators();
 }
 

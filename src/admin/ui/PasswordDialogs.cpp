@@ -4,6 +4,7 @@
 #include "admin/Passwords.h"
 #include "admin/ui/AdminUi.h"
 #include "base/AppState.h"
+#include "base/Notice.h"
 #include "base/Prompt.h"
 #include "ui_PasswordRecoveryDialog.h"
 #include "ui_PasswordChangeDialog.h"
@@ -30,6 +31,7 @@ void PasswordChangeDialog::save()
 {
     const PasswordOutcome out = Passwords::changePassword(m_db, ui->edtCurUser->text(), ui->edtOldPWD->text(),
                                                           ui->edtNewPWD->text(), ui->edtNewPWD2->text());
+    ShowNotice(out.notice);
     if (out.ok) {
         accept();
         return;
@@ -68,6 +70,7 @@ void HintQuestionDialog::confirm()
     const PasswordOutcome out = Passwords::changeHint(m_db, ui->edtCode->text(), ui->edtPassword->text(),
                                                       ui->cbbOldWenTi->currentText(), ui->edtOldDaan->text(),
                                                       ui->cbbNewWenTi->currentText(), ui->edtNewDaan->text());
+    ShowNotice(out.notice);
     if (out.ok)
         accept();
 }
@@ -106,7 +109,18 @@ void PasswordRecoveryDialog::lookUpQuestion()
 
 void PasswordRecoveryDialog::submit()
 {
-    const PasswordOutcome out = Passwords::recover(m_db, ui->edtUserCode->text(), ui->edtWen->text(), ui->edtTi->text());
+    const QString code = ui->edtUserCode->text(), question = ui->edtWen->text(), answer = ui->edtTi->text();
+    PasswordOutcome out = Passwords::verifyRecovery(m_db, code, question, answer);
+    if (out.ok) {
+        // Only a right answer earns the question for a new password, asked twice.
+        const QString caption = QStringLiteral("找回密码");
+        QString first, second;
+        if (!Prompt::instance().inputText(caption, QStringLiteral("请输入新密码："), &first, true)
+            || !Prompt::instance().inputText(caption, QStringLiteral("请再次输入新密码："), &second, true))
+            return;
+        out = Passwords::recover(m_db, code, question, answer, first, second);
+    }
+    ShowNotice(out.notice);
     switch (out.focus) {
     case PasswordField::Code: ui->edtUserCode->setFocus(); break;
     case PasswordField::Question: ui->edtWen->setFocus(); break;
