@@ -10,19 +10,13 @@ namespace {
 const QString kBusyDeleteText = QStringLiteral("系统正忙。。。请稍后再试。");
 const QString kNoSuchOperator = QStringLiteral("没有此用户信息。");
 
-OperatorOutcome refuse(const QString& text, OperatorField focus)
-{
-    return {false, focus, {Prompt::Kind::Warning, text}};
-}
+// The list's columns: never the password or the answer.
+const QString kOperatorSelect = QStringLiteral("SELECT UserCode, UserName, UseState, UserWenTi, UserNote FROM ZlUserInfo ");
 
-OperatorOutcome failure(const QString& text)
+OperatorInfo operatorOf(const SqlQuery& q)
 {
-    return {false, OperatorField::None, {Prompt::Kind::Error, text}};
-}
-
-OperatorOutcome success(const QString& text)
-{
-    return {true, OperatorField::None, {Prompt::Kind::Info, text}};
+    return {q.text(QStringLiteral("UserCode")), q.text(QStringLiteral("UserName")), int(q.intValue(QStringLiteral("UseState"))),
+            q.text(QStringLiteral("UserWenTi")), q.text(QStringLiteral("UserNote"))};
 }
 
 }
@@ -83,24 +77,20 @@ QString withErrorText(const QString& fixed, const QString& error)
 bool Operators::list(QList<OperatorInfo>* out, QString* error) const
 {
     out->clear();
-    SqlQuery q(m_db, QStringLiteral("SELECT UserCode, UserName, UseState, UserWenTi, UserNote FROM ZlUserInfo "
-                                    "ORDER BY UserCode"));
+    SqlQuery q(m_db, kOperatorSelect + QStringLiteral("ORDER BY UserCode"));
     if (!q.exec()) {
         if (error)
             *error = q.errorText();
         return false;
     }
     while (q.next())
-        out->append({q.text(QStringLiteral("UserCode")), q.text(QStringLiteral("UserName")),
-                     int(q.intValue(QStringLiteral("UseState"))), q.text(QStringLiteral("UserWenTi")),
-                     q.text(QStringLiteral("UserNote"))});
+        out->append(operatorOf(q));
     return true;
 }
 
 std::optional<OperatorInfo> Operators::find(const QString& code, QString* error) const
 {
-    SqlQuery q(m_db, QStringLiteral("SELECT UserCode, UserName, UseState, UserWenTi, UserNote FROM ZlUserInfo "
-                                    "WHERE UserCode=:sCode"));
+    SqlQuery q(m_db, kOperatorSelect + QStringLiteral("WHERE UserCode=:sCode"));
     q.bindText(QStringLiteral(":sCode"), code.trimmed());
     if (!q.exec()) {
         if (error)
@@ -109,9 +99,7 @@ std::optional<OperatorInfo> Operators::find(const QString& code, QString* error)
     }
     if (!q.next())
         return std::nullopt;
-    return OperatorInfo{q.text(QStringLiteral("UserCode")), q.text(QStringLiteral("UserName")),
-                        int(q.intValue(QStringLiteral("UseState"))), q.text(QStringLiteral("UserWenTi")),
-                        q.text(QStringLiteral("UserNote"))};
+    return operatorOf(q);
 }
 
 OperatorOutcome Operators::validate(const OperatorInput& in, bool adding)
@@ -119,39 +107,39 @@ OperatorOutcome Operators::validate(const OperatorInput& in, bool adding)
     const QString code = in.code.trimmed();
     const QString name = in.name.trimmed();
     if (code.isEmpty())
-        return refuse(QStringLiteral("用户编码不能为空。"), OperatorField::Code);
+        return OperatorOutcome::refused(QStringLiteral("用户编码不能为空。"), OperatorField::Code);
     // The code field refuses other keys; pasted text is checked here as well.
     if (adding && !isValidOperatorCode(code))
-        return refuse(QStringLiteral("非法的用户编号。"), OperatorField::Code);
+        return OperatorOutcome::refused(QStringLiteral("非法的用户编号。"), OperatorField::Code);
     if (name.isEmpty())
-        return refuse(QStringLiteral("用户名称不能为空。"), OperatorField::Name);
+        return OperatorOutcome::refused(QStringLiteral("用户名称不能为空。"), OperatorField::Name);
     if (adding) {
         if (in.question.trimmed().isEmpty())
-            return refuse(QStringLiteral("请输入密码提示问题，用于找回密码。"), OperatorField::Question);
+            return OperatorOutcome::refused(QStringLiteral("请输入密码提示问题，用于找回密码。"), OperatorField::Question);
         if (in.answer.trimmed().isEmpty())
-            return refuse(QStringLiteral("请输入密码提示问题的回答，用于找回客码。"), OperatorField::Answer);
+            return OperatorOutcome::refused(QStringLiteral("请输入密码提示问题的回答，用于找回客码。"), OperatorField::Answer);
     }
     if (in.password1.trimmed() != in.password2.trimmed())
-        return refuse(QStringLiteral("两次输入的用户密码不一致，请重新输入。"), OperatorField::Password2);
+        return OperatorOutcome::refused(QStringLiteral("两次输入的用户密码不一致，请重新输入。"), OperatorField::Password2);
     if (!isValidPasswordText(in.password1.trimmed()))
-        return refuse(QStringLiteral("非法的密码字符。"), OperatorField::Password1);
+        return OperatorOutcome::refused(QStringLiteral("非法的密码字符。"), OperatorField::Password1);
     const QString state = in.state.trimmed();
     if (state != kStateInUse && state != kStateDisabled)
-        return refuse(QStringLiteral("请选择该用户的状态。"), OperatorField::State);
+        return OperatorOutcome::refused(QStringLiteral("请选择该用户的状态。"), OperatorField::State);
     if (state == kStateDisabled && isAdminCode(code))
-        return refuse(QStringLiteral("系统内置帐号，不能停用。"), OperatorField::State);
+        return OperatorOutcome::refused(QStringLiteral("系统内置帐号，不能停用。"), OperatorField::State);
     if (adding) {
         SqlQuery q(m_db, QStringLiteral("SELECT UserCode FROM ZlUserInfo WHERE UserCode=:sCode")
                              + m_db.dialect().firstRowOnly());
         q.bindText(QStringLiteral(":sCode"), code);
         if (!q.exec())
-            return failure(withErrorText(QStringLiteral("添加用户失败，请关闭该窗口重试。"), q.errorText()));
+            return OperatorOutcome::failed(withErrorText(QStringLiteral("添加用户失败，请关闭该窗口重试。"), q.errorText()));
         if (q.next())
-            return refuse(QStringLiteral("系统已存在相同的用户编码，请重新输入。"), OperatorField::Code);
+            return OperatorOutcome::refused(QStringLiteral("系统已存在相同的用户编码，请重新输入。"), OperatorField::Code);
         if (code.toLower() == kAdminCode || name == QStringLiteral("超级管理员"))
-            return refuse(QStringLiteral("该用户为系统内置帐户，不能添加，请重新输入。"), OperatorField::Code);
+            return OperatorOutcome::refused(QStringLiteral("该用户为系统内置帐户，不能添加，请重新输入。"), OperatorField::Code);
     }
-    return {true, OperatorField::None, {}};
+    return OperatorOutcome::done();
 }
 
 OperatorOutcome Operators::add(const OperatorInput& in)
@@ -164,12 +152,12 @@ OperatorOutcome Operators::add(const OperatorInput& in)
     const QString passwordHash = PasswordHash::hash(in.password1.trimmed());
     const QString answerHash = PasswordHash::hash(PasswordHash::normalizeAnswer(in.answer));
     if (passwordHash.isEmpty() || answerHash.isEmpty())
-        return failure(failText);
+        return OperatorOutcome::failed(failText);
 
     QString error;
     Transaction tx(m_db);
     if (!tx.begin(&error))
-        return failure(withErrorText(failText, error));
+        return OperatorOutcome::failed(withErrorText(failText, error));
     SqlQuery ins(m_db, QStringLiteral("INSERT INTO ZlUserInfo(UserCode, UserName, UserPassWord, UseState, UserWenTi, "
                                       "UserDaan, UserNote) VALUES(:sCode, :sName, :sPwd, :iState, :sWenTi, :sDaan, :sNote)"));
     ins.bindText(QStringLiteral(":sCode"), code)
@@ -180,17 +168,17 @@ OperatorOutcome Operators::add(const OperatorInput& in)
         .bindText(QStringLiteral(":sDaan"), answerHash)
         .bindText(QStringLiteral(":sNote"), in.note.trimmed());
     if (!ins.exec())
-        return failure(withErrorText(failText, ins.errorText()));
+        return OperatorOutcome::failed(withErrorText(failText, ins.errorText()));
     // A new operator starts with every module of the catalogue forbidden.
     SqlQuery rights(m_db, QStringLiteral("INSERT INTO ZlUserModule(UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, "
                                          "IfForm, CanPop) SELECT :sUserCode, MainKey, UpKey, TRIM(ModuleEnName), "
                                          "TRIM(ModuleChName), IfForm, 0 FROM ZlFunModule"));
     rights.bindText(QStringLiteral(":sUserCode"), code);
     if (!rights.exec())
-        return failure(withErrorText(failText, rights.errorText()));
+        return OperatorOutcome::failed(withErrorText(failText, rights.errorText()));
     if (!tx.commit(&error))
-        return failure(withErrorText(failText, error));
-    return success(QStringLiteral("添加用户成功，请返回用户帐户管理界面赋予该用户权限。"));
+        return OperatorOutcome::failed(withErrorText(failText, error));
+    return OperatorOutcome::done(QStringLiteral("添加用户成功，请返回用户帐户管理界面赋予该用户权限。"));
 }
 
 OperatorOutcome Operators::edit(const OperatorInput& in)
@@ -222,7 +210,7 @@ OperatorOutcome Operators::edit(const OperatorInput& in)
     }
     sql += QStringLiteral(" WHERE UserCode=:sCode");
     if ((!password.isEmpty() && passwordHash.isEmpty()) || (!answer.isEmpty() && answerHash.isEmpty()))
-        return failure(failText);
+        return OperatorOutcome::failed(failText);
 
     SqlQuery q(m_db, sql);
     q.bindText(QStringLiteral(":sName"), in.name.trimmed())
@@ -236,10 +224,10 @@ OperatorOutcome Operators::edit(const OperatorInput& in)
     if (!answer.isEmpty())
         q.bindText(QStringLiteral(":sDaan"), answerHash);
     if (!q.exec())
-        return failure(withErrorText(failText, q.errorText()));
+        return OperatorOutcome::failed(withErrorText(failText, q.errorText()));
     if (q.rowsAffected() != 1)
-        return failure(withErrorText(failText, kNoSuchOperator));
-    return success(QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
+        return OperatorOutcome::failed(withErrorText(failText, kNoSuchOperator));
+    return OperatorOutcome::done(QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
 }
 
 Notice Operators::editRefusal(const QString& selectedCode)
@@ -273,26 +261,26 @@ OperatorOutcome Operators::remove(const OperatorInfo& selected)
     if (!refused.isEmpty())
         return {false, OperatorField::None, refused};
     if (m_db.inTransaction())
-        return refuse(kBusyDeleteText, OperatorField::None);
+        return OperatorOutcome::refused(kBusyDeleteText, OperatorField::None);
     const QString failText = QStringLiteral("删除失败，请重试。");
     const QString code = selected.code.trimmed();
     QString error;
     Transaction tx(m_db);
     if (!tx.begin(&error))
-        return failure(withErrorText(failText, error));
+        return OperatorOutcome::failed(withErrorText(failText, error));
     SqlQuery del(m_db, QStringLiteral("DELETE FROM ZlUserInfo WHERE UserCode=:sUserCode"));
     del.bindText(QStringLiteral(":sUserCode"), code);
     if (!del.exec())
-        return failure(withErrorText(failText, del.errorText()));
+        return OperatorOutcome::failed(withErrorText(failText, del.errorText()));
     if (del.rowsAffected() != 1)   // another workstation deleted him first
-        return failure(withErrorText(failText, kNoSuchOperator));
+        return OperatorOutcome::failed(withErrorText(failText, kNoSuchOperator));
     SqlQuery rights(m_db, QStringLiteral("DELETE FROM ZlUserModule WHERE UserCode=:sUserCode"));
     rights.bindText(QStringLiteral(":sUserCode"), code);
     if (!rights.exec())
-        return failure(withErrorText(failText, rights.errorText()));
+        return OperatorOutcome::failed(withErrorText(failText, rights.errorText()));
     if (!tx.commit(&error))
-        return failure(withErrorText(failText, error));
-    return success(QStringLiteral("已成功删除该操作员。"));
+        return OperatorOutcome::failed(withErrorText(failText, error));
+    return OperatorOutcome::done(QStringLiteral("已成功删除该操作员。"));
 }
 
 }

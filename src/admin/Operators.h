@@ -67,12 +67,7 @@ struct OperatorInput
 
 enum class OperatorField { None, Code, Name, Question, Answer, Password1, Password2, State };
 
-struct OperatorOutcome
-{
-    bool ok = false;
-    OperatorField focus = OperatorField::None;
-    Notice notice;
-};
+using OperatorOutcome = FieldOutcome<OperatorField>;
 
 class Operators
 {

@@ -53,21 +53,6 @@ bool updateColumns(Database& db, const QString& code, const QString& setClause, 
     return true;
 }
 
-PasswordOutcome warn(const QString& text, PasswordField focus)
-{
-    return {false, focus, {Prompt::Kind::Warning, text}};
-}
-
-PasswordOutcome failure(const QString& text)
-{
-    return {false, PasswordField::None, {Prompt::Kind::Error, text}};
-}
-
-PasswordOutcome success(const QString& text)
-{
-    return {true, PasswordField::None, {Prompt::Kind::Info, text}};
-}
-
 // Stores the hash of a new password; failText with the reason, or the success text.
 PasswordOutcome storeNewPassword(Database& db, const QString& code, const QString& password, const QString& failText,
                                  const QString& successText)
@@ -75,8 +60,8 @@ PasswordOutcome storeNewPassword(Database& db, const QString& code, const QStrin
     QString error;
     const QString hash = PasswordHash::hash(password.trimmed());
     if (hash.isEmpty() || !updateColumns(db, code, QStringLiteral("UserPassWord=:sPwd"), {{QStringLiteral(":sPwd"), hash}}, &error))
-        return failure(failText + error);
-    return success(successText);
+        return PasswordOutcome::failed(failText + error);
+    return PasswordOutcome::done(successText);
 }
 
 }
@@ -92,16 +77,16 @@ PasswordOutcome changePassword(Database& db, const QString& code, const QString&
 {
     const QString failText = QStringLiteral("修改失败，错误信息：");
     if (code.trimmed().isEmpty())
-        return warn(QStringLiteral("当前用户不能为空。"), PasswordField::None);
+        return PasswordOutcome::refused(QStringLiteral("当前用户不能为空。"), PasswordField::None);
     bool failed = false;
     QString error;
     const std::optional<Stored> stored = readStored(db, code, &error, &failed);
     if (failed)
-        return failure(failText + error);
+        return PasswordOutcome::failed(failText + error);
     if (!stored || !PasswordHash::verify(stored->password, oldPassword.trimmed()))
-        return warn(QStringLiteral("旧密码不正确。"), PasswordField::OldPassword);
+        return PasswordOutcome::refused(QStringLiteral("旧密码不正确。"), PasswordField::OldPassword);
     if (newPassword.trimmed() != newPassword2.trimmed())
-        return warn(QStringLiteral("两次输入的新密码不一致，请重新输入。"), PasswordField::NewPassword2);
+        return PasswordOutcome::refused(QStringLiteral("两次输入的新密码不一致，请重新输入。"), PasswordField::NewPassword2);
     return storeNewPassword(db, code, newPassword, failText, QStringLiteral("已成功修改当前用户密码，请您记住新密码。"));
 }
 
@@ -116,22 +101,22 @@ PasswordOutcome changeHint(Database& db, const QString& codeText, const QString&
                            const QString& oldAnswer, const QString& newQuestion, const QString& newAnswer)
 {
     if (codeText.trimmed().isEmpty())
-        return warn(QStringLiteral("当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。"), PasswordField::None);
+        return PasswordOutcome::refused(QStringLiteral("当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。"), PasswordField::None);
     const QString code = codeText.section(QLatin1Char(')'), 0, 0).trimmed();
     bool failed = false;
     QString error;
     const std::optional<Stored> stored = readStored(db, code, &error, &failed);
     if (failed)
-        return failure(error);
+        return PasswordOutcome::failed(error);
     if (!stored || !PasswordHash::verify(stored->password, password.trimmed()) || stored->question != oldQuestion.trimmed()
         || !PasswordHash::verify(stored->answer, PasswordHash::normalizeAnswer(oldAnswer)))
-        return warn(QStringLiteral("密码或密码提示问题错误，请重新输入。"), PasswordField::Password);
+        return PasswordOutcome::refused(QStringLiteral("密码或密码提示问题错误，请重新输入。"), PasswordField::Password);
     const QString answer = answerHash(newAnswer);
     if (answer.isNull()
         || !updateColumns(db, code, QStringLiteral("UserWenTi=:sWenTi, UserDaan=:sDaan"),
                           {{QStringLiteral(":sWenTi"), newQuestion.trimmed()}, {QStringLiteral(":sDaan"), answer}}, &error))
-        return failure(error);
-    return success(QStringLiteral("新的密码提示问题修改成功，请您记住新的内容。"));
+        return PasswordOutcome::failed(error);
+    return PasswordOutcome::done(QStringLiteral("新的密码提示问题修改成功，请您记住新的内容。"));
 }
 
 std::optional<QString> recoveryQuestion(Database& db, const QString& code, QString* error)
@@ -146,20 +131,20 @@ std::optional<QString> recoveryQuestion(Database& db, const QString& code, QStri
 PasswordOutcome verifyRecovery(Database& db, const QString& code, const QString& question, const QString& answer)
 {
     if (code.trimmed().isEmpty())
-        return warn(QStringLiteral("请输入用户编码。"), PasswordField::Code);
+        return PasswordOutcome::refused(QStringLiteral("请输入用户编码。"), PasswordField::Code);
     if (question.trimmed().isEmpty())
-        return warn(QStringLiteral("请输入密码提示问题。"), PasswordField::Question);
+        return PasswordOutcome::refused(QStringLiteral("请输入密码提示问题。"), PasswordField::Question);
     if (answer.trimmed().isEmpty())
-        return warn(QStringLiteral("请输入密码提示答案。"), PasswordField::Answer);
+        return PasswordOutcome::refused(QStringLiteral("请输入密码提示答案。"), PasswordField::Answer);
     bool failed = false;
     QString error;
     const std::optional<Stored> stored = readStored(db, code, &error, &failed);
     if (failed)
-        return failure(kRecoveryFailText + error);
+        return PasswordOutcome::failed(kRecoveryFailText + error);
     if (!stored || stored->question != question.trimmed()
         || !PasswordHash::verify(stored->answer, PasswordHash::normalizeAnswer(answer)))
-        return warn(QStringLiteral("密码找回失败，请正确填入您的信息。"), PasswordField::Answer);
-    return {true, PasswordField::None, {}};
+        return PasswordOutcome::refused(QStringLiteral("密码找回失败，请正确填入您的信息。"), PasswordField::Answer);
+    return PasswordOutcome::done();
 }
 
 PasswordOutcome recover(Database& db, const QString& code, const QString& question, const QString& answer,
@@ -169,9 +154,9 @@ PasswordOutcome recover(Database& db, const QString& code, const QString& questi
     if (!verified.ok)
         return verified;
     if (newPassword.trimmed() != newPassword2.trimmed())
-        return warn(QStringLiteral("两次输入的新密码不一致，请重新输入。"), PasswordField::None);
+        return PasswordOutcome::refused(QStringLiteral("两次输入的新密码不一致，请重新输入。"), PasswordField::None);
     if (!isValidPasswordText(newPassword.trimmed()))
-        return warn(QStringLiteral("非法的密码字符。"), PasswordField::None);
+        return PasswordOutcome::refused(QStringLiteral("非法的密码字符。"), PasswordField::None);
     return storeNewPassword(db, code, newPassword, kRecoveryFailText, QStringLiteral("恭喜您！密码已重新设置成功，请记住新密码。"));
 }
 

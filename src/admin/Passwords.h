@@ -15,12 +15,7 @@ namespace nv {
 
 enum class PasswordField { None, Code, OldPassword, NewPassword2, Password, Question, Answer };
 
-struct PasswordOutcome
-{
-    bool ok = false;
-    PasswordField focus = PasswordField::None;
-    Notice notice;   // what the user is to read; empty when there is nothing to say
-};
+using PasswordOutcome = FieldOutcome<PasswordField>;
 
 namespace Passwords {
 

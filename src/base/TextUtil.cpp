@@ -16,26 +16,26 @@ int KeyOf(const QString& text)
     return ok ? key : -1;
 }
 
+namespace {
+// The positions of the first two separators; false when there are fewer.
+bool twoSeparators(const QString& text, int* first, int* second)
+{
+    *first = text.indexOf(kKeySep);
+    *second = *first < 0 ? -1 : text.indexOf(kKeySep, *first + 1);
+    return *second >= 0;
+}
+}
+
 QString MiddlePart(const QString& text)
 {
-    const int first = text.indexOf(kKeySep);
-    if (first < 0)
-        return {};
-    const int second = text.indexOf(kKeySep, first + 1);
-    if (second < 0)
-        return {};
-    return text.mid(first + 1, second - first - 1);
+    int first, second;
+    return twoSeparators(text, &first, &second) ? text.mid(first + 1, second - first - 1) : QString();
 }
 
 QString LastPart(const QString& text)
 {
-    const int first = text.indexOf(kKeySep);
-    if (first < 0)
-        return {};
-    const int second = text.indexOf(kKeySep, first + 1);
-    if (second < 0)
-        return {};
-    return text.mid(second + 1);
+    int first, second;
+    return twoSeparators(text, &first, &second) ? text.mid(second + 1) : QString();
 }
 
 QString KeyAndName(qint64 key, const QString& name)

@@ -6,7 +6,6 @@
 // the data module like the desktop program does.
 #include "cli/CliAccountSet.h"
 
-#include "admin/ModuleRights.h"
 #include "base/AppState.h"
 #include "db/DataModule.h"
 #include "app/Startup.h"
@@ -47,14 +46,8 @@ int auditCommand(Context& ctx, bool audit)
         return ctx.failureStatus;
     // The same operator and rights rules as the list page's buttons.
     OperatorInfo op;
-    QString refused = ModuleRights::actingOperator(DataModule::db(), who, &op);
-    if (refused.isEmpty())
-        refused = ModuleRights::useRefusal(DataModule::db(), op.code, billKind(*kind).moduleKey,
-                                           audit ? QStringLiteral("btnSh") : QStringLiteral("btnNoSh"));
-    if (!refused.isEmpty()) {
-        ctx.err << refused << "\n";
+    if (!actAs(ctx, who, billKind(*kind).moduleKey, audit ? QStringLiteral("btnSh") : QStringLiteral("btnNoSh"), &op))
         return 1;
-    }
     const AuditResult r = audit ? auditBill(DataModule::db(), *kind, code, op.name)
                                 : unauditBill(DataModule::db(), *kind, code, op.name);
     if (r.ok()) {

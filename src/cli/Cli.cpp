@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "admin/ModuleRights.h"
 #include "base/AppState.h"
 #include "base/Paths.h"
 #include "app/Startup.h"
@@ -60,6 +61,17 @@ static const Command* match(const QStringList& words, int* used)
     if (best && used)
         *used = int(best->words.size());
     return best;
+}
+
+bool actAs(Context& ctx, const QString& who, const QString& moduleKey, const QString& control, OperatorInfo* op)
+{
+    QString refused = ModuleRights::actingOperator(DataModule::db(), who, op);
+    if (refused.isEmpty())
+        refused = ModuleRights::useRefusal(DataModule::db(), op->code, moduleKey, control);
+    if (refused.isEmpty())
+        return true;
+    ctx.err << refused << "\n";
+    return false;
 }
 
 int exitStatusOf(DbErrorKind kind)

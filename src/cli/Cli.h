@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/Operators.h"
 #include "db/DataModule.h"
 #include "db/Database.h"
 
@@ -43,6 +44,11 @@ struct Context
 // module, as the desktop program does; prints the reason and returns false on failure,
 // with ctx.failureStatus the exit status of the cause (a damaged SysSet.ini included).
 bool openAccountSet(Context& ctx, DataModule& dm);
+
+// The operator of "--as" (code or name, "admin" when empty) in the open account set, held
+// to the rights of the page control the command stands for (parent menu item, control
+// name), as the page's button is. Prints the refusal and returns false when refused.
+bool actAs(Context& ctx, const QString& who, const QString& moduleKey, const QString& control, OperatorInfo* op);
 
 // The exit status for a classified database error.
 int exitStatusOf(DbErrorKind kind);

@@ -7,7 +7,6 @@
 // right to the list's "导入" button, as on the page; the rows carry his name.
 #include "cli/Cli.h"
 
-#include "admin/ModuleRights.h"
 #include "base/AppState.h"
 #include "basedata/Importer.h"
 #include "db/DataModule.h"
@@ -81,14 +80,8 @@ int importCommand(Context& ctx)
     if (!openAccountSet(ctx, dm))
         return ctx.failureStatus;
     OperatorInfo op;
-    QString refused = ModuleRights::actingOperator(DataModule::db(), who, &op);
-    if (refused.isEmpty())
-        refused = ModuleRights::useRefusal(DataModule::db(), op.code, kindInfo(info.master).moduleKey,
-                                           QStringLiteral("btnPrint"));
-    if (!refused.isEmpty()) {
-        ctx.err << refused << "\n";
+    if (!actAs(ctx, who, kindInfo(info.master).moduleKey, QStringLiteral("btnPrint"), &op))
         return 1;
-    }
     appState().CurrentUserName = op.name.isEmpty() ? op.code : op.name;
     const ImportResult r = Importer(DataModule::db(), kind).run(*sheet, options);
     if (!r.ok()) {

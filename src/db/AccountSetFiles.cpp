@@ -391,7 +391,10 @@ bool serverDatabaseExists(const PgParams& params, const QString& name, bool* exi
     return true;
 }
 
-bool createServerAccountSet(const PgParams& params, const QString& name, QString* error)
+namespace {
+
+// The name is a valid database name that the server does not hold yet.
+bool serverNameFree(const PgParams& params, const QString& name, QString* error)
 {
     QString why;
     if (!isValidServerDatabaseName(name, &why))
@@ -399,8 +402,15 @@ bool createServerAccountSet(const PgParams& params, const QString& name, QString
     bool exists = false;
     if (!serverDatabaseExists(params, name, &exists, error))
         return false;
-    if (exists)
-        return fail(error, QStringLiteral("该账套已存在，请重新输入。"));
+    return !exists || fail(error, QStringLiteral("该账套已存在，请重新输入。"));
+}
+
+}
+
+bool createServerAccountSet(const PgParams& params, const QString& name, QString* error)
+{
+    if (!serverNameFree(params, name, error))
+        return false;
     return createAndFill(params, name.trimmed(), [](Database& db, QString* e) { return schema::createAccountSet(db, e); }, error);
 }
 
@@ -623,14 +633,9 @@ bool createRegisteredLocal(Database& registry, const QString& programDir, const 
 bool createRegisteredServer(Database& registry, const PgParams& params, const QString& name, const QString& note,
                             const QString& password, QString* error)
 {
-    QString why;
-    if (!isValidServerDatabaseName(name, &why))
-        return fail(error, why);
-    bool exists = false;
-    if (!serverDatabaseExists(params, name, &exists, error))
+    if (!serverNameFree(params, name, error))
         return false;
-    if (exists)
-        return fail(error, QStringLiteral("该账套已存在，请重新输入。"));
+    QString why;
     removeStaleServerTemporaries(params);
     const QString tmpName = kServerTempPrefix + QString::number(QDateTime::currentMSecsSinceEpoch(), 36)
                           + QString::number(quint32(QRandomGenerator::global()->generate()), 36);
@@ -667,6 +672,21 @@ void removeStaleServerTemporaries(const PgParams& params)
         admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedIdentifier(n)), &why);
 }
 
+namespace {
+
+// Begins the registry's transaction and deletes the name's row in it. The caller removes
+// the account set itself before committing, so that a failure there keeps the row.
+bool beginUnregister(Transaction& tx, Database& registry, const QString& name, QString* error)
+{
+    if (!tx.begin(error))
+        return false;
+    SqlQuery q(registry, QStringLiteral("DELETE FROM MultiDBTable WHERE DBName=:name"));
+    q.bindText(QStringLiteral(":name"), name.trimmed());
+    return q.exec() || fail(error, q.errorText());
+}
+
+}
+
 bool deleteRegisteredLocal(Database& registry, const QString& programDir, const QString& name, QString* error)
 {
     QString why;
@@ -674,12 +694,8 @@ bool deleteRegisteredLocal(Database& registry, const QString& programDir, const 
         return fail(error, why);
     const QString target = accountSetFile(programDir, name);
     Transaction tx(registry);
-    if (!tx.begin(error))
+    if (!beginUnregister(tx, registry, name, error))
         return false;
-    SqlQuery q(registry, QStringLiteral("DELETE FROM MultiDBTable WHERE DBName=:name"));
-    q.bindText(QStringLiteral(":name"), name.trimmed());
-    if (!q.exec())
-        return fail(error, q.errorText());
     // The file leaves its name in one step; until the row is gone for good it can go back.
     const QString aside = dataFolder(programDir) + kTempPrefix + QStringLiteral("deleted-%1.db")
                               .arg(QString::number(QDateTime::currentMSecsSinceEpoch(), 36));
@@ -701,12 +717,8 @@ bool deleteRegisteredServer(Database& registry, const PgParams& params, const QS
     if (!isValidServerDatabaseName(name, &why))
         return fail(error, why);
     Transaction tx(registry);
-    if (!tx.begin(error))
+    if (!beginUnregister(tx, registry, name, error))
         return false;
-    SqlQuery q(registry, QStringLiteral("DELETE FROM MultiDBTable WHERE DBName=:name"));
-    q.bindText(QStringLiteral(":name"), name.trimmed());
-    if (!q.exec())
-        return fail(error, q.errorText());
     auto admin = Database::openPostgres(maintenance(params), &why);
     if (!admin)
         return fail(error, withDetail(kServerConnectFailedText, why));

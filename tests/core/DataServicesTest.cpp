@@ -13,16 +13,6 @@ using namespace nv::test;
 
 namespace {
 
-bool run(Database& db, const QString& sql, const QVariantList& values = {})
-{
-    SqlQuery q(db, sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bind(QStringLiteral(":p%1").arg(i), values[i]);
-    const bool ok = q.exec();
-    EXPECT_TRUE(ok) << sql.toStdString() << ": " << q.errorText().toStdString();
-    return ok;
-}
-
 bool insertBill(Database& db, const QString& code, QString* err, bool* duplicate)
 {
     SqlQuery q(db, QStringLiteral("INSERT INTO CKJH (BillCode) VALUES (:code)"));

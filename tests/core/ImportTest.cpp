@@ -41,15 +41,6 @@ ImportSheet readFirstSheet(const QString& file)
     return book && !book->sheets().isEmpty() ? book->sheets().first() : ImportSheet();
 }
 
-QVariant scalar(Database& db, const QString& sql, const QVariant& p0 = {})
-{
-    SqlQuery q(db, sql);
-    if (p0.isValid())
-        q.bind(QStringLiteral(":p0"), p0);
-    EXPECT_TRUE(q.exec()) << q.errorText().toStdString();
-    return q.next() ? q.value(0) : QVariant();
-}
-
 }
 
 // Each format is read by content into the same cells: texts as typed (full-width

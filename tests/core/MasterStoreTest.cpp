@@ -14,25 +14,6 @@ using namespace nv::test;
 
 namespace {
 
-bool run(Database& db, const QString& sql, const QVariantList& values = {})
-{
-    SqlQuery q(db, sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bind(QStringLiteral(":p%1").arg(i), values[i]);
-    const bool ok = q.exec();
-    EXPECT_TRUE(ok) << sql.toStdString() << ": " << q.errorText().toStdString();
-    return ok;
-}
-
-QVariant scalar(Database& db, const QString& sql, const QVariantList& values = {})
-{
-    SqlQuery q(db, sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bind(QStringLiteral(":p%1").arg(i), values[i]);
-    EXPECT_TRUE(q.exec()) << sql.toStdString() << ": " << q.errorText().toStdString();
-    return q.next() ? q.value(0) : QVariant();
-}
-
 MasterRow goodsRow(const QString& code, const QString& name = QStringLiteral("螺丝"))
 {
     return {{"SpCode", code}, {"SpName", name}, {"SpKg", "M6"}, {"ClassID", 1}, {"SpState", "启用"},

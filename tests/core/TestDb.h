@@ -62,6 +62,27 @@ QString engineName(Engine e);
 
 namespace nv::test {
 
+// Runs a statement with the values bound to :p0, :p1, ... in order; a failure fails the test.
+inline bool run(Database& db, const QString& sql, const QVariantList& values = {})
+{
+    SqlQuery q(db, sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bind(QStringLiteral(":p%1").arg(i), values[i]);
+    const bool ok = q.exec();
+    EXPECT_TRUE(ok) << sql.toStdString() << ": " << q.errorText().toStdString();
+    return ok;
+}
+
+// The first column of the first row (invalid when there is none), values bound as by run().
+inline QVariant scalar(Database& db, const QString& sql, const QVariantList& values = {})
+{
+    SqlQuery q(db, sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bind(QStringLiteral(":p%1").arg(i), values[i]);
+    EXPECT_TRUE(q.exec()) << sql.toStdString() << ": " << q.errorText().toStdString();
+    return q.next() ? q.value(0) : QVariant();
+}
+
 // Base of tests that run once per engine: INSTANTIATE with NV_ON_BOTH_ENGINES(Suite).
 class EngineTest : public ::testing::TestWithParam<Engine>
 {

@@ -27,26 +27,13 @@ using namespace nv;
 
 // Login dialog, operator page and the two rights routines on a fresh template account set
 // with one more operator, u1 "张三" (password "pw1", every module forbidden).
-class AdminGuiTest : public QObject
+class AdminGuiTest : public test::GuiTest
 {
     Q_OBJECT
+public:
+    using GuiTest::GuiTest;
 
-    std::unique_ptr<test::TestHome> m_home;
-    std::unique_ptr<test::TestAccountSet> m_set;
-    ScriptedPrompt* m_prompt = nullptr;
-    std::unique_ptr<Prompt> m_previous;
-
-    Database& db() { return m_set->db(); }
-
-    template <typename T>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no child %s", name);
-        return c;
-    }
-
+private:
     void setCanPop(const QString& code, const QString& parentMenu, const QString& name, int canPop)
     {
         // The menu row itself when name is empty, else the control row under that menu.
@@ -64,27 +51,19 @@ class AdminGuiTest : public QObject
 private slots:
     void init()
     {
-        m_home = std::make_unique<test::TestHome>();
-        m_set = std::make_unique<test::TestAccountSet>(Engine::Sqlite);
-        QVERIFY2(m_set->ok(), qPrintable(m_set->error()));
-        auto p = std::make_unique<ScriptedPrompt>();
-        m_prompt = p.get();
-        m_previous = Prompt::install(std::move(p));
-        appState().CurrentUserCode = kAdminCode;
+        openAccountSet();
         OperatorInput u1{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("pw1"), QStringLiteral("pw1"),
                          hintQuestions().first(), QStringLiteral("x"), kStateInUse, {}};
         const OperatorOutcome added = Operators(db()).add(u1);
         QVERIFY2(added.ok, qPrintable(added.notice.text));
-        m_prompt->clear();
+        prompt().clear();
         resetAppState();
-        appState().ProgramDir = m_home->path();
+        appState().ProgramDir = home().path();
     }
 
     void cleanup()
     {
-        Prompt::install(std::move(m_previous));
-        m_set.reset();
-        m_home.reset();
+        closeAccountSet();
     }
 
     void loginStartsWithAdminAndChecksThePassword()
@@ -105,8 +84,8 @@ private slots:
 
         QTest::keyClicks(password, QStringLiteral("pw2"));
         QTest::mouseClick(child<QPushButton>(&dlg, "btnLogin"), Qt::LeftButton);
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("登陆失败，验证用户和密码错误，请重新输入您的密码。"));
-        QCOMPARE(m_prompt->lastCaption(), QStringLiteral("提示"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("登陆失败，验证用户和密码错误，请重新输入您的密码。"));
+        QCOMPARE(prompt().lastCaption(), QStringLiteral("提示"));
         QVERIFY(!dlg.canLogin());
         QVERIFY(dlg.isVisible());
 
@@ -129,7 +108,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(&dlg, "edtCode")->text(), QStringLiteral("gone"));
         QCOMPARE(child<QComboBox>(&dlg, "cbbName")->currentText(), QString());
         QTest::mouseClick(child<QPushButton>(&dlg, "btnLogin"), Qt::LeftButton);
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("用户名称不能为空。"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("用户名称不能为空。"));
         QVERIFY(!dlg.canLogin());
     }
 
@@ -206,11 +185,11 @@ private slots:
             };
             for (const auto& path : paths) {
                 path();
-                m_prompt->yesNoAnswers = {true};
+                prompt().yesNoAnswers = {true};
                 child<QToolButton>(&page, "btnSave")->click();
-                QVERIFY2(m_prompt->lastText().startsWith(QStringLiteral("您不是系统管理员"))
-                             || m_prompt->lastText() == QStringLiteral("当前选中的为系统管理员，不能更改权限。"),
-                         qPrintable(m_prompt->lastText()));
+                QVERIFY2(prompt().lastText().startsWith(QStringLiteral("您不是系统管理员"))
+                             || prompt().lastText() == QStringLiteral("当前选中的为系统管理员，不能更改权限。"),
+                         qPrintable(prompt().lastText()));
             }
         }
         QCOMPARE(rightsState(), before);
@@ -253,7 +232,7 @@ private slots:
         // u1 may not touch admin's rights (admin is the first row).
         QCOMPARE(page.selectedOperator()->code, QStringLiteral("admin"));
         child<QToolButton>(&page, "btnClean")->click();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"));
         QTreeWidgetItemIterator first(page.rightsTree());
         QCOMPARE((*first)->checkState(0), Qt::Checked);
 
@@ -261,10 +240,10 @@ private slots:
         appState().CurrentUserCode = kAdminCode;
         page.reloadOperators(QStringLiteral("u1"));
         child<QToolButton>(&page, "btnSelectAll")->click();
-        m_prompt->yesNoAnswers = {true};
+        prompt().yesNoAnswers = {true};
         child<QToolButton>(&page, "btnSave")->click();
-        QCOMPARE(m_prompt->shown[m_prompt->shown.size() - 2].text, QStringLiteral("确定要更改用户：%1 的权限吗？").arg(page.selectedOperator()->name));
-        QVERIFY2(m_prompt->lastText().startsWith(QStringLiteral("操作员权限已分配成功，")), qPrintable(m_prompt->lastText()));
+        QCOMPARE(prompt().shown[prompt().shown.size() - 2].text, QStringLiteral("确定要更改用户：%1 的权限吗？").arg(page.selectedOperator()->name));
+        QVERIFY2(prompt().lastText().startsWith(QStringLiteral("操作员权限已分配成功，")), qPrintable(prompt().lastText()));
         SqlQuery q(db(), QStringLiteral("SELECT COUNT(*) AS n FROM ZlUserModule WHERE UserCode='u1' AND CanPop=0"));
         QVERIFY(q.exec() && q.next());
         QCOMPARE(q.intValue(QStringLiteral("n")), 0);
@@ -275,26 +254,26 @@ private slots:
         appState().CurrentUserCode = kAdminCode;
         OperatorPage page(db());
         page.reloadOperators(QStringLiteral("u1"));
-        m_prompt->yesNoAnswers = {false};
+        prompt().yesNoAnswers = {false};
         child<QToolButton>(&page, "btnDel")->click();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("确定要从系统中删除操作员：张三 吗？"));
-        QCOMPARE(m_prompt->lastCaption(), kCaptionQuestion);
+        QCOMPARE(prompt().lastText(), QStringLiteral("确定要从系统中删除操作员：张三 吗？"));
+        QCOMPARE(prompt().lastCaption(), kCaptionQuestion);
         QVERIFY(Operators(db()).find(QStringLiteral("u1")));
 
-        m_prompt->yesNoAnswers = {true};
+        prompt().yesNoAnswers = {true};
         child<QToolButton>(&page, "btnDel")->click();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("已成功删除该操作员。"));
-        QCOMPARE(m_prompt->lastCaption(), kCaptionInfo);
+        QCOMPARE(prompt().lastText(), QStringLiteral("已成功删除该操作员。"));
+        QCOMPARE(prompt().lastCaption(), kCaptionInfo);
         QVERIFY(!Operators(db()).find(QStringLiteral("u1")));
         QCOMPARE(page.selectedOperator()->code, QStringLiteral("admin"));
 
         // Refusals come before the question.
-        m_prompt->clear();
-        m_prompt->yesNoAnswers = {true};
+        prompt().clear();
+        prompt().yesNoAnswers = {true};
         child<QToolButton>(&page, "btnDel")->click();
-        QCOMPARE(m_prompt->shown.size(), 1);
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("系统内置的管理员帐号不能删除。"));
-        QCOMPARE(m_prompt->lastCaption(), kCaptionWarning);
+        QCOMPARE(prompt().shown.size(), 1);
+        QCOMPARE(prompt().lastText(), QStringLiteral("系统内置的管理员帐号不能删除。"));
+        QCOMPARE(prompt().lastCaption(), kCaptionWarning);
     }
 
     void recoveryAsksForTheNewPasswordOnlyAfterTheRightAnswer()
@@ -308,27 +287,27 @@ private slots:
         QCOMPARE(child<QLineEdit>(&dlg, "edtWen")->text(), hintQuestions().first());
 
         answer->setText(QStringLiteral("y"));
-        m_prompt->inputAnswers = {QStringLiteral("new"), QStringLiteral("new")};
+        prompt().inputAnswers = {QStringLiteral("new"), QStringLiteral("new")};
         child<QPushButton>(&dlg, "btnYes")->click();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("密码找回失败，请正确填入您的信息。"));
-        QCOMPARE(m_prompt->inputAnswers.size(), 2);   // no new password was asked for
+        QCOMPARE(prompt().lastText(), QStringLiteral("密码找回失败，请正确填入您的信息。"));
+        QCOMPARE(prompt().inputAnswers.size(), 2);   // no new password was asked for
 
         answer->setText(QStringLiteral(" X "));
-        m_prompt->inputAnswers = {std::nullopt};   // cancelled: nothing changes, nothing more is said
-        m_prompt->clear();
+        prompt().inputAnswers = {std::nullopt};   // cancelled: nothing changes, nothing more is said
+        prompt().clear();
         child<QPushButton>(&dlg, "btnYes")->click();
-        QCOMPARE(m_prompt->shown.size(), 1);
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("请输入新密码："));
-        m_prompt->inputAnswers = {QStringLiteral("new"), QStringLiteral("other")};
+        QCOMPARE(prompt().shown.size(), 1);
+        QCOMPARE(prompt().lastText(), QStringLiteral("请输入新密码："));
+        prompt().inputAnswers = {QStringLiteral("new"), QStringLiteral("other")};
         child<QPushButton>(&dlg, "btnYes")->click();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("两次输入的新密码不一致，请重新输入。"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("两次输入的新密码不一致，请重新输入。"));
         SqlQuery stored(db(), QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='u1'"));
         QVERIFY(stored.exec() && stored.next());
         QVERIFY(PasswordHash::verify(stored.value(QStringLiteral("UserPassWord")).toString(), QStringLiteral("pw1")));
 
-        m_prompt->inputAnswers = {QStringLiteral("fresh.1"), QStringLiteral("fresh.1")};
+        prompt().inputAnswers = {QStringLiteral("fresh.1"), QStringLiteral("fresh.1")};
         child<QPushButton>(&dlg, "btnYes")->click();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("恭喜您！密码已重新设置成功，请记住新密码。"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("恭喜您！密码已重新设置成功，请记住新密码。"));
         QVERIFY(answer->text().isEmpty());
         QVERIFY(stored.exec() && stored.next());
         QVERIFY(PasswordHash::verify(stored.value(QStringLiteral("UserPassWord")).toString(), QStringLiteral("fresh.1")));
@@ -341,10 +320,10 @@ private slots:
         auto* code = child<QLineEdit>(&add, "edtCode");
         QTest::keyClicks(code, QStringLiteral("a#b"));
         QCOMPARE(code->text(), QStringLiteral("ab"));
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("非法的用户编号。"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("非法的用户编号。"));
         QTest::keyClicks(child<QLineEdit>(&add, "edtPwd1"), QStringLiteral("p w~"));
         QCOMPARE(child<QLineEdit>(&add, "edtPwd1")->text(), QStringLiteral("pw~"));
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("非法的密码字符。"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("非法的密码字符。"));
 
         const auto u1 = Operators(db()).find(QStringLiteral("u1"));
         QVERIFY(u1);
@@ -358,5 +337,5 @@ private slots:
     }
 };
 
-NV_GUI_TEST(AdminGuiTest)
+NV_GUI_DB_TEST(AdminGuiTest)
 #include "AdminGuiTest.moc"

@@ -5,13 +5,43 @@
 #include "core/TestDb.h"
 #include "db/DataModule.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
 namespace nv::test {
+
+// The file is a PDF with some content.
+inline bool isPdf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-" && f.size() > 1000;
+}
+
+// Runs `act` on the first visible top-level window with this object name once it shows
+// (inside a modal loop started after this call), then closes it.
+inline void whenShown(const QString& objectName, std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, objectName, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->objectName() == objectName) {
+                timer->stop();
+                timer->deleteLater();
+                act(w);
+                w->close();
+                return;
+            }
+        }
+    });
+    timer->start();
+}
 
 // Every Qt Test class of the widget suite registers itself with NV_GUI_TEST(Class), or
 // with NV_GUI_DB_TEST(Class) to run once per engine; one executable runs them all on the

@@ -32,38 +32,21 @@ void installReportTargets();
 
 using namespace nv;
 
-namespace {
-
-bool isPdf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-" && f.size() > 1000;
-}
-
-}
-
-class ReportPagesTest : public QObject
+class ReportPagesTest : public test::GuiTest
 {
     Q_OBJECT
+public:
+    using GuiTest::GuiTest;
 
-    std::unique_ptr<test::TestHome> m_home;
-    std::unique_ptr<test::TestAccountSet> m_set;
-    std::unique_ptr<DataModule> m_dm;
-    ScriptedPrompt* m_prompt = nullptr;
-    std::unique_ptr<Prompt> m_previous;
+private:
+
     QList<QPair<TBillType, ReportData>> m_printed;
     QList<QPair<BillKind, QString>> m_viewed;
-
-    void exec(const QString& sql)
-    {
-        QString error;
-        QVERIFY2(DataModule::db().exec(sql, &error), qPrintable(error + " " + sql));
-    }
 
     // One audited bill of each kind on 2026-03-05, with the masters they name.
     void fill()
     {
-        const QString t = DataModule::db().dialect().boolLiteral(true);
+        const QString t = db().dialect().boolLiteral(true);
         exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpLow, SpHi, ClassID) VALUES ('A1', '螺丝', 5, 0, 1)"));
         exec(QStringLiteral("INSERT INTO ZlSpClass (MainID, ParentID, ClassName) VALUES (1, 0, '五金')"));
         exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (1, '主仓')"));
@@ -123,14 +106,8 @@ private slots:
     {
         resetAppState();
         Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
-        m_home = std::make_unique<test::TestHome>();
-        m_set = std::make_unique<test::TestAccountSet>(Engine::Sqlite);
-        QVERIFY2(m_set->ok(), qPrintable(m_set->error()));
-        m_dm = std::make_unique<DataModule>();
-        m_dm->adopt(std::move(m_set->handle()));
-        auto p = std::make_unique<ScriptedPrompt>();
-        m_prompt = p.get();
-        m_previous = Prompt::install(std::move(p));
+        openAccountSet();
+        openDataModule();
         appState().CompanyName = QStringLiteral("诺瓦勒商贸有限公司");
         fill();
         m_printed.clear();
@@ -144,11 +121,8 @@ private slots:
         ReportPage::setPrintHook({});
         ReportPage::setViewHook({});
         ReportPage::setPickerHook({});
-        Prompt::install(std::move(m_previous));
         Clock::setFixed(QDateTime());
-        m_dm.reset();
-        m_set.reset();
-        m_home.reset();
+        closeAccountSet();
     }
 
     void everyReportOpensGeneratesPrintsAndExports()
@@ -160,7 +134,7 @@ private slots:
             QVERIFY2(page, name);
             QCOMPARE(page->objectName(), kind.form);
             QVERIFY2(page->model()->isOpen(), name);
-            QVERIFY2(m_prompt->shown.isEmpty(), qPrintable(kind.key + ": " + m_prompt->lastText()));
+            QVERIFY2(prompt().shown.isEmpty(), qPrintable(kind.key + ": " + prompt().lastText()));
             QVERIFY2(page->model()->rowCount() > 0, name);
             // Printed through its template, to PDF, with the page's footer.
             m_printed.clear();
@@ -190,16 +164,16 @@ private slots:
                 QVERIFY2(page->chart()->barCount() > 0, name);
                 QVERIFY2(html.contains(QStringLiteral("data:image/png;base64,")), name);
             }
-            const QString pdf = m_home->path() + kind.key + QStringLiteral(".pdf");
+            const QString pdf = home().path() + kind.key + QStringLiteral(".pdf");
             QString error;
             QVERIFY2(saveReportPdf(html, tmpl.page(), pdf, &error), qPrintable(error));
-            QVERIFY2(isPdf(pdf), name);
+            QVERIFY2(test::isPdf(pdf), name);
             // Exported.
-            m_prompt->fileAnswers = {m_home->path() + kind.key};
-            m_prompt->yesNoAnswers = {false};
+            prompt().fileAnswers = {home().path() + kind.key};
+            prompt().yesNoAnswers = {false};
             page->button(QStringLiteral("btnExcel"))->click();
-            QVERIFY2(QFileInfo::exists(m_home->path() + kind.key + QStringLiteral(".xlsx")), qPrintable(m_prompt->lastText()));
-            m_prompt->clear();
+            QVERIFY2(QFileInfo::exists(home().path() + kind.key + QStringLiteral(".xlsx")), qPrintable(prompt().lastText()));
+            prompt().clear();
         }
     }
 
@@ -216,9 +190,9 @@ private slots:
         detail->btnCount()->click();
         QCOMPARE(detail->model()->rowCount(), 0);
         detail->button(QStringLiteral("btnView"))->click();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("没有数据可查看。"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("没有数据可查看。"));
         detail->button(QStringLiteral("btnPrint"))->click();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("没有数据可打印。"));
+        QCOMPARE(prompt().lastText(), QStringLiteral("没有数据可打印。"));
         QCOMPARE(m_viewed.size(), 1);
         QVERIFY(m_printed.isEmpty());
     }
@@ -257,12 +231,12 @@ private slots:
         count->setText(QStringLiteral("3"));
         QVERIFY(!page->isMarkedRow(0));
 
-        StockWarningDialog dialog(DataModule::db());
+        StockWarningDialog dialog(db());
         QCOMPARE(dialog.model()->rowCount(), 1);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("库存警报"));
         QVERIFY(menuTarget(kStockWarningTarget) && menuTarget(kStockWarningTarget)->runDialog);
     }
 };
 
-NV_GUI_TEST(ReportPagesTest)
+NV_GUI_DB_TEST(ReportPagesTest)
 #include "ReportPagesTest.moc"

@@ -27,53 +27,26 @@ namespace {
 
 const QString kCode = QStringLiteral("JH.20260305-00001");
 
-// Runs `act` on the first visible top-level window with this object name once it shows
-// (inside a modal loop started after this call), then closes it.
-void whenShown(const QString& objectName, std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, objectName, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->objectName() == objectName) {
-                timer->stop();
-                timer->deleteLater();
-                act(w);
-                w->close();
-                return;
-            }
-        }
-    });
-    timer->start();
 }
 
-bool isPdf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-" && f.size() > 1000;
-}
-
-}
-
-class ReportWindowTest : public QObject
+class ReportWindowTest : public test::GuiTest
 {
     Q_OBJECT
+public:
+    using GuiTest::GuiTest;
 
-    std::unique_ptr<test::TestHome> m_home;
-    std::unique_ptr<test::TestAccountSet> m_set;
-    std::unique_ptr<DataModule> m_dm;
-    ScriptedPrompt* m_prompt = nullptr;
-    std::unique_ptr<Prompt> m_previous;
+private:
 
-    QString reports() const { return m_home->path() + QStringLiteral("Reports/"); }
+
+    QString reports() { return home().path() + QStringLiteral("Reports/"); }
 
     void addBill()
     {
-        SqlQuery h(DataModule::db(), "INSERT INTO CKJH (BillCode, dDate, TheUnit, BillMoney, IsSH) VALUES (:c, :d, :u, :m, :s)");
+        SqlQuery h(db(), "INSERT INTO CKJH (BillCode, dDate, TheUnit, BillMoney, IsSH) VALUES (:c, :d, :u, :m, :s)");
         h.bindText(":c", kCode).bindDate(":d", QDate(2026, 3, 5)).bindText(":u", QStringLiteral("华东五金"))
             .bindMoney(":m", Money::fromInt(30)).bindBool(":s", false);
         QVERIFY2(h.exec(), qPrintable(h.errorText()));
-        SqlQuery l(DataModule::db(), "INSERT INTO CKJH_2 (BillCode, SH, SpName, SpQty, SpMoney) VALUES (:c, 1, :n, 3, 30)");
+        SqlQuery l(db(), "INSERT INTO CKJH_2 (BillCode, SH, SpName, SpQty, SpMoney) VALUES (:c, 1, :n, 3, 30)");
         l.bindText(":c", kCode).bindText(":n", QStringLiteral("螺丝"));
         QVERIFY2(l.exec(), qPrintable(l.errorText()));
     }
@@ -82,28 +55,19 @@ private slots:
     void init()
     {
         resetAppState();
-        m_home = std::make_unique<test::TestHome>();
+        openAccountSet();
+        openDataModule();
         QVERIFY(QDir().mkpath(reports()));
         const QDir shipped(QStringLiteral(NV_FIXTURES_DIR "/../../resources/Reports"));
         for (const QString& f : shipped.entryList({"*.html"}, QDir::Files))
             QVERIFY(QFile::copy(shipped.filePath(f), reports() + f));
-        m_set = std::make_unique<test::TestAccountSet>(Engine::Sqlite);
-        QVERIFY2(m_set->ok(), qPrintable(m_set->error()));
-        m_dm = std::make_unique<DataModule>();
-        m_dm->adopt(std::move(m_set->handle()));
-        auto p = std::make_unique<ScriptedPrompt>();
-        m_prompt = p.get();
-        m_previous = Prompt::install(std::move(p));
         appState().CompanyName = QStringLiteral("诺瓦勒商贸有限公司");
         addBill();
     }
 
     void cleanup()
     {
-        Prompt::install(std::move(m_previous));
-        m_dm.reset();
-        m_set.reset();
-        m_home.reset();
+        closeAccountSet();
     }
 
     void refusalsTellTheUserWhy_data()
@@ -147,15 +111,15 @@ private slots:
         case 6: shown = PrintGrid(TBillType::btDayReport, grid); break;
         }
         QVERIFY(!shown);
-        QCOMPARE(m_prompt->shown.size(), 1);
-        QCOMPARE(m_prompt->lastText(), text);
-        QCOMPARE(m_prompt->lastCaption(), caption);
+        QCOMPARE(prompt().shown.size(), 1);
+        QCOMPARE(prompt().lastText(), text);
+        QCOMPARE(prompt().lastCaption(), caption);
     }
 
     void windowOffersTheTemplateAndThreeOutputs()
     {
         ReportWindow frm;
-        QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
+        QVERIFY(frm.prepareBill(db(), TBillType::btCKJH, kCode));
         QCOMPARE(frm.objectName(), QStringLiteral("frmReport"));
         QCOMPARE(frm.windowTitle(), QStringLiteral("报表输出"));
         auto* list = frm.findChild<QListWidget*>("lbReport");
@@ -178,11 +142,11 @@ private slots:
     void templateRemovedAfterOpeningKeepsTheWindowOpen()
     {
         ReportWindow frm;
-        QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
+        QVERIFY(frm.prepareBill(db(), TBillType::btCKJH, kCode));
         QVERIFY(QFile::remove(frm.templateFile()));
         frm.output();
-        QCOMPARE(m_prompt->lastText(), templateMissingOnOutputText());
-        QVERIFY(m_prompt->lastText().contains(kVendorWebAddress));
+        QCOMPARE(prompt().lastText(), templateMissingOnOutputText());
+        QVERIFY(prompt().lastText().contains(kVendorWebAddress));
         QCOMPARE(frm.result(), int(QDialog::Rejected));
     }
 
@@ -191,21 +155,21 @@ private slots:
         if (!QPrinterInfo::defaultPrinter().isNull())
             QSKIP("this machine has a default printer");
         ReportWindow frm;
-        QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
+        QVERIFY(frm.prepareBill(db(), TBillType::btCKJH, kCode));
         frm.findChild<QRadioButton*>("rbPrint")->setChecked(true);
         frm.output();
-        QCOMPARE(m_prompt->lastText(), kNoPrinter);
-        QCOMPARE(m_prompt->lastCaption(), kCaptionWarning);
+        QCOMPARE(prompt().lastText(), kNoPrinter);
+        QCOMPARE(prompt().lastCaption(), kCaptionWarning);
     }
 
     void previewSavesPdfAndNeverMarksTheBillPrinted()
     {
         ReportWindow frm;
-        QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
-        const QString pdf = m_home->path() + QStringLiteral("采购入库单");
-        m_prompt->fileAnswers = {pdf};
+        QVERIFY(frm.prepareBill(db(), TBillType::btCKJH, kCode));
+        const QString pdf = home().path() + QStringLiteral("采购入库单");
+        prompt().fileAnswers = {pdf};
         bool previewed = false;
-        whenShown("frmPrintPreview", [&](QWidget* w) {
+        test::whenShown("frmPrintPreview", [&](QWidget* w) {
             previewed = true;
             auto* save = w->findChild<QAction*>("actSavePdf");
             QVERIFY(save);
@@ -214,10 +178,10 @@ private slots:
         frm.output();
         QVERIFY(previewed);
         QCOMPARE(frm.result(), int(QDialog::Accepted));
-        QVERIFY2(isPdf(pdf + ".pdf"), qPrintable(m_prompt->lastText()));
-        QVERIFY(m_prompt->lastText().contains(QStringLiteral("报表已导出到PDF文件")));
+        QVERIFY2(test::isPdf(pdf + ".pdf"), qPrintable(prompt().lastText()));
+        QVERIFY(prompt().lastText().contains(QStringLiteral("报表已导出到PDF文件")));
 
-        SqlQuery q(DataModule::db(), "SELECT IsPrint FROM CKJH WHERE BillCode=:c");
+        SqlQuery q(db(), "SELECT IsPrint FROM CKJH WHERE BillCode=:c");
         q.bindText(":c", kCode);
         QVERIFY(q.exec() && q.next());
         QVERIFY(!q.flag("IsPrint"));
@@ -226,7 +190,7 @@ private slots:
     void designWarnsFirstThenEditsWithBackup()
     {
         ReportWindow frm;
-        QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
+        QVERIFY(frm.prepareBill(db(), TBillType::btCKJH, kCode));
         frm.findChild<QRadioButton*>("rbDesign")->setChecked(true);
         const QString file = frm.templateFile();
         QFile f(file);
@@ -235,8 +199,8 @@ private slots:
         f.close();
 
         int messagesBeforeDesigner = -1;
-        whenShown("frmReportDesign", [&](QWidget* w) {
-            messagesBeforeDesigner = int(m_prompt->shown.size());
+        test::whenShown("frmReportDesign", [&](QWidget* w) {
+            messagesBeforeDesigner = int(prompt().shown.size());
             auto* design = static_cast<TemplateEditor*>(w);
             QVERIFY(design->previewHtml().contains(kCode));
             auto* edit = w->findChild<QPlainTextEdit*>("edtTemplate");
@@ -248,8 +212,8 @@ private slots:
         });
         frm.output();
         QCOMPARE(messagesBeforeDesigner, 1);
-        QCOMPARE(m_prompt->shown.first().text, kDesignWarning);
-        QCOMPARE(m_prompt->shown.first().caption, kCaptionWarning);
+        QCOMPARE(prompt().shown.first().text, kDesignWarning);
+        QCOMPARE(prompt().shown.first().caption, kCaptionWarning);
 
         QFile saved(file), backup(file + ".bak");
         QVERIFY(saved.open(QIODevice::ReadOnly) && backup.open(QIODevice::ReadOnly));
@@ -273,10 +237,10 @@ private slots:
         request.model = &grid;
         ReportWindow frm;
         frm.setDesignTarget(own);
-        QVERIFY(frm.prepare(findReportTemplate(TBillType::btMonthReport, m_home->path()), gridReport(QStringLiteral("月度销售报表"), request)));
+        QVERIFY(frm.prepare(findReportTemplate(TBillType::btMonthReport, home().path()), gridReport(QStringLiteral("月度销售报表"), request)));
         QCOMPARE(frm.templateFile(), generic);
         frm.findChild<QRadioButton*>("rbDesign")->setChecked(true);
-        whenShown("frmReportDesign", [&](QWidget* w) {
+        test::whenShown("frmReportDesign", [&](QWidget* w) {
             w->findChild<QPlainTextEdit*>("edtTemplate")->setPlainText("<p>{{Title}}</p>");
             QVERIFY(static_cast<TemplateEditor*>(w)->saveTemplate());
         });
@@ -285,25 +249,25 @@ private slots:
         QVERIFY(mine.open(QIODevice::ReadOnly) && g.open(QIODevice::ReadOnly));
         QCOMPARE(mine.readAll(), QByteArray("<p>{{Title}}</p>"));
         QCOMPARE(g.readAll(), shared);
-        QCOMPARE(findReportTemplate(TBillType::btMonthReport, m_home->path()), own);
+        QCOMPARE(findReportTemplate(TBillType::btMonthReport, home().path()), own);
     }
 
     void purchaseReceiptRendersToPdf()
     {
         ReportWindow frm;
-        QVERIFY(frm.prepareBill(DataModule::db(), TBillType::btCKJH, kCode));
-        const QString pdf = m_home->path() + QStringLiteral("bill.pdf");
+        QVERIFY(frm.prepareBill(db(), TBillType::btCKJH, kCode));
+        const QString pdf = home().path() + QStringLiteral("bill.pdf");
         QString error;
         QVERIFY2(saveReportPdf(frm.renderedHtml(), PageSpec{}, pdf, &error), qPrintable(error));
-        QVERIFY(isPdf(pdf));
+        QVERIFY(test::isPdf(pdf));
         if (const QString keep = qEnvironmentVariable("NV_KEEP_REPORT_PDF"); !keep.isEmpty()) {
             QFile::remove(keep);
             QFile::copy(pdf, keep);
         }
-        QVERIFY(!saveReportPdf(frm.renderedHtml(), PageSpec{}, m_home->path() + "no/such/folder/x.pdf", &error));
+        QVERIFY(!saveReportPdf(frm.renderedHtml(), PageSpec{}, home().path() + "no/such/folder/x.pdf", &error));
         QVERIFY(!error.isEmpty());
     }
 };
 
-NV_GUI_TEST(ReportWindowTest)
+NV_GUI_DB_TEST(ReportWindowTest)
 #include "ReportWindowTest.moc"

@@ -123,14 +123,20 @@ void LoginDialog::lookUpCode()
     QString error;
     const auto found = Login::lookupByCode(m_db, ui->edtCode->text(), &error);
     QApplication::restoreOverrideCursor();
+    takeFound(found, error);
+}
+
+bool LoginDialog::takeFound(const std::optional<OperatorKey>& found, const QString& error)
+{
     if (!error.isEmpty()) {
         ShowError(error);
-        return;
+        return false;
     }
-    if (found) {
-        ui->edtCode->setText(found->code);
-        setName(found->name);
-    }
+    if (!found)
+        return false;
+    ui->edtCode->setText(found->code);
+    setName(found->name);
+    return true;
 }
 
 void LoginDialog::nameChosen(const QString& name)
@@ -139,15 +145,8 @@ void LoginDialog::nameChosen(const QString& name)
         return;
     QString error;
     const auto found = Login::lookupByName(m_db, name, &error);
-    if (!error.isEmpty()) {
-        ShowError(error);
-        return;
-    }
-    if (found) {
-        ui->edtCode->setText(found->code);
-        setName(found->name);
+    if (takeFound(found, error))
         ui->edtPassWord->setFocus();
-    }
 }
 
 void LoginDialog::login()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/Login.h"
 #include "framework/ui/FrmBase.h"
 #include "db/Database.h"
 
@@ -31,6 +32,8 @@ private:
     void lookUpCode();
     void nameChosen(const QString& name);
     void setName(const QString& name);
+    // Shows a lookup's error, or fills code and name from the operator found; true when found.
+    bool takeFound(const std::optional<OperatorKey>& found, const QString& error);
     void login();
     void openRecovery();
 

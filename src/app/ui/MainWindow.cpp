@@ -286,29 +286,29 @@ void MainWindow::CloseMPISheet(QWidget* page)
         else
             ++it;
     }
+    if (removePageTab(page) != 0)
+        return;
+    if (QWidget* left = pageAt(m_tabs->currentIndex()))
+        m_stack->setCurrentWidget(left);   // the first tab went: nothing is activated
+}
+
+int MainWindow::removePageTab(QWidget* page)
+{
     const int index = tabOfPage(page);
     if (index < 0)
-        return;
+        return index;
     m_removingTab = true;
     m_tabs->removeTab(index);
     m_removingTab = false;
     if (index > 0)
         activateTab(index - 1, true);
-    else if (QWidget* left = pageAt(m_tabs->currentIndex()))
-        m_stack->setCurrentWidget(left);   // the first tab went: nothing is activated
+    return index;
 }
 
 void MainWindow::pageDestroyed(QObject* page)
 {
     // A page that closed itself: its tab goes too. The stack has already let it go.
-    const int index = tabOfPage(static_cast<QWidget*>(page));
-    if (index < 0)
-        return;
-    m_removingTab = true;
-    m_tabs->removeTab(index);
-    m_removingTab = false;
-    if (index > 0)
-        activateTab(index - 1, true);
+    removePageTab(static_cast<QWidget*>(page));
 }
 
 bool MainWindow::requestPageClose(QWidget* page)

@@ -87,6 +87,8 @@ private:
     void buildStatusBar();
     void activateTab(int index, bool giveFocus);
     int tabOfPage(const QWidget* page) const;
+    // Removes the page's tab and activates the tab on its left; the index it had, or -1.
+    int removePageTab(QWidget* page);
     void pageDestroyed(QObject* page);
     void openSystemParameters();
     void openHelpManual();

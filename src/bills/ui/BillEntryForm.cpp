@@ -645,14 +645,20 @@ bool BillEntryForm::prepareAdd()
     return NewBill();
 }
 
-bool BillEntryForm::prepareEdit(const QString& billCode)
+std::optional<Bill> BillEntryForm::loadStored(const QString& billCode)
 {
     QString error;
-    const std::optional<Bill> b = m_store.load(m_info.kind, billCode, &error);
-    if (!b) {
+    std::optional<Bill> b = m_store.load(m_info.kind, billCode, &error);
+    if (!b)
         ShowError(kOpenFormFailedText + (error.isEmpty() ? kBillMissingText : error));
+    return b;
+}
+
+bool BillEntryForm::prepareEdit(const QString& billCode)
+{
+    const std::optional<Bill> b = loadStored(billCode);
+    if (!b)
         return false;
-    }
     m_opt = 1;
     setWindowTitle(m_info.texts.editCaption);
     setButtonsForMode();
@@ -670,12 +676,9 @@ bool BillEntryForm::prepareEdit(const QString& billCode)
 
 bool BillEntryForm::prepareView(const QString& billCode)
 {
-    QString error;
-    const std::optional<Bill> b = m_store.load(m_info.kind, billCode, &error);
-    if (!b) {
-        ShowError(kOpenFormFailedText + (error.isEmpty() ? kBillMissingText : error));
+    const std::optional<Bill> b = loadStored(billCode);
+    if (!b)
         return false;
-    }
     m_opt = 2;
     setWindowTitle(m_info.texts.viewCaption);
     loadBill(*b);
@@ -889,7 +892,7 @@ void BillEntryForm::pickKey()
         const PickerResult r = pick(PickerKind::Goods);
         if (r.isEmpty())
             return;
-        filled = m_info.family == BillFamily::StockCount ? fillCountRow(row, r.text) : fillGoodsRow(row, r.text);
+        filled = fillGoodsRow(row, r.text);
     }
     if (!filled || m_info.enterWalk.isEmpty())
         return;
@@ -942,35 +945,10 @@ bool BillEntryForm::fillGoodsRow(int row, const QString& spCode)
     const QString code = spCode.trimmed();
     if (code.isEmpty() || goodsAlreadyInGrid(code))
         return false;
-    const GoodsLookupResult r = lookupGoods(m_db, m_info.lookupKind, code);
-    if (r.outcome == LookupOutcome::Failed) {
-        ShowError(r.error);
-        return false;
-    }
-    if (r.outcome != LookupOutcome::Found || refusedOutOfStock(r.row.spCode, r.row.spName))
-        return false;
-    m_loading = true;
-    setCell(row, QStringLiteral("SpCode"), r.row.spCode);
-    setCell(row, QStringLiteral("SpName"), r.row.spName);
-    setCell(row, QStringLiteral("SpColor"), r.row.spColor);
-    setCell(row, QStringLiteral("SpKg"), r.row.spKg);
-    setCell(row, QStringLiteral("SpDw"), r.row.spDw);
-    setCell(row, QStringLiteral("SpQty"), QStringLiteral("1"));
-    if (r.row.hasPrice)
-        setCell(row, QStringLiteral("SpPrice"), r.row.price.format(appState().PriceFormat));
-    setCell(row, QStringLiteral("JK"), plainNumber(m_jk));
-    m_loading = false;
-    m_dirty = true;
-    recompute();
-    return true;
-}
-
-bool BillEntryForm::fillCountRow(int row, const QString& spCode)
-{
-    const QString code = spCode.trimmed();
-    if (code.isEmpty() || goodsAlreadyInGrid(code))
-        return false;
-    const GoodsLookupResult r = lookupCountedGoods(m_db, code, warehouseOf(cbbCK()->objectName()));
+    // The count reads the warehouse's ledger quantity; the other goods kinds read a price.
+    const bool counting = m_info.family == BillFamily::StockCount;
+    const GoodsLookupResult r = counting ? lookupCountedGoods(m_db, code, warehouseOf(cbbCK()->objectName()))
+                                         : lookupGoods(m_db, m_info.lookupKind, code);
     if (r.outcome == LookupOutcome::Failed) {
         ShowError(r.error);
         return false;
@@ -979,13 +957,24 @@ bool BillEntryForm::fillCountRow(int row, const QString& spCode)
         ShowWarning(kNoLedgerRowText);
         return false;
     }
+    if (r.outcome != LookupOutcome::Found || (!counting && refusedOutOfStock(r.row.spCode, r.row.spName)))
+        return false;
+    QList<QPair<QString, QString>> cells = {
+        {QStringLiteral("SpCode"), r.row.spCode}, {QStringLiteral("SpName"), r.row.spName},
+        {QStringLiteral("SpColor"), r.row.spColor}, {QStringLiteral("SpKg"), r.row.spKg},
+        {QStringLiteral("SpDw"), r.row.spDw},
+    };
+    if (counting) {
+        cells.append({QStringLiteral("SpSysQty"), plainNumber(r.row.ledgerQty)});
+    } else {
+        cells.append({QStringLiteral("SpQty"), QStringLiteral("1")});
+        if (r.row.hasPrice)
+            cells.append({QStringLiteral("SpPrice"), r.row.price.format(appState().PriceFormat)});
+        cells.append({QStringLiteral("JK"), plainNumber(m_jk)});
+    }
     m_loading = true;
-    setCell(row, QStringLiteral("SpCode"), r.row.spCode);
-    setCell(row, QStringLiteral("SpName"), r.row.spName);
-    setCell(row, QStringLiteral("SpColor"), r.row.spColor);
-    setCell(row, QStringLiteral("SpKg"), r.row.spKg);
-    setCell(row, QStringLiteral("SpDw"), r.row.spDw);
-    setCell(row, QStringLiteral("SpSysQty"), plainNumber(r.row.ledgerQty));
+    for (const auto& [field, value] : cells)
+        setCell(row, field, value);
     m_loading = false;
     m_dirty = true;
     recompute();
@@ -995,9 +984,7 @@ bool BillEntryForm::fillCountRow(int row, const QString& spCode)
 void BillEntryForm::FillSpToGrid(const QString& spCode, const QString& kind)
 {
     const int row = m_grid->currentRow() < 0 ? 0 : m_grid->currentRow();
-    if (kind.compare(m_info.lookupKind, Qt::CaseInsensitive) == 0 && m_info.family == BillFamily::StockCount)
-        fillCountRow(row, spCode);
-    else if (kind.compare(m_info.lookupKind, Qt::CaseInsensitive) == 0)
+    if (kind.compare(m_info.lookupKind, Qt::CaseInsensitive) == 0)
         fillGoodsRow(row, spCode);
 }
 

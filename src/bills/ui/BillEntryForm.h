@@ -197,7 +197,8 @@ private:
     void setButtonsForMode();
     void applyRights();
     bool fillGoodsRow(int row, const QString& spCode);
-    bool fillCountRow(int row, const QString& spCode);
+    // The stored bill, or nullopt after saying why the form cannot open.
+    std::optional<Bill> loadStored(const QString& billCode);
     bool goodsAlreadyInGrid(const QString& code) const;
     bool refusedOutOfStock(const QString& code, const QString& name);
     bool controlEmpty(const EntryControl& c) const;
