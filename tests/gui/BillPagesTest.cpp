@@ -9,11 +9,15 @@
 #include "bills/GoodsLookup.h"
 #include "bills/ui/BillEntryForm.h"
 #include "bills/ui/BillListPage.h"
+#include "bills/print/PrintKind.h"
 #include "core/TestDb.h"
 #include "framework/SqlListModel.h"
 #include "framework/ui/PickList.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -78,6 +82,7 @@ private slots:
     void init()
     {
         openAccountSet();
+        openDataModule();   // printing reads the bill through the data module
         m_prompt = &prompt();
         Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0)));
         exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES ('主仓库')"));
@@ -384,6 +389,26 @@ private slots:
             saveAndAudit(f);
             QCOMPARE(ledger("G1"), QStringLiteral("6.0000/25.0000"));
             appState().NoOutStock = 0;
+
+            // Printed from the form through its own template: the preview saves a PDF.
+            QVERIFY(QDir().mkpath(home().path() + QStringLiteral("Reports")));
+            const QString shipped = QStringLiteral(NV_FIXTURES_DIR "/../../resources/Reports/");
+            const QString layout = QFileInfo(findBillTemplate(TBillType::btSPCK, shipped + QStringLiteral("../"))).fileName();
+            QVERIFY(QFile::copy(shipped + layout, home().path() + QStringLiteral("Reports/") + layout));
+            const QString pdf = home().path() + QStringLiteral("其它出库单");
+            m_prompt->fileAnswers = {pdf};
+            bool previewed = false;
+            test::whenShown(QStringLiteral("frmReport"), [&](QWidget* w) {
+                child<QRadioButton>(w, QStringLiteral("rbPreview"))->setChecked(true);
+                test::whenShown(QStringLiteral("frmPrintPreview"), [&](QWidget* preview) {
+                    previewed = true;
+                    preview->findChild<QAction*>(QStringLiteral("actSavePdf"))->trigger();
+                });
+                child<QPushButton>(w, QStringLiteral("btnOK"))->click();
+            });
+            child<QPushButton>(&f, QStringLiteral("btnPrint"))->click();
+            QVERIFY(previewed);
+            QVERIFY2(test::isPdf(pdf + QStringLiteral(".pdf")), qPrintable(m_prompt->lastText()));
         }
         {   // transfer of 5 to the second warehouse; the same warehouse twice is refused
             BillEntryForm f(db(), BillKind::CKDB);
