@@ -91,7 +91,7 @@ BillKindInfo base(BillKind kind, const char* code, const char* name, BillFamily 
     k.texts.formSaveFailure = S("审核失败，原因：正在保存本次修改的单据信息时发生异常错误。");
     k.texts.formNotSaved = S("单据尚未保存，不能执行审核操作。");
     k.texts.formErrorPrefix = S("错误：");
-    k.texts.formErrorCaption = S("错误提示");
+    k.texts.formErrorKind = Prompt::Kind::Error;
     k.texts.deleteFailPrefix = S("删除失败。错误信息：");
     return k;
 }
@@ -238,7 +238,7 @@ BillKindInfo settlement(BillKind kind, const char* code, const char* name, const
     t.unauditDone = S("单据去审已成功。");
     t.formNotSaved = S("本单据尚未保存，不能执行审核操作。");
     t.formErrorPrefix = sales ? QString() : S("提示：");
-    t.formErrorCaption = sales ? S("错误提示") : S("系统警告");
+    t.formErrorKind = sales ? Prompt::Kind::Error : Prompt::Kind::Warning;
     t.checkBank = sales ? S("请选择收入帐户。") : S("请选择付款帐户。");
     t.checkParty = sales ? S("请选择待收款的客户名称。") : S("请选择待付款的供应商名称。");
     t.checkGrid = S("表格中的业务单据信息填写不完整。");
@@ -418,7 +418,7 @@ QList<BillKindInfo> buildKinds()
         t.unauditNotAudited = S("单据已经处于未审核状态，不需执行此操作。");
         t.unauditReferenced = S("单据去审失败，已有收款记录，不能去审。");
         t.formSaveFailure = S("单据审核失败，原因：正在保存本次修改的单据信息时发生异常错误。");
-        t.formErrorPrefix = S("提示："); t.formErrorCaption = S("系统警告");
+        t.formErrorPrefix = S("提示："); t.formErrorKind = Prompt::Kind::Warning;
         t.checkParty = S("请选择销售出库客户。"); t.checkWarehouse = S("请选择出库仓库。");
         t.checkGrid = S("表格中的商品资料填写不完整。如数量，单价等");
         t.partyCaption = S("销售客户"); t.warehouseCaption = S("出库仓库 "); t.remarkCaption = S("销售备注");
@@ -442,7 +442,7 @@ QList<BillKindInfo> buildKinds()
         t.unauditReferenced = S("单据去审失败，已有收款记录，不能去审。");
         t.formNotSaved = S("本单据尚未保存，不能执行审核操作。");
         t.formSaveFailure = S("单据审核失败，原因：正在保存本次修改的单据信息时发生异常错误。");
-        t.formErrorPrefix = S("提示："); t.formErrorCaption = S("系统警告");
+        t.formErrorPrefix = S("提示："); t.formErrorKind = Prompt::Kind::Warning;
         t.checkParty = S("请选择销退的客户名称。"); t.checkWarehouse = S("请选择退货仓库。");
         t.checkGrid = S("表格中的商品资料填写不完整。");
         t.partyCaption = S("销售客户"); t.warehouseCaption = S("退货仓库 "); t.remarkCaption = S("销退备注");
@@ -461,7 +461,7 @@ QList<BillKindInfo> buildKinds()
         t.auditAlready = S("单据已经处于审核状态，不需执行此操作。");
         t.unauditNoRow = S("当前没有其它入库单据。");
         t.unauditNotAudited = S("单据已经处于未审核状态，不需执行此操作。");
-        t.formErrorPrefix = S("提示："); t.formErrorCaption = S("系统警告");
+        t.formErrorPrefix = S("提示："); t.formErrorKind = Prompt::Kind::Warning;
         t.checkWarehouse = S("请选择入库仓库。"); t.checkType = S("请选择入库类型。");
         t.warehouseCaption = S("入库仓库 "); t.typeCaption = S("入库类型"); t.noteCaption = S("入库说明");
         all << k;
@@ -479,7 +479,7 @@ QList<BillKindInfo> buildKinds()
         t.auditAlready = S("单据已经处于审核状态。。。不需要执行此操作。");
         t.unauditNotAudited = S("单据已经处于未审核状态。不需执行此操作。。。");
         t.formNotSaved = S("本单据尚未保存，不能执行审核操作。");
-        t.formErrorPrefix = S("审核失败。"); t.formErrorCaption = S("错误提示");
+        t.formErrorPrefix = S("审核失败。"); t.formErrorKind = Prompt::Kind::Error;
         t.checkWarehouse = S("请选择出库的仓库。"); t.checkType = S("请选择出库类型。");
         t.warehouseCaption = S("出库仓库"); t.typeCaption = S("出库类型"); t.noteCaption = S("出库说明");
         all << k;
@@ -516,7 +516,7 @@ QList<BillKindInfo> buildKinds()
         t.unauditNotAudited = S("单据已经处于去核状态，不需再执行此操作。");
         t.unauditDone = S("单据去核成功。");
         t.unauditFailPrefix = S("单据去核失败。");
-        t.formErrorPrefix = S("提示："); t.formErrorCaption = S("系统警告");
+        t.formErrorPrefix = S("提示："); t.formErrorKind = Prompt::Kind::Warning;
         t.checkWarehouse = S("请选择调入的仓库。"); t.checkOutWarehouse = S("请选择调出的仓库。");
         t.checkSameWarehouse = S("调出与调入仓库相同，不能执行操作，请重新选择。");
         t.checkGrid = S("表格中的商品资料填写不完整。如数量");

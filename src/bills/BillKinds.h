@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Prompt.h"
 #include "framework/Columns.h"
 
 #include <QList>
@@ -70,7 +71,8 @@ struct BillTexts
     QString unauditNoRow, unauditNotAudited, unauditDone, unauditFailPrefix, unauditReferenced;
     QString listBusy;
     // entry form audit
-    QString formNotSaved, formSaveFailure, formBusy, formErrorPrefix, formErrorCaption;
+    QString formNotSaved, formSaveFailure, formBusy, formErrorPrefix;
+    Prompt::Kind formErrorKind = Prompt::Kind::Error;   // the box of a failed audit from the form
     // entry form input checks
     QString checkParty, checkWarehouse, checkOutWarehouse, checkSameWarehouse, checkType,
         checkBank, checkTotalEmpty, checkTotalZero, checkGrid;

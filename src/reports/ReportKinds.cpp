@@ -308,7 +308,7 @@ QList<ReportKindInfo> details()
     for (const DetailSpec& d : specs) {
         const BillKindInfo& k = billKind(d.bill);
         ReportKindInfo r = base(d.kind, d.key, d.form, d.caption, ReportFamily::BillDetail, d.print, d.error);
-        r.errorCaption = d.warningCaption ? S("系统警告") : S("错误提示");
+        r.errorKind = d.warningCaption ? Prompt::Kind::Warning : Prompt::Kind::Error;
         r.noRowsToView = S(d.noRows);
         r.viewButton = true;
         r.view = ViewTarget::BillOfKind;

@@ -94,7 +94,7 @@ struct ReportKindInfo
                                // sum = summed in the footer ("合计" under the first column)
     TBillType printKind;
     QString errorPrefix;       // shown before the database's text when the query fails
-    QString errorCaption = QStringLiteral("错误提示");   // "错误提示" or "系统警告"
+    Prompt::Kind errorKind = Prompt::Kind::Error;   // the box of a failed query: Error or Warning
     QString noRowsToView;      // "查看" on an empty grid; empty: the framework's text
     bool viewButton = false;   // "查看" shown
     bool refreshPadded = false;// "    刷新    "

@@ -1389,10 +1389,7 @@ bool BillEntryForm::AuditBill()
         ShowWarning(r.text.isEmpty() ? r.detail : r.text);
         return false;
     case AuditStatus::Failed:
-        if (t.formErrorCaption == kCaptionError)
-            ShowError(t.formErrorPrefix + r.detail, t.formErrorCaption);
-        else
-            ShowWarning(t.formErrorPrefix + r.detail, t.formErrorCaption);
+        ShowMessage(t.formErrorKind, t.formErrorPrefix + r.detail);
         return false;
     }
     return false;

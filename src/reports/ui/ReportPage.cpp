@@ -444,10 +444,7 @@ bool ReportPage::runWith(const ReportParams& params)
         QApplication::restoreOverrideCursor();
     }
     if (!ok) {
-        if (m_kind.errorCaption == QStringLiteral("系统警告"))
-            ShowWarning(m_kind.errorPrefix + error);
-        else
-            ShowError(m_kind.errorPrefix + error);
+        ShowMessage(m_kind.errorKind, m_kind.errorPrefix + error);
     }
     showFooter();
     FitColumnWidths(grid());
