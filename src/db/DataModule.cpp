@@ -6,6 +6,7 @@
 #include "base/SysSet.h"
 #include "db/AccountSetFiles.h"
 #include "db/Connection.h"
+#include "db/Schema.h"
 
 #include <QFileInfo>
 
@@ -72,7 +73,15 @@ bool DataModule::reopen(QString* error)
             *error = QStringLiteral("配置文件SysSet.ini中的版本代码DBType=%1无效（应为326单机版或929网络版），不能启动应用程序！")
                          .arg(s.DBType);
     }
-    return m_db != nullptr;
+    if (!m_db)
+        return false;
+    // A set written by an older version is brought up to date before anything reads it.
+    if (!schema::upgrade(*m_db, error)) {
+        m_db.reset();
+        m_failure = Failure::Upgrade;
+        return false;
+    }
+    return true;
 }
 
 bool DataModule::accountSetFileUsable(const QString& programDir, const QString& name, Failure* failure, QString* error)

@@ -15,7 +15,7 @@ class DataModule
 public:
     // Refused: a name or file that may not be opened (bad name, outside data/). Damaged: a file
     // in data/ that is empty, foreign or unreadable as an account set.
-    enum class Failure { None, AccountFileMissing, Refused, Damaged, LocalConnect, ServerConnect, UnknownEdition };
+    enum class Failure { None, AccountFileMissing, Refused, Damaged, LocalConnect, ServerConnect, UnknownEdition, Upgrade };
 
     DataModule();
     ~DataModule();

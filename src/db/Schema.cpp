@@ -8,7 +8,9 @@ namespace nv::schema {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 1: the first schema. 2: every index of the schema present (sets made before the
+// partner-code index of the bill headers lack it).
+constexpr int kSchemaVersion = 2;
 const QString kVersionTag = QStringLiteral("norvale-schema:");
 
 // The built-in operator of every new account set.
@@ -91,6 +93,38 @@ int storedVersion(Database& db)
         if (const int v = versionOf(q.text(QString::fromLatin1(column))))
             return v;
     return 0;
+}
+
+bool upgrade(Database& db, QString* error)
+{
+    if (const int stored = storedVersion(db); stored == 0 || stored >= kSchemaVersion)
+        return true;   // current, newer, or not marked by this system: nothing to do
+    const QString failText = QStringLiteral("升级账套失败，账套未作改动。");
+    Transaction tx(db);
+    QString why;
+    if (!tx.begin(&why))
+        return fail(error, failText, why);
+    // Workstations opening an older set together: the first upgrades, the others wait for
+    // its commit and then find the set current.
+    if (!db.isSqlite() && !db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('norvale-schema-upgrade'))"), &why))
+        return fail(error, failText, why);
+    const int stored = storedVersion(db);
+    if (stored >= kSchemaVersion)
+        return true;
+    for (int step = stored + 1; step <= kSchemaVersion; ++step) {
+        if (step == 2) {
+            for (const Table& t : accountSetTables())
+                for (const QString& sql : indexStatements(t, db.engine()))
+                    if (!db.exec(sql, &why))
+                        return fail(error, failText, why);
+        }
+    }
+    QString written;
+    if (!writeVersion(db, QStringLiteral("ZlCompany"), &written))
+        return fail(error, failText, written);
+    if (!tx.commit(&why))
+        return fail(error, failText, why);
+    return true;
 }
 
 bool createTables(Database& db, QString* error)

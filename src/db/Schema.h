@@ -12,6 +12,11 @@ int currentVersion();
 // PostgreSQL database); 0 when none is recorded.
 int storedVersion(Database& db);
 
+// Brings an account set written by an older version up to the current one, step by step,
+// in one transaction (nothing changes on a failure). Sets of the current or a newer
+// version, and databases not marked by this system, are left alone.
+bool upgrade(Database& db, QString* error);
+
 // Every table, column and index of an account set, on the engine of db.
 bool createTables(Database& db, QString* error);
 // The template content: operator "admin", the ZlCompany row, the rights catalogue and

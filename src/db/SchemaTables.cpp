@@ -345,26 +345,32 @@ QString columnDefinition(const Column& c, Engine e)
     return s;
 }
 
-QStringList createStatements(const Table& t, Engine e)
+QStringList indexStatements(const Table& t, Engine e)
 {
-    QStringList defs;
-    for (const Column& c : t.columns)
-        defs << columnDefinition(c, e);
     QStringList out;
-    out << QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, defs.join(QStringLiteral(", ")));
     for (const Index& i : t.indexes) {
+        const QString columns = i.columns.join(QStringLiteral(", "));
         if (i.prefixSearch) {
             // SQLite's LIKE prefix search needs no extra index (and case-sensitive LIKE is
             // off there anyway); PostgreSQL needs the pattern operator class unless the
             // database uses the C collation.
             if (e == Engine::Postgres)
-                out << QStringLiteral("CREATE INDEX %1 ON %2 (%3 text_pattern_ops)").arg(i.name, t.name, i.columns.join(QStringLiteral(", ")));
+                out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3 text_pattern_ops)").arg(i.name, t.name, columns);
             continue;
         }
-        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                   .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), i.name, t.name, i.columns.join(QStringLiteral(", ")));
+        out << QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                   .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), i.name, t.name, columns);
     }
     return out;
+}
+
+QStringList createStatements(const Table& t, Engine e)
+{
+    QStringList defs;
+    for (const Column& c : t.columns)
+        defs << columnDefinition(c, e);
+    return QStringList{QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, defs.join(QStringLiteral(", ")))}
+         + indexStatements(t, e);
 }
 
 }

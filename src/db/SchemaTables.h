@@ -72,5 +72,8 @@ const Table* findTable(const QString& name);
 QString columnDefinition(const Column& c, Engine engine);
 // CREATE TABLE and CREATE INDEX statements of one table for the engine.
 QStringList createStatements(const Table& t, Engine engine);
+// CREATE INDEX IF NOT EXISTS statements of one table's indexes: what an older account set
+// lacks is added, what it has is left alone.
+QStringList indexStatements(const Table& t, Engine engine);
 
 }

@@ -215,6 +215,77 @@ TEST_P(SchemaTest, TemplateHoldsAdminCompanyAndCatalogue)
     EXPECT_EQ(all.intValue(QStringLiteral("n")), cat.size());
 }
 
+// An account set written by version 1 lacks the partner-code index of the bill headers.
+class SchemaUpgradeTest : public test::EngineTest
+{
+protected:
+    const Table& header() { return *findTable(QStringLiteral("SXCH")); }
+    QString unitIndex(const char* table = "SXCH")
+    {
+        for (const Index& i : findTable(QString::fromLatin1(table))->indexes)
+            if (i.columns == QStringList{QStringLiteral("UnitCode")})
+                return i.name;
+        return {};
+    }
+    bool hasIndex(const QString& name)
+    {
+        SqlQuery q(db(), isSqlite() ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = :n")
+                                    : QStringLiteral("SELECT 1 FROM pg_indexes WHERE indexname = :n"));
+        q.bindText(QStringLiteral(":n"), isSqlite() ? name : name.toLower());
+        return q.exec() && q.next();
+    }
+    void makeVersionOne()
+    {
+        ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX %1").arg(unitIndex())));
+        if (isSqlite()) {
+            ASSERT_TRUE(db().exec(QStringLiteral("PRAGMA user_version = 1")));
+        } else {
+            ASSERT_TRUE(db().exec(QStringLiteral("DO $$ BEGIN EXECUTE format('COMMENT ON DATABASE %I IS %L', "
+                                                 "current_database(), 'norvale-schema:1'); END $$")));
+            ASSERT_TRUE(db().exec(QStringLiteral("COMMENT ON TABLE ZlCompany IS 'norvale-schema:1'")));
+        }
+        ASSERT_EQ(storedVersion(db()), 1);
+    }
+};
+
+TEST_P(SchemaUpgradeTest, AnOlderSetGainsWhatItLacksOnceAndKeepsItsRows)
+{
+    ASSERT_FALSE(unitIndex().isEmpty());
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO SXCH (BillCode, UnitCode) VALUES ('SX.20260305-00001', 'C01')")));
+    makeVersionOne();
+    ASSERT_FALSE(hasIndex(unitIndex()));
+
+    QString error;
+    ASSERT_TRUE(upgrade(db(), &error)) << error.toStdString();
+    EXPECT_TRUE(hasIndex(unitIndex()));
+    EXPECT_EQ(storedVersion(db()), currentVersion());
+    EXPECT_EQ(test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM SXCH")).toInt(), 1);
+    // A current set is left alone.
+    EXPECT_TRUE(upgrade(db(), &error));
+    EXPECT_EQ(storedVersion(db()), currentVersion());
+}
+
+TEST_P(SchemaUpgradeTest, AFailedStepChangesNothing)
+{
+    // Two bills under one number: the unique index cannot be made, so the whole upgrade
+    // is refused and the set stays at version 1 without any of the step's indexes.
+    const Index unique = header().indexes.first();
+    ASSERT_TRUE(unique.unique);
+    makeVersionOne();
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX %1").arg(unique.name)));
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX %1").arg(unitIndex("CKJH"))));   // made before SXCH fails
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO SXCH (BillCode) VALUES ('SX.20260305-00001')")));
+    QString error;
+    EXPECT_FALSE(upgrade(db(), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("升级账套失败，账套未作改动。"))) << error.toStdString();
+    EXPECT_EQ(storedVersion(db()), 1);
+    EXPECT_FALSE(hasIndex(unitIndex()));
+    EXPECT_FALSE(hasIndex(unitIndex("CKJH")));
+    EXPECT_EQ(test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM SXCH")).toInt(), 2);
+}
+
+NV_ON_BOTH_ENGINES(SchemaUpgradeTest);
 NV_ON_BOTH_ENGINES(SchemaTest);
 
 TEST(RightsCatalogue, ParentsPrecedeChildrenAndNamesAreUsable)
