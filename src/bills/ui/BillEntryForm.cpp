@@ -7,6 +7,7 @@
 #include "basedata/ui/Pickers.h"
 #include "bills/Audit.h"
 #include "bills/GoodsLookup.h"
+#include "basedata/ui/ChoiceBox.h"
 #include "bills/ui/BillPrint.h"
 #include "db/DataServices.h"
 #include "db/Database.h"
@@ -220,10 +221,7 @@ QWidget* BillEntryForm::buildControl(const EntryControl& c)
         m_controls.insert(c.objectName, list);
         const bool warehouse = c.kind == EntryControlKind::Warehouse;
         connect(list, &PickList::aboutToShowPopup, this, [this, list, warehouse] {
-            if (warehouse)
-                fillWarehouses(list);
-            else
-                fillInOutTypes(list);
+            refillChoices(list, m_db, warehouse ? ChoiceList::Warehouses : ChoiceList::InOutTypes, !warehouse);
         });
         connect(list, &QComboBox::currentIndexChanged, this, &BillEntryForm::markDirty);
         return list;
@@ -329,36 +327,7 @@ qint64 BillEntryForm::warehouseOf(const QString& objectName) const
 
 void BillEntryForm::fillWarehouses(PickList* list)
 {
-    if (!list)
-        return;
-    const QString keep = list->currentText();
-    const bool was = m_loading;
-    m_loading = true;
-    list->clear();
-    SqlQuery q(m_db, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
-    if (q.exec())   // a list that cannot be read stays empty
-        while (q.next())
-            list->addItem(KeyAndName(q.intValue(QStringLiteral("ID")), q.text(QStringLiteral("CKName"))),
-                          q.intValue(QStringLiteral("ID")));
-    list->setCurrentIndex(keep.isEmpty() ? -1 : list->findText(keep));
-    m_loading = was;
-}
-
-void BillEntryForm::fillInOutTypes(PickList* list)
-{
-    const QString keep = list->currentText();
-    const bool was = m_loading;
-    m_loading = true;
-    list->clear();
-    SqlQuery q(m_db, QStringLiteral("SELECT ClassName FROM ZlInOutType"));
-    if (q.exec())
-        while (q.next())
-            list->addItem(q.text(QStringLiteral("ClassName")));
-    if (!keep.isEmpty())
-        list->setCurrentValue(keep);
-    else
-        list->setCurrentIndex(-1);
-    m_loading = was;
+    refillChoices(list, m_db, ChoiceList::Warehouses);
 }
 
 bool BillEntryForm::controlEmpty(const EntryControl& c) const

@@ -188,7 +188,6 @@ private:
     void buildMenu();
     void resetGrid(int firstNumber);
     void fillWarehouses(PickList* list);
-    void fillInOutTypes(PickList* list);
     void readHeader(BillHeader& h) const;
     void loadHeader(const BillHeader& h);
     void clearHeader();

@@ -4,6 +4,7 @@
 #include "base/Prompt.h"
 #include "base/TextUtil.h"
 #include "basedata/FeeItems.h"
+#include "basedata/ui/ChoiceBox.h"
 #include "basedata/ui/FeePicker.h"
 #include "bills/SettlementLines.h"
 #include "bills/ui/BillEntryForm.h"
@@ -18,25 +19,11 @@ namespace nv {
 namespace {
 
 // The bank account box: pick-only, "iID)BankName)BankCode", reloaded on every drop-down.
-void fillBanks(Database& db, PickList* list)
-{
-    const QString current = list->currentText();
-    list->blockSignals(true);
-    list->clear();
-    SqlQuery q(db, QStringLiteral("SELECT iID, BankName, BankCode FROM ZlBank ORDER BY iID"));
-    if (q.exec())
-        while (q.next())
-            list->addItem(QStringLiteral("%1)%2)%3").arg(q.intValue(QStringLiteral("iID")))
-                              .arg(q.text(QStringLiteral("BankName")), q.text(QStringLiteral("BankCode"))));
-    list->setCurrentIndex(list->findText(current));
-    list->blockSignals(false);
-}
-
 QWidget* createBankBox(BillEntryForm& form, const EntryControl&)
 {
     auto* list = new PickList(&form);
     list->setMinimumWidth(220);
-    QObject::connect(list, &PickList::aboutToShowPopup, list, [&form, list] { fillBanks(form.database(), list); });
+    QObject::connect(list, &PickList::aboutToShowPopup, list, [&form, list] { refillChoices(list, form.database(), ChoiceList::Banks); });
     QObject::connect(list, &QComboBox::currentIndexChanged, &form, [&form] { form.markDirty(); });
     return list;
 }

@@ -1,5 +1,6 @@
 #include "reports/ui/ReportPage.h"
 
+#include "basedata/ui/ChoiceBox.h"
 #include "base/AppState.h"
 #include "base/Clock.h"
 #include "base/Prompt.h"
@@ -147,15 +148,7 @@ void ReportPage::buildFilters()
             value->setCurrentIndex(-1);
         } else if (f.kind == FilterKind::FeeItem) {
             auto* list = new PickList;
-            connect(list, &PickList::aboutToShowPopup, this, [this, list] {
-                const QString kept = list->currentText();
-                list->clear();
-                SqlQuery q(m_db, QStringLiteral("SELECT FeeName FROM ZlFeeClass ORDER BY ID"));
-                if (q.exec())
-                    while (q.next())
-                        list->addItem(q.text(QStringLiteral("FeeName")));
-                list->setCurrentIndex(list->findText(kept));
-            });
+            connect(list, &PickList::aboutToShowPopup, this, [this, list] { refillChoices(list, m_db, ChoiceList::FeeItems); });
             value = list;
         } else {
             value = new PickerBox([this, i] { onPick(i); });
@@ -219,15 +212,7 @@ void ReportPage::buildStockBar()
     l->setContentsMargins(2, 2, 2, 2);
     auto* stock = new PickList(bar);
     stock->setObjectName(QStringLiteral("cbbStock"));
-    connect(stock, &PickList::aboutToShowPopup, this, [this, stock] {
-        const QString kept = stock->currentText();
-        stock->clear();
-        SqlQuery q(m_db, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
-        if (q.exec())
-            while (q.next())
-                stock->addItem(KeyAndName(q.intValue(QStringLiteral("ID")), q.text(QStringLiteral("CKName"))));
-        stock->setCurrentIndex(stock->findText(kept));
-    });
+    connect(stock, &PickList::aboutToShowPopup, this, [this, stock] { refillChoices(stock, m_db, ChoiceList::Warehouses); });
     connect(stock, &QComboBox::activated, this, &ReportPage::chooseWarehouse);
     auto* field = new PickList(bar);
     field->setObjectName(QStringLiteral("cbbField"));
@@ -310,17 +295,7 @@ void ReportPage::buildBankBar()
     auto* bank = new PickList(bar);
     bank->setObjectName(QStringLiteral("cbbBank"));
     bank->setMinimumWidth(220);
-    connect(bank, &PickList::aboutToShowPopup, this, [this, bank] {
-        const QString kept = bank->currentText();
-        bank->clear();
-        SqlQuery q(m_db, QStringLiteral("SELECT iID, BankName, BankCode FROM ZlBank ORDER BY iID"));
-        if (q.exec())
-            while (q.next())
-                bank->addItem(QStringLiteral("%1)%2)%3")
-                                  .arg(q.intValue(QStringLiteral("iID")))
-                                  .arg(q.text(QStringLiteral("BankName")), q.text(QStringLiteral("BankCode"))));
-        bank->setCurrentIndex(bank->findText(kept));
-    });
+    connect(bank, &PickList::aboutToShowPopup, this, [this, bank] { refillChoices(bank, m_db, ChoiceList::Banks); });
     auto* search = new QPushButton(QStringLiteral("查询(&S)"), bar);
     search->setObjectName(QStringLiteral("btnSearch"));
     connect(search, &QPushButton::clicked, this, [this] { runWith(currentParams()); });
