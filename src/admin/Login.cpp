@@ -75,7 +75,7 @@ LoginOutcome check(Database& db, const QString& code, const QString& name, const
     const QString stored = q.value(QStringLiteral("UserPassWord")).toString();
     if (state != 1 || !PasswordHash::verify(stored, password.trimmed()))
         return refuse(QStringLiteral("登陆失败，验证用户和密码错误，请重新输入您的密码。"), LoginField::Password);
-    return {true, LoginField::None, q.text(QStringLiteral("UserCode")), q.text(QStringLiteral("UserName"))};
+    return {true, LoginField::None, q.text(QStringLiteral("UserCode")), q.text(QStringLiteral("UserName")), {}};
 }
 
 bool apply(const LoginOutcome& outcome, QString* error)

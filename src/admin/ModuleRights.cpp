@@ -206,7 +206,7 @@ QString actingOperator(Database& db, const QString& who, OperatorInfo* op)
     QList<OperatorInfo> found;
     while (q.next())
         found.append({q.text(QStringLiteral("UserCode")), q.text(QStringLiteral("UserName")),
-                      int(q.intValue(QStringLiteral("UseState")))});
+                      int(q.intValue(QStringLiteral("UseState"))), {}, {}});
     // A code wins over a name; two operators sharing the name are ambiguous.
     const OperatorInfo* hit = nullptr;
     for (const OperatorInfo& o : found)

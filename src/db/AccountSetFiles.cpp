@@ -301,21 +301,32 @@ Outcome ensureRegistry(const QString& programDir, QString* error)
                       [](Database& db, QString* e) { return schema::createRegistry(db, e); }, error);
 }
 
-bool createLocalAccountSet(const QString& programDir, const QString& name, QString* error)
+namespace {
+
+// A new local account set may take the name (valid, not reserved, no file yet) and the
+// template it is made from is sound; *target and *tmpl are the two files.
+bool newLocalAllowed(const QString& programDir, const QString& name, QString* target, QString* tmpl, QString* error)
 {
     QString why;
+    // The name check also refuses the template's and the registry's names.
     if (!isValidAccountSetName(name, &why))
         return fail(error, why);
-    // The template and the registry live beside the account sets under reserved names.
-    for (const QString& reserved : {kTemplateFile, kRegistryFile})
-        if (QFileInfo(reserved).completeBaseName().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-            return fail(error, QStringLiteral("系统演示账套，不能建立，请重新输入。"));
-    const QString target = accountSetFile(programDir, name);
-    if (QFileInfo::exists(target))
+    *target = accountSetFile(programDir, name);
+    if (QFileInfo::exists(*target))
         return fail(error, kExistsText);
-    const QString tmpl = dataFolder(programDir) + kTemplateFile;
-    if (inspectFile(tmpl, &why) != FileState::AccountSet)
-        return fail(error, withDetail(kCreateFailedText, QStringLiteral("账套模板文件不存在或已损坏：%1 %2").arg(tmpl, why).trimmed()));
+    *tmpl = dataFolder(programDir) + kTemplateFile;
+    if (inspectFile(*tmpl, &why) != FileState::AccountSet)
+        return fail(error, withDetail(kCreateFailedText, QStringLiteral("账套模板文件不存在或已损坏：%1 %2").arg(*tmpl, why).trimmed()));
+    return true;
+}
+
+}
+
+bool createLocalAccountSet(const QString& programDir, const QString& name, QString* error)
+{
+    QString target, tmpl, why;
+    if (!newLocalAllowed(programDir, name, &target, &tmpl, error))
+        return false;
     const bool ok = buildFile(target, [&](const QString& tmpPath, QString* e) { return copyTemplate(tmpl, tmpPath, e); }, &why);
     if (!ok)
         return fail(error, why == kExistsText ? why : withDetail(kCreateFailedText, why));
@@ -593,16 +604,10 @@ void removeStaleTemporaries(const QString& programDir, int olderThanSeconds)
 bool createRegisteredLocal(Database& registry, const QString& programDir, const QString& name, const QString& note,
                            const QString& password, QString* error)
 {
-    QString why;
-    if (!isValidAccountSetName(name, &why))
-        return fail(error, why);
+    QString target, tmpl, why;
+    if (!newLocalAllowed(programDir, name, &target, &tmpl, error))
+        return false;
     removeStaleTemporaries(programDir);
-    const QString target = accountSetFile(programDir, name);
-    if (QFileInfo::exists(target))
-        return fail(error, kExistsText);
-    const QString tmpl = dataFolder(programDir) + kTemplateFile;
-    if (inspectFile(tmpl, &why) != FileState::AccountSet)
-        return fail(error, withDetail(kCreateFailedText, QStringLiteral("账套模板文件不存在或已损坏：%1 %2").arg(tmpl, why).trimmed()));
     QTemporaryFile tmp(dataFolder(programDir) + kTempPrefix + QStringLiteral("XXXXXX.db"));
     if (!tmp.open())
         return fail(error, withDetail(kCreateFailedText, tmp.errorString()));

@@ -138,7 +138,7 @@ TEST_P(OperatorsTest, EditAndDeleteRulesFollowWhoIsLoggedIn)
         EXPECT_EQ(Operators::editRefusal(selected).text, c.editRefusal ? QString::fromUtf8(c.editRefusal) : QString());
         std::optional<OperatorInfo> sel;
         if (!selected.isEmpty())
-            sel = OperatorInfo{selected, QStringLiteral("某人")};
+            sel = OperatorInfo{selected, QStringLiteral("某人"), 1, {}, {}};
         EXPECT_EQ(Operators::removalRefusal(sel).text, QString::fromUtf8(c.deleteRefusal));
         // The store refuses as well, whoever calls it.
         const OperatorOutcome removed = Operators(db()).remove(sel.value_or(OperatorInfo{}));
@@ -220,9 +220,11 @@ TEST_P(OperatorsTest, RightsTreePutsParentsFirstAndOrphansAtTheRoot)
         shape << QStringLiteral("%1%2").arg(QString(n.depth, QLatin1Char('-'))).arg(n.mainKey);
     // 1 hangs under 7, which is missing: both 1 and 5 become roots, ordered by UpKey.
     EXPECT_EQ(shape.join(QLatin1Char(' ')), QStringLiteral("1 -2 --3 --4 5 -6"));
-    for (int i = 0; i < tree.size(); ++i)
-        if (tree[i].parent >= 0)
+    for (int i = 0; i < tree.size(); ++i) {
+        if (tree[i].parent >= 0) {
             EXPECT_LT(tree[i].parent, i);
+        }
+    }
 }
 
 TEST_P(OperatorsTest, SavingRightsIsAllOrNothing)
