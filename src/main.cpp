@@ -15,5 +15,6 @@ int main(int argc, char** argv)
         nv::setApplicationIdentity();
         return nv::cli::run(args);
     }
+    nv::cli::applyDesktopHome(args);
     return nv::runDesktop(argc, argv);
 }

@@ -115,6 +115,8 @@ const QHash<QString, bool>& desktopOptions()
         {QStringLiteral("-platform"), true}, {QStringLiteral("-style"), true}, {QStringLiteral("-stylesheet"), true},
         {QStringLiteral("-display"), true}, {QStringLiteral("-geometry"), true}, {QStringLiteral("-qwindowgeometry"), true},
         {QStringLiteral("-qwindowtitle"), true}, {QStringLiteral("-reverse"), false}, {QStringLiteral("-session"), true},
+        // The program's own folder option starts the desktop there when no command follows.
+        {QStringLiteral("--home"), true},
     };
     return options;
 }
@@ -134,7 +136,7 @@ void printUsage(QTextStream& s)
 {
     s << "用法: norvale [--home 目录] [--account 账套名称] 命令 [参数]\n";
     s << "      norvale --help | --version\n";
-    s << "不带参数时启动桌面程序。命令：\n";
+    s << "不带参数（或只带 --home 目录）时启动桌面程序。命令：\n";
     for (const Command& c : commands())
         s << "  norvale " << c.usage << "\n";
     s << "退出状态：0 成功，1 被拒绝或失败，2 用法错误，3 系统正忙或超时，4 磁盘空间不足，"
@@ -161,6 +163,13 @@ bool isCliInvocation(const QStringList& args)
             ++i;
     }
     return false;
+}
+
+void applyDesktopHome(const QStringList& args)
+{
+    const int at = args.indexOf(QStringLiteral("--home"));
+    if (at >= 0 && at + 1 < args.size())
+        qputenv("NORVALE_HOME", QDir(args.at(at + 1)).absolutePath().toLocal8Bit());
 }
 
 int run(const QStringList& input)

@@ -68,7 +68,11 @@ struct Command
 // The command table (one row per command, in cli/Commands.cpp).
 const QList<Command>& commands();
 
+// Whether the arguments name a command; only toolkit options and "--home DIR" start the
+// desktop program.
 bool isCliInvocation(const QStringList& args);
+// The desktop program's "--home DIR": the folder it runs in.
+void applyDesktopHome(const QStringList& args);
 int run(const QStringList& args);
 
 }

@@ -237,3 +237,23 @@ TEST(ServerInit, CreatesRegistryAndDefaultSetOnceAndRefusesUnsafeNames)
     }
     dropAll();
 }
+
+TEST(CommandLine, ToolkitOptionsAndTheHomeFolderStartTheDesktop)
+{
+    const struct { QStringList args; bool command; } cases[] = {
+        {{}, false},
+        {{"-platform", "offscreen"}, false},
+        {{"--home", "/tmp/x"}, false},
+        {{"--home", "/tmp/x", "-style", "fusion"}, false},
+        {{"--home", "/tmp/x", "init"}, true},
+        {{"version"}, true},
+        {{"--account", "甲"}, true},
+        {{"--help"}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nv::cli::isCliInvocation(c.args), c.command) << c.args.join(' ').toStdString();
+
+    const nv::test::TestHome home;   // puts NORVALE_HOME back afterwards
+    nv::cli::applyDesktopHome({"-platform", "offscreen", "--home", "data/../elsewhere"});
+    EXPECT_EQ(QString::fromLocal8Bit(qgetenv("NORVALE_HOME")), QDir("data/../elsewhere").absolutePath());
+}

@@ -132,6 +132,9 @@ void OperatorPage::reloadOperators(const QString& selectCode)
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(select, 0));
     m_grid->resizeColumnsToContents();
+    // Fitting sized the last column too; it fills the rest of the grid again.
+    m_grid->horizontalHeader()->setStretchLastSection(false);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     loadRights();
 }
 
