@@ -224,7 +224,12 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams& p, DbError* err
     if (!d->exec(QStringLiteral("SET lock_timeout = '10s'"), error)
         || !d->exec(QStringLiteral("SET statement_timeout = '%1s'").arg(statementTimeout()), error)
         || !d->exec(QStringLiteral("SET client_min_messages = warning"), error)
-        || !d->exec(QStringLiteral("SET DateStyle = 'ISO, YMD'"), error))
+        || !d->exec(QStringLiteral("SET DateStyle = 'ISO, YMD'"), error)
+        // JIT compiling costs the grouped reports a third of their time (a busy year's profit
+        // by goods: 0.81 s with it, 0.52 s without) and gains nothing on this program's
+        // queries. Servers before version 11 have no such setting.
+        || !d->exec(QStringLiteral("SELECT set_config('jit', 'off', false) "
+                                   "WHERE current_setting('server_version_num')::int >= 110000"), error))
         return nullptr;
     return d;
 }

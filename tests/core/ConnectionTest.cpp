@@ -153,6 +153,18 @@ TEST_P(DatabaseTest, TransactionsRollBackUnlessCommitted)
     EXPECT_TRUE(dup.isUniqueViolation());
 }
 
+// The server session is set up for this program: ISO dates, bounded waits, no JIT.
+TEST_P(DatabaseTest, ServerSessionsAreSetUpForTheProgram)
+{
+    if (isSqlite())
+        GTEST_SKIP() << "PostgreSQL sessions only";
+    for (const auto& [setting, expected] : {std::pair{"jit", "off"}, {"lock_timeout", "10s"}, {"DateStyle", "ISO, YMD"}}) {
+        SqlQuery q(db(), QStringLiteral("SELECT current_setting('%1')").arg(QString::fromLatin1(setting)));
+        ASSERT_TRUE(q.exec() && q.next()) << q.errorText().toStdString();
+        EXPECT_EQ(q.value(0).toString(), QString::fromLatin1(expected)) << setting;
+    }
+}
+
 // Errors are classified where they arise; callers read the kind, never the driver's text.
 TEST_P(DatabaseTest, ErrorsAreClassifiedOnce)
 {
