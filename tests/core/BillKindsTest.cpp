@@ -62,8 +62,9 @@ TEST(BillKinds, EveryNamedColumnExistsInTheSchema)
             EXPECT_TRUE(header->column(c.field)) << c.field.toStdString();
         for (const TFieldObj& s : k.searchFields)
             EXPECT_TRUE(header->column(s.FEnName)) << s.FEnName.toStdString();
-        if (!k.referencedBy.isEmpty())
+        if (!k.referencedBy.isEmpty()) {
             EXPECT_TRUE(schema::findTable(k.referencedBy));
+        }
         for (const SettlementItem& s : k.settles)
             EXPECT_TRUE(schema::findTable(s.table) && schema::findTable(s.table)->column(QStringLiteral("GetedMoney")));
         // Footer sums sit under visible amounts.

@@ -176,9 +176,10 @@ TEST_P(MaintenanceTest, RestoreRefusesWhatIsNotASoundAccountSetAndChangesNothing
         EXPECT_EQ(billNumbers(db()), (QList<int>{1}));
     }
     EXPECT_EQ(digest(text), textBefore);
-    if (isSqlite())   // no scratch copy is left beside the account set
+    if (isSqlite()) {   // no scratch copy is left beside the account set
         for (const QString& f : QDir(QFileInfo(accountSet().file()).absolutePath()).entryList(QDir::Files | QDir::Hidden))
             EXPECT_FALSE(f.startsWith(QLatin1String(".nvtmp"))) << f.toStdString();
+    }
 }
 
 TEST_P(MaintenanceTest, ClearingABillTypeTakesItsLinesAndLeavesTheRest)

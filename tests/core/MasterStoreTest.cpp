@@ -299,7 +299,7 @@ TEST_P(MasterStoreTest, DeleteIsRefusedWhileTheRowIsInUse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql.toStdString());
         // Each case starts from no references at all.
-        for (const QString& t : {"KCPD_2", "CKDB_2", "StockInfo", "ZlInitMoney", "SXSK", "SPRK", "SXTH", "CKDB", "ZCDJ"})
+        for (const char* t : {"KCPD_2", "CKDB_2", "StockInfo", "ZlInitMoney", "SXSK", "SPRK", "SXTH", "CKDB", "ZCDJ"})
             run(db(), QStringLiteral("DELETE FROM %1").arg(t));
         MasterStore store(db(), c.kind);
         QString refusal;

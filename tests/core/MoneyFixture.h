@@ -44,8 +44,9 @@ protected:
         Bill b = goodsBill(kind, 1, {{"A01", "1", amount}});
         b.header.unitCode = QString::fromLatin1(partner);
         const QString code = save(b);
-        if (audit)
+        if (audit) {
             EXPECT_TRUE(auditBill(db(), kind, code, QStringLiteral("admin")).ok());
+        }
         return code;
     }
 

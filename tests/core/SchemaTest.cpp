@@ -63,8 +63,9 @@ TEST_P(SchemaTest, CreatedTablesAndColumnsAreExactlyTheDescribedOnes)
         EXPECT_EQ(cols.size(), t.columns.size()) << t.name.toStdString();
         for (const Column& c : t.columns) {
             ASSERT_TRUE(cols.contains(c.name.toLower())) << t.name.toStdString() << "." << c.name.toStdString();
-            if (c.kind != ColumnKind::AutoNumber)
+            if (c.kind != ColumnKind::AutoNumber) {
                 EXPECT_EQ(cols.value(c.name.toLower()), c.isNotNull()) << t.name.toStdString() << "." << c.name.toStdString();
+            }
         }
     }
     EXPECT_EQ(storedVersion(db()), currentVersion());
@@ -78,8 +79,9 @@ TEST_P(SchemaTest, CreatedTablesAndColumnsAreExactlyTheDescribedOnes)
         while (q.next())
             prefixed.insert(q.text(QStringLiteral("tablename")));
         for (const Table& t : accountSetTables())
-            if (t.role == TableRole::BillHeader || t.name == QLatin1String("ZlInitMoney"))
+            if (t.role == TableRole::BillHeader || t.name == QLatin1String("ZlInitMoney")) {
                 EXPECT_TRUE(prefixed.contains(t.name.toLower())) << t.name.toStdString();
+            }
     }
 }
 
