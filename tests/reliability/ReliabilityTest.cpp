@@ -449,8 +449,9 @@ TEST(BadInput, EachCauseHasItsMessageAndExitStatus)
         const CliRun r = runNorvale(args, noDisplay());
         EXPECT_EQ(r.exitCode, c.exitCode) << r.out.toStdString() << r.err.toStdString();
         EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf8(c.says))) << r.out.toStdString() << r.err.toStdString();
-        if (c.neverSays)
+        if (c.neverSays) {
             EXPECT_FALSE((r.out + r.err).contains(QString::fromUtf8(c.neverSays))) << r.out.toStdString();
+        }
     }
 }
 
