@@ -39,9 +39,10 @@ struct ServerSettings
 void setSessionServerPassword(const QString& password);
 QString sessionServerPassword();
 
-// Open the account set of the single-user edition (ConnToAccess) or of the network
-// edition (ConnToMSSQL2000). On failure the result is null and *error is the full text
-// to show (fixed text, line break, driver text).
+// Open the account set of the single-user edition (ConnToAccess: its SQLite file) or of
+// the network edition (ConnToMSSQL2000: its PostgreSQL database; the names are the
+// system's own from its first engines). On failure the result is null and *error is the
+// full text to show (fixed text, line break, driver text).
 std::unique_ptr<Database> ConnToAccess(const QString& programDir, const QString& accountSetName, QString* error);
 std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, QString* error);
 
