@@ -82,7 +82,6 @@ private slots:
     void init()
     {
         openAccountSet();
-        openDataModule();   // printing reads the bill through the data module
         m_prompt = &prompt();
         Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0)));
         exec(QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES ('主仓库')"));

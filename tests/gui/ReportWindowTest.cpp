@@ -98,10 +98,10 @@ private slots:
         grid.model = call == 5 ? &empty : &rows;
         bool shown = true;
         switch (call) {
-        case 0: shown = PrintRecord(TBillType::btCKJH, kCode); break;
-        case 1: shown = PrintRecord(TBillType::btCKJH, "  "); break;
-        case 2: shown = PrintBill(TBillType::btCKJH, "JH.20260305-00099"); break;
-        case 3: shown = PrintBill(TBillType::btCKJH, kCode); break;
+        case 0: shown = PrintRecord(db(), TBillType::btCKJH, kCode); break;
+        case 1: shown = PrintRecord(db(), TBillType::btCKJH, "  "); break;
+        case 2: shown = PrintBill(db(), TBillType::btCKJH, "JH.20260305-00099"); break;
+        case 3: shown = PrintBill(db(), TBillType::btCKJH, kCode); break;
         case 4: {
             ReportWindow frm;
             shown = frm.ShowReport(TBillType::btDayReport, ReportTable(), ReportTable());

@@ -1431,7 +1431,7 @@ void BillEntryForm::audit()
 
 void BillEntryForm::PrintBill()
 {
-    printFormBill(m_info.printKind, m_code->text().trimmed(), this);
+    printFormBill(m_db, m_info.printKind, m_code->text().trimmed(), this);
 }
 
 }

@@ -350,7 +350,7 @@ void BillListPage::PrintRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    printStoredBill(m_info.printKind, code, this);
+    printStoredBill(m_db, m_info.printKind, code, this);
 }
 
 void BillListPage::ConfirRecord()

@@ -17,16 +17,16 @@ std::optional<TBillType> printKindByName(const QString& name)
 }
 }
 
-bool printStoredBill(const QString& printKindName, const QString& billCode, QWidget* parent)
+bool printStoredBill(Database& db, const QString& printKindName, const QString& billCode, QWidget* parent)
 {
     const auto kind = printKindByName(printKindName);
-    return kind && PrintRecord(*kind, billCode, parent);
+    return kind && PrintRecord(db, *kind, billCode, parent);
 }
 
-bool printFormBill(const QString& printKindName, const QString& billCode, QWidget* parent)
+bool printFormBill(Database& db, const QString& printKindName, const QString& billCode, QWidget* parent)
 {
     const auto kind = printKindByName(printKindName);
-    return kind && PrintBill(*kind, billCode, parent);
+    return kind && PrintBill(db, *kind, billCode, parent);
 }
 
 }

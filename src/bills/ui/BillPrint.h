@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Database.h"
+
 #include <QString>
 
 class QWidget;
@@ -9,7 +11,7 @@ namespace nv {
 // Printing a bill by its print kind's name ("btCKJH"), for the bill pages. An unknown name
 // prints nothing. The list prints the stored bill (PrintRecord); the entry form tells the
 // user to save first when the bill is not stored yet (PrintBill).
-bool printStoredBill(const QString& printKindName, const QString& billCode, QWidget* parent);
-bool printFormBill(const QString& printKindName, const QString& billCode, QWidget* parent);
+bool printStoredBill(Database& db, const QString& printKindName, const QString& billCode, QWidget* parent);
+bool printFormBill(Database& db, const QString& printKindName, const QString& billCode, QWidget* parent);
 
 }

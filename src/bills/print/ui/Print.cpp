@@ -1,7 +1,6 @@
 #include "bills/print/ui/Print.h"
 
 #include "base/AppState.h"
-#include "db/DataModule.h"
 #include "base/Prompt.h"
 #include "bills/print/PrintData.h"
 #include "bills/print/ui/ReportWindow.h"
@@ -10,21 +9,21 @@
 
 namespace nv {
 
-bool PrintRecord(TBillType kind, const QString& billCode, QWidget* parent)
+bool PrintRecord(Database& db, TBillType kind, const QString& billCode, QWidget* parent)
 {
     if (billCode.trimmed().isEmpty() || !isBillPrintKind(kind)) {
         ShowWarning(kNoDataToPrint);
         return false;
     }
     ReportWindow frm(parent);
-    return frm.ShowReport(kind, billCode);
+    return frm.ShowReport(db, kind, billCode);
 }
 
-bool PrintBill(TBillType kind, const QString& billCode, QWidget* parent)
+bool PrintBill(Database& db, TBillType kind, const QString& billCode, QWidget* parent)
 {
     ReportData data;
     QString error;
-    switch (loadBillReport(DataModule::db(), kind, billCode, &data, &error)) {
+    switch (loadBillReport(db, kind, billCode, &data, &error)) {
     case PrintLoad::Ok:
         break;
     case PrintLoad::NotFound:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bills/print/PrintKind.h"
+#include "db/Database.h"
 #include "bills/print/ReportData.h"
 
 #include <QString>
@@ -17,11 +18,11 @@ namespace nv {
 // from the account set. An empty number or a bill no longer there gives "没有数据可打印。";
 // a missing template "报表文件不存在，请联系软件开发商。"; a read error "打印出错,读取系统表
 // 失败，错误信息：…".
-bool PrintRecord(TBillType kind, const QString& billCode, QWidget* parent = nullptr);
+bool PrintRecord(Database& db, TBillType kind, const QString& billCode, QWidget* parent = nullptr);
 
 // An entry form's "打印(&P)": as PrintRecord, but a bill not yet saved gives
 // "不能执行打印，系统找不到该单据，请保存本单据再执行打印。".
-bool PrintBill(TBillType kind, const QString& billCode, QWidget* parent = nullptr);
+bool PrintBill(Database& db, TBillType kind, const QString& billCode, QWidget* parent = nullptr);
 
 // A list or report page's "打印": the page's grid (rows, visible columns in the order shown,
 // footer sums) with the kind's template, or the generic one while the kind has none of its

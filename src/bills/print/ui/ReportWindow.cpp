@@ -1,7 +1,6 @@
 #include "bills/print/ui/ReportWindow.h"
 
 #include "base/AppState.h"
-#include "db/DataModule.h"
 #include "base/Prompt.h"
 #include "bills/print/PrintData.h"
 #include "bills/print/ReportTemplate.h"
@@ -70,9 +69,9 @@ bool ReportWindow::showPrepared()
     return true;
 }
 
-bool ReportWindow::ShowReport(TBillType kind, const QString& billCode)
+bool ReportWindow::ShowReport(Database& db, TBillType kind, const QString& billCode)
 {
-    return prepareBill(DataModule::db(), kind, billCode) && showPrepared();
+    return prepareBill(db, kind, billCode) && showPrepared();
 }
 
 bool ReportWindow::ShowReport(TBillType kind, const ReportTable& header, const ReportTable& lines)

@@ -32,7 +32,7 @@ public:
 
     // List pages: the bill of a bill kind, read by its number. Returns true when the window
     // was shown.
-    bool ShowReport(TBillType kind, const QString& billCode);
+    bool ShowReport(Database& db, TBillType kind, const QString& billCode);
     // Entry forms: a header and lines read by the form itself. Only bill kinds have a
     // template here.
     bool ShowReport(TBillType kind, const ReportTable& header, const ReportTable& lines);
