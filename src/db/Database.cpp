@@ -221,10 +221,13 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams& p, DbError* err
             return nullptr;
         }
     }
-    if (!d->exec(QStringLiteral("SET lock_timeout = '10s'"), error)
-        || !d->exec(QStringLiteral("SET statement_timeout = '%1s'").arg(statementTimeout()), error)
-        || !d->exec(QStringLiteral("SET client_min_messages = warning"), error)
-        || !d->exec(QStringLiteral("SET DateStyle = 'ISO, YMD'"), error)
+    // The session's settings in one round trip: a connection is opened at every start.
+    if (!d->exec(QStringLiteral("SELECT set_config('lock_timeout', '10s', false), "
+                                "set_config('statement_timeout', '%1s', false), "
+                                "set_config('client_min_messages', 'warning', false), "
+                                "set_config('DateStyle', 'ISO, YMD', false)")
+                     .arg(statementTimeout()),
+                 error)
         // JIT compiling costs the grouped reports a third of their time (a busy year's profit
         // by goods: 0.81 s with it, 0.52 s without) and gains nothing on this program's
         // queries. Servers before version 11 have no such setting.

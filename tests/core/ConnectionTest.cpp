@@ -158,7 +158,7 @@ TEST_P(DatabaseTest, ServerSessionsAreSetUpForTheProgram)
 {
     if (isSqlite())
         GTEST_SKIP() << "PostgreSQL sessions only";
-    for (const auto& [setting, expected] : {std::pair{"jit", "off"}, {"lock_timeout", "10s"}, {"DateStyle", "ISO, YMD"}}) {
+    for (const auto& [setting, expected] : {std::pair{"jit", "off"}, {"lock_timeout", "10s"}, {"DateStyle", "ISO, YMD"}, {"client_min_messages", "warning"}}) {
         SqlQuery q(db(), QStringLiteral("SELECT current_setting('%1')").arg(QString::fromLatin1(setting)));
         ASSERT_TRUE(q.exec() && q.next()) << q.errorText().toStdString();
         EXPECT_EQ(q.value(0).toString(), QString::fromLatin1(expected)) << setting;
