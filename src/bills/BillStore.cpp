@@ -11,15 +11,6 @@ namespace nv {
 using H = HeaderField;
 using L = LineField;
 
-QString BillLine::key(const BillKindInfo& k) const
-{
-    switch (k.family) {
-    case BillFamily::Settlement: return busBillCode.trimmed();
-    case BillFamily::Voucher: return feeName.trimmed();
-    default: return spCode.trimmed();
-    }
-}
-
 bool numberNewLines(QList<BillLine>& lines, int highestStored)
 {
     int next = highestStored;
@@ -197,6 +188,17 @@ StoreResult refusal(const QString& text)
     return r;
 }
 
+// The first input problem of the bill, as a refusal; nullopt when the bill passes.
+std::optional<StoreResult> inputRefusal(const Bill& bill, bool stored)
+{
+    const QList<DraftProblem> problems = BillDraft(bill, stored).validate();
+    if (problems.isEmpty())
+        return std::nullopt;
+    StoreResult r = refusal(problems.first().text);
+    r.problem = problems.first();
+    return r;
+}
+
 StoreResult statementFailure(const SqlQuery& q)
 {
     return failure(q.error());
@@ -314,6 +316,8 @@ bool BillStore::insertLines(const BillKindInfo& k, const QString& code, const QL
 
 StoreResult BillStore::saveNew(Bill& bill, const QString& operatorName)
 {
+    if (auto refused = inputRefusal(bill, false))
+        return *refused;
     const BillKindInfo& k = billKind(bill.kind);
     QList<BillLine> lines = keyedLines(k, bill.lines);
     if (!numberNewLines(lines, 0))
@@ -367,6 +371,8 @@ StoreResult BillStore::saveNew(Bill& bill, const QString& operatorName)
 
 StoreResult BillStore::saveEdit(Bill& bill, const QString& operatorName)
 {
+    if (auto refused = inputRefusal(bill, true))
+        return *refused;
     const BillKindInfo& k = billKind(bill.kind);
     BillHeader& h = bill.header;
     const QString code = h.billCode.trimmed();

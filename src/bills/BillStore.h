@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/Money.h"
+#include "bills/Bill.h"
+#include "bills/BillDraft.h"
 #include "bills/BillKinds.h"
 #include "bills/LineArithmetic.h"
 #include "db/Database.h"
@@ -13,57 +15,6 @@
 
 namespace nv {
 
-// A bill is one header row of its kind's header table and its line rows in the line table
-// (identified by BillCode and the line number SH). Values are typed: quantities, prices and
-// amounts are Money (four-decimal fixed point), never cell text. A kind stores only the
-// fields its row in billKinds() lists; the rest of these structs is ignored for it.
-struct BillHeader
-{
-    QString billCode;
-    QDate date;
-    QString handler, note, remark;
-    bool isSH = false;
-    QString shMan, operMan;
-    QDateTime inputDate;
-    QDateTime lastDate;            // the edit token: a save of changes must name the value it loaded
-
-    // trade bills and receipts/payments
-    QString unitCode, theUnit, unitAddr, unitPhone, unitMan, dBillCode;
-    Money billMoney, getedMoney, notGetMoney;
-    bool isOver = false, isFp = false;
-    QString fpCode;
-    // warehouses
-    qint64 ckId = 0;
-    QString inOutType;
-    qint64 outCk = 0, inCk = 0;
-    QString outCkName, inCkName;
-    // bank account
-    qint64 bankId = 0;
-    QString bankName, bankCode;
-};
-
-struct BillLine
-{
-    int sh = 0;                    // line number; 0 = a new row, numbered by the store
-    QString spCode, spName, spKg, spDw, spColor, spNote;
-    Money qty, price, jk, jkPrice, amount;
-    Money pdQty, sysQty;           // stock count: counted and ledger quantity (qty holds the difference)
-    QString busBillCode, billType, getNote;
-    Money thisGet;
-    QString feeName, feeNote;
-    Money feeMoney;
-
-    // The line's key text: goods code, settled bill number or fee item.
-    QString key(const BillKindInfo& k) const;
-};
-
-struct Bill
-{
-    BillKind kind = BillKind::CKJH;
-    BillHeader header;
-    QList<BillLine> lines;
-};
-
 // Outcome of a write. On failure `message` is the full text to show (a fixed text and the
 // database's text, or one of the system's refusal texts) and nothing was written.
 struct StoreResult
@@ -73,6 +24,7 @@ struct StoreResult
     QString message;
     bool busy = false;             // the account set was locked by another workstation
     bool refused = false;          // a refusal text of the system (audited, changed meanwhile, missing)
+    std::optional<DraftProblem> problem;   // the bill failed an input check (BillDraft): the first one
     explicit operator bool() const { return ok; }
 };
 
@@ -80,6 +32,8 @@ struct StoreResult
 // Saving, loading and deleting bills. Every write runs in one transaction (BEGIN IMMEDIATE
 // on SQLite); the connection must not be inside another one.
 //
+// - saveNew and saveEdit first validate the bill as a draft (BillDraft::validate) and refuse
+//   it with the first problem's text before anything is written, whoever the writer is.
 // - saveNew issues the number inside the transaction (bounded retry on a duplicate) and
 //   stores header and lines under it; the result's code is the stored number. The header
 //   total is the exact sum of the lines.

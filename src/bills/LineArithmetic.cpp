@@ -1,7 +1,7 @@
 #include "bills/LineArithmetic.h"
 
 #include "base/AppState.h"
-#include "bills/BillStore.h"
+#include "bills/Bill.h"
 
 namespace nv {
 

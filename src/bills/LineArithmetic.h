@@ -1,14 +1,13 @@
 #pragma once
 
 #include "base/Money.h"
+#include "bills/Bill.h"
 #include "bills/BillKinds.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace nv {
-
-struct BillLine;
 
 // Line families. A bill kind's family fixes what its lines hold and how a line's computed
 // fields follow from the typed ones; the entry form, the store and the tests all use the

@@ -46,6 +46,8 @@ protected:
         b.header.unitCode = QStringLiteral("C01");
         b.header.theUnit = QStringLiteral("东方贸易");
         b.header.ckId = ck;
+        if (billKind(kind).family == BillFamily::OtherInOut)
+            b.header.inOutType = QStringLiteral("其它");
         for (const GoodsLine& g : lines) {
             BillLine l;
             l.spCode = QString::fromLatin1(g.code);
@@ -60,10 +62,29 @@ protected:
         return b;
     }
 
+    // Saves a new bill through the store. A bill holding one goods item on two lines, which
+    // the input rules refuse but an older account set may hold, is stored with stand-in codes
+    // that are then put back, so the audit's handling of such bills stays tested.
     QString save(Bill b)
     {
+        QStringList codes;
+        const bool goods = lineFamily(billKind(b.kind).family).goods;
+        for (BillLine& l : b.lines) {
+            codes << l.spCode;
+            if (goods && !l.spCode.isEmpty() && codes.count(l.spCode) > 1)
+                l.spCode = QStringLiteral("~%1").arg(codes.size());
+        }
         const StoreResult r = BillStore(db()).saveNew(b, QStringLiteral("admin"));
         EXPECT_TRUE(r.ok) << r.message.toStdString();
+        for (const BillLine& l : b.lines) {
+            if (!l.spCode.startsWith(QLatin1Char('~')))
+                continue;
+            SqlQuery q(db(), QStringLiteral("UPDATE %1 SET SpCode=:c WHERE BillCode=:b AND SH=:sh").arg(billKind(b.kind).lineTable));
+            q.bindText(QStringLiteral(":c"), codes.value(l.spCode.mid(1).toInt() - 1));
+            q.bindText(QStringLiteral(":b"), r.code);
+            q.bindInt(QStringLiteral(":sh"), l.sh);
+            EXPECT_TRUE(q.exec() && q.rowsAffected() == 1) << q.errorText().toStdString();
+        }
         return r.code;
     }
 

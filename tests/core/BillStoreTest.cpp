@@ -90,6 +90,7 @@ TEST_P(BillStoreTest, SaveEditWritesExactlyTheSavedRows)
     b.lines[0].spCode.clear();        // line 1 emptied
     BillLine added;
     added.spCode = QStringLiteral("A09");
+    added.spName = QStringLiteral("商品A09");
     added.qty = M("1");
     added.amount = M("0.05");
     b.lines << added;

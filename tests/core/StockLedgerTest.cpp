@@ -164,7 +164,9 @@ TEST_P(StockLedgerTest, RefusalsMoveNothing)
     Bill pay;
     pay.kind = BillKind::JHFK;
     pay.header.date = QDate(2026, 3, 5);
+    pay.header.handler = QStringLiteral("张三");
     pay.header.unitCode = QStringLiteral("C01");
+    pay.header.bankId = 7;
     BillLine l;
     l.busBillCode = code;
     l.billType = QStringLiteral("采购入库单");
@@ -190,6 +192,7 @@ TEST_P(StockLedgerTest, ReceiptsSettleItemsAndMoveTheBank)
     Bill rec;
     rec.kind = BillKind::SXSK;
     rec.header.date = QDate(2026, 3, 5);
+    rec.header.handler = QStringLiteral("张三");
     rec.header.unitCode = QStringLiteral("C01");
     rec.header.bankId = 7;
     BillLine a;
@@ -230,6 +233,7 @@ TEST_P(StockLedgerTest, ReceiptsSettleItemsAndMoveTheBank)
         Bill v;
         v.kind = k;
         v.header.date = QDate(2026, 3, 5);
+        v.header.handler = QStringLiteral("张三");
         v.header.bankId = 7;
         BillLine f1, f2;
         f1.feeName = QStringLiteral("房租");

@@ -213,6 +213,43 @@ private slots:
         }
     }
 
+    // A new bill's number is provisional: when another workstation stored a bill under it
+    // meanwhile, the save goes through under the next number, says which, and keeps the lines.
+    void takenProvisionalNumberSavesUnderTheNext()
+    {
+        BillEntryForm f(db(), BillKind::CKJH);
+        QVERIFY(f.prepareAdd());
+        const QString shown = f.edtCode()->text();
+        fillHeader(f);
+        enterLine(f, 0, "G1", "3");
+        enterLine(f, 1, "G2", "2");
+
+        Bill other;
+        other.kind = BillKind::CKJH;
+        other.header.date = QDate(2026, 3, 5);
+        other.header.handler = QStringLiteral("李四");
+        other.header.unitCode = QStringLiteral("C01");
+        other.header.ckId = m_ck;
+        BillLine l;
+        l.spCode = QStringLiteral("G3");
+        l.spName = QStringLiteral("钳子");
+        other.lines << l;
+        const StoreResult taken = BillStore(db()).saveNew(other, QStringLiteral("李四"));
+        QVERIFY2(taken.ok, qPrintable(taken.message));
+        QCOMPARE(taken.code, shown);
+
+        m_prompt->clear();
+        m_prompt->yesNoAnswers = {false};
+        f.save();
+        const QString given = f.edtCode()->text();
+        QVERIFY(given != shown);
+        QCOMPARE(m_prompt->shown.first().text, renumberedText(given));
+        QVERIFY(m_prompt->shown.first().kind == Prompt::Kind::Info);
+        QCOMPARE(m_prompt->lastText(), kDraftSavedText);
+        QCOMPARE(storedLineNumbers(given), (QList<int>{1, 2}));
+        QCOMPARE(storedLineNumbers(shown), (QList<int>{1}));
+    }
+
     // A reopened bill: the partner's rate for new lines (1 once the partner is gone), a
     // deleted line leaves only at save, new rows number after the highest stored line, and
     // "审核(&Y)" saves pending changes before it audits.

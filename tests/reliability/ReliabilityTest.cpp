@@ -211,10 +211,12 @@ protected:
         Bill b;
         b.kind = BillKind::SXCH;
         b.header.date = QDate::currentDate();
+        b.header.handler = QStringLiteral("张三");
         b.header.unitCode = QStringLiteral("C01");
         b.header.ckId = 1;
         BillLine l;
         l.spCode = QStringLiteral("G01");
+        l.spName = QStringLiteral("商品G01");
         l.qty = Money::fromInt(2);
         l.price = l.jkPrice = Money::fromInt(10);
         l.jk = Money::fromInt(1);

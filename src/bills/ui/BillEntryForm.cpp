@@ -330,27 +330,6 @@ void BillEntryForm::fillWarehouses(PickList* list)
     refillChoices(list, m_db, ChoiceList::Warehouses);
 }
 
-bool BillEntryForm::controlEmpty(const EntryControl& c) const
-{
-    QWidget* w = control(c.objectName);
-    switch (c.kind) {
-    case EntryControlKind::Party:
-    case EntryControlKind::Text:
-        return !edit(c.objectName) || edit(c.objectName)->text().trimmed().isEmpty();
-    case EntryControlKind::Warehouse:
-    case EntryControlKind::InOutType: {
-        const PickList* list = pickList(c.objectName);
-        return !list || list->currentIndex() < 0 || list->currentText().trimmed().isEmpty();
-    }
-    case EntryControlKind::Bank:
-        break;
-    }
-    if (hooks().controlEmpty)
-        return hooks().controlEmpty(*this, c);
-    auto* e = qobject_cast<QLineEdit*>(w);
-    return !e || e->text().trimmed().isEmpty();
-}
-
 void BillEntryForm::readHeader(BillHeader& h) const
 {
     h.billCode = m_code->text().trimmed();
@@ -872,7 +851,7 @@ bool BillEntryForm::goodsAlreadyInGrid(const QString& code) const
 {
     for (int r = 0; r < m_grid->rowCount(); ++r)
         if (cell(r, 1) == code) {
-            ShowWarning(kSameGoodsText);
+            ShowWarning(keyTwiceText(m_info, code));
             return true;
         }
     return false;
@@ -965,7 +944,7 @@ void BillEntryForm::FillSpToRow(int row, const QString& spCode)
 
 // ---- line arithmetic -------------------------------------------------------------------
 
-BillLine BillEntryForm::lineFromRow(int row, bool* readable) const
+BillLine BillEntryForm::lineFromRow(int row) const
 {
     BillLine l;
     l.sh = lineNumber(row);
@@ -977,8 +956,6 @@ BillLine BillEntryForm::lineFromRow(int row, bool* readable) const
             continue;
         }
         const std::optional<Money> m = Money::parse(text);
-        if (!m && readable && !text.isEmpty())
-            *readable = false;
         setLineValue(l, field, m.value_or(Money()));   // unreadable text counts 0
     }
     return l;
@@ -1216,9 +1193,8 @@ bool BillEntryForm::fail(const QString& text, QWidget* focus)
     return false;
 }
 
-Bill BillEntryForm::billFromForm(bool* readable) const
+Bill BillEntryForm::billFromForm(QList<int>* rows) const
 {
-    bool ok = true;
     Bill b;
     b.kind = m_info.kind;
     b.header = m_loaded.header;
@@ -1227,90 +1203,80 @@ Bill BillEntryForm::billFromForm(bool* readable) const
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (cell(r, 1).isEmpty())
             continue;
-        BillLine l = lineFromRow(r, &ok);
+        BillLine l = lineFromRow(r);
+        // The draft judges completeness: it is told which required cells are empty or do not
+        // read as numbers (the settled item's amounts are cells of the grid, not the line).
+        for (const QString& f : m_family.required) {
+            const QString text = cell(r, f);
+            if (text.isEmpty() || (isNumberLineField(f) && !Money::parse(text)))
+                l.unset << f;
+        }
         computeLine(m_info, l, rounding);
         b.lines << l;
+        if (rows)
+            rows->append(r);
     }
     b.header.billMoney = billTotal(m_info, b.lines);
-    if (readable)
-        *readable = ok;
     return b;
 }
 
 bool BillEntryForm::CheckInput()
 {
-    const BillTexts& t = m_info.texts;
-    if (m_code->text().trimmed().isEmpty())
-        return fail(kEmptyNumberText, m_code);
-    if (m_emp->text().trimmed().isEmpty()) {
-        fail(kChooseHandlerText, m_emp);
+    QList<int> rows;
+    const QList<DraftProblem> problems = BillDraft(billFromForm(&rows), m_stored).validate();
+    if (problems.isEmpty())
+        return true;
+    showProblem(problems.first(), rows);
+    return false;
+}
+
+void BillEntryForm::showProblem(const DraftProblem& p, const QList<int>& rows)
+{
+    if (p.line >= 0) {
+        moveToCell(rows.value(p.line), columnOf(p.lineField), false);
+        fail(p.text, nullptr);
+        return;
+    }
+    if (p.rule == DraftRule::NoLines) {
+        fail(p.text, m_grid);
+        return;
+    }
+    if (p.control == m_code->objectName()) {
+        fail(p.text, m_code);
+        return;
+    }
+    if (p.control == m_emp->objectName()) {
+        fail(p.text, m_emp);
         pickHandler();
-        return false;
+        return;
     }
-    QList<const EntryControl*> checked;
+    fail(p.text, p.control.isEmpty() ? nullptr : control(p.control));
+    if (p.rule != DraftRule::HeaderControl)
+        return;
+    // An empty control opens its picker or list, as Enter on it would.
     for (const EntryControl& c : m_info.entryControls)
-        if (c.checkOrder > 0 && !c.check.isEmpty())
-            checked << &c;
-    std::stable_sort(checked.begin(), checked.end(),
-                     [](const EntryControl* a, const EntryControl* b) { return a->checkOrder < b->checkOrder; });
-    for (const EntryControl* c : checked) {
-        if (!controlEmpty(*c))
-            continue;
-        fail(c->check, control(c->objectName));
-        if (c->kind == EntryControlKind::Party)
+        if (c.objectName == p.control && c.kind == EntryControlKind::Party) {
             pickPartner();
-        else if (PickList* list = pickList(c->objectName))
-            list->showPopup();
-        return false;
-    }
-    if (!t.checkSameWarehouse.isEmpty()) {
-        BillHeader h;
-        readHeader(h);
-        if (h.outCk == h.inCk)
-            return fail(t.checkSameWarehouse, control(QStringLiteral("cbbInCK")));
-    }
-    if (hooks().checkInput && !hooks().checkInput(*this))
-        return false;
-    if (m_opt == 0 && !m_stored) {
-        QString error;
-        const bool exists = HaveValue(m_db, m_info.headerTable, QStringLiteral("BillCode"), m_code->text().trimmed(), &error);
-        if (!error.isEmpty()) {
-            ShowError(kSaveErrorPrefix + error);
-            return false;
+            return;
         }
-        if (exists)
-            return fail(kAlreadySavedText, nullptr);
-    }
-    // Every row with a key needs the family's fields, numbers readable.
-    bool any = false;
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (cell(r, 1).isEmpty())
-            continue;
-        any = true;
-        bool complete = true;
-        for (const QString& f : m_family.required) {
-            const QString text = cell(r, f);
-            complete = complete && !text.isEmpty() && (!isNumberLineField(f) || Money::parse(text).has_value());
-        }
-        if (!complete) {
-            moveToCell(r, columnOf(m_info.enterWalk.value(0).second), false);
-            return fail(t.checkGrid, nullptr);
-        }
-    }
-    if (!any)
-        return fail(t.checkGrid, m_grid);
-    return true;
+    if (PickList* list = pickList(p.control))
+        list->showPopup();
 }
 
 bool BillEntryForm::SaveBill()
 {
     Bill b = billFromForm();
     const QString op = appState().CurrentUserName;
+    const QString provisional = m_code->text().trimmed();
+    const bool wasNew = !m_stored;
     StoreResult r = m_stored ? m_store.saveEdit(b, op) : m_store.saveNew(b, op);
     if (!r.ok) {
         ShowWarning(kSaveErrorPrefix + r.message);
         return false;
     }
+    // The number shown was provisional; another workstation may have taken it meanwhile.
+    if (wasNew && r.code != provisional)
+        ShowInfo(renumberedText(r.code));
     // The form shows what is stored now: the issued number, the line numbers, the edit token.
     QString error;
     std::optional<Bill> stored = m_store.load(m_info.kind, b.header.billCode, &error);

@@ -26,12 +26,8 @@ inline const QString kAuditQuestion = QStringLiteral("本单据尚未（审核�
 inline const QString kDraftSavedText = QStringLiteral("单据已成功保存为草稿。");
 inline const QString kFormAuditDoneText = QStringLiteral("单据（审核）成功！");
 inline const QString kFormAuditFailText = QStringLiteral("单据（审核）失败！");
-inline const QString kSameGoodsText = QStringLiteral("表格中已存在相同的行信息，请重新选择。");
 inline const QString kDeleteLineQuestion = QStringLiteral("是否真的要删除选中的信息行？删除后不能恢复。");
 inline const QString kClearGridQuestion = QStringLiteral("确定要清除表格中的数据吗？");
-inline const QString kEmptyNumberText = QStringLiteral("单据编号不能为空。");
-inline const QString kChooseHandlerText = QStringLiteral("请选择经手人。");
-inline const QString kAlreadySavedText = QStringLiteral("本单据已经保存，请新增另一张单据。");
 inline const QString kOpenFormFailedText = QStringLiteral("打开窗体失败。");
 inline const QString kSaveErrorPrefix = QStringLiteral("提示：");
 inline const QString kDiscardChangesQuestion = QStringLiteral("本单据已修改但尚未保存，确定要放弃修改并关闭窗口吗？");
@@ -47,14 +43,10 @@ struct EntryHooks
     // row (setCell by field) and return true when a line was filled.
     std::function<bool(BillEntryForm& form, int row)> pickKey;
     // Controls of kind Bank (or any other the form does not build): create the widget, write
-    // it into the header, show the header's value, and say whether it is empty.
+    // it into the header and show the header's value.
     std::function<QWidget*(BillEntryForm& form, const EntryControl& control)> createControl;
     std::function<void(const BillEntryForm& form, const EntryControl& control, BillHeader& header)> readControl;
     std::function<void(BillEntryForm& form, const EntryControl& control, const BillHeader& header)> loadControl;
-    std::function<bool(const BillEntryForm& form, const EntryControl& control)> controlEmpty;
-    // A further check after the header checks and before the lines; false refuses the save
-    // (the hook shows its own warning).
-    std::function<bool(BillEntryForm& form)> checkInput;
     // After a stored bill's lines are in the grid: cells that are not line fields (the
     // settled items' current amounts).
     std::function<void(BillEntryForm& form, const Bill& bill)> loadLines;
@@ -65,7 +57,7 @@ void setEntryHooks(BillFamily family, EntryHooks hooks);
 // the kind's row: a modal dialog in one of three modes (FOpt 0 add, 1 edit, 2 view) with
 //  - the header: number, date and handler, then the kind's entry controls (BillKindInfo::
 //    entryControls: partner, warehouses, in/out type, text boxes, bank box), each writing its
-//    header field; their checks run in the rows' check order;
+//    header field;
 //  - the grid of the kind's line columns (BillKindInfo::lineColumns), 50 line rows, cells
 //    addressed by field; typed cells are the editable columns; the family's line function
 //    (bills/LineArithmetic) computes the other cells and the total box after every edit;
@@ -73,6 +65,11 @@ void setEntryHooks(BillFamily family, EntryHooks hooks);
 //    count reads the ledger quantity of the chosen warehouse), the family's pickKey hook
 //    otherwise;
 //  - the buttons "新增(&A)", "保存(&S)", "打印(&P)", "审核(&Y)", "关闭(&C)".
+//
+// A save first asks the core's bill draft (BillDraft::validate, the rules every writer obeys)
+// and shows its first problem, moving the cursor to the control or cell it names. A new
+// bill's number is provisional: the store issues the real one at save, and a clerk whose
+// number another workstation took meanwhile is told the number the bill got.
 //
 // A kind plugs in with its row alone when its family is known: columns, Enter walk, header
 // controls, texts, lookup kind, print kind. A new family adds its line function and
@@ -136,8 +133,10 @@ public:
     void setCell(int row, int column, const QString& text);
     void setCell(int row, const QString& field, const QString& text);
     int columnOf(const QString& field) const;
-    // The bill as the form shows it.
-    Bill billFromForm(bool* readable = nullptr) const;
+    // The bill as the form shows it: the rows with a key, in grid order (`rows`, when given,
+    // receives the grid row of each line); empty or unreadable cells of the family's
+    // required fields are marked unset in their line.
+    Bill billFromForm(QList<int>* rows = nullptr) const;
     Money total() const { return m_total; }
     bool isDirty() const { return m_dirty; }
     bool isStored() const { return m_stored; }
@@ -200,11 +199,12 @@ private:
     std::optional<Bill> loadStored(const QString& billCode);
     bool goodsAlreadyInGrid(const QString& code) const;
     bool refusedOutOfStock(const QString& code, const QString& name);
-    bool controlEmpty(const EntryControl& c) const;
     void moveToCell(int row, int column, bool edit);
     void placeKeyButton();
     bool fail(const QString& text, QWidget* focus);
-    BillLine lineFromRow(int row, bool* readable = nullptr) const;
+    BillLine lineFromRow(int row) const;
+    // Shows an input problem of the draft and moves the cursor to what it names.
+    void showProblem(const DraftProblem& problem, const QList<int>& rows);
     bool confirmDiscard();
     const EntryHooks& hooks() const;
 

@@ -49,19 +49,12 @@ void loadBankBox(BillEntryForm& form, const EntryControl& c, const BillHeader& h
     list->setCurrentValue(QStringLiteral("%1)%2)%3").arg(h.bankId).arg(h.bankName, h.bankCode));
 }
 
-bool bankBoxEmpty(const BillEntryForm& form, const EntryControl& c)
-{
-    const PickList* list = form.pickList(c.objectName);
-    return !list || list->currentIndex() < 0 || KeyOf(list->currentText()) < 0;
-}
-
 EntryHooks bankHooks()
 {
     EntryHooks h;
     h.createControl = createBankBox;
     h.readControl = readBankBox;
     h.loadControl = loadBankBox;
-    h.controlEmpty = bankBoxEmpty;
     return h;
 }
 
@@ -87,7 +80,7 @@ bool pickOpenItem(BillEntryForm& form, int row)
         return false;
     for (int r = 0; r < form.strGrid()->rowCount(); ++r)
         if (form.cell(r, QStringLiteral("BusBillCode")) == number) {
-            ShowWarning(itemAlreadyListedText(number));
+            ShowWarning(keyTwiceText(form.info(), number));
             return false;
         }
     QString error;
@@ -135,7 +128,7 @@ bool pickFee(BillEntryForm& form, int row)
         return false;
     for (int r = 0; r < form.strGrid()->rowCount(); ++r)
         if (form.cell(r, QStringLiteral("FeeName")) == name) {
-            ShowWarning(kSameGoodsText);
+            ShowWarning(keyTwiceText(form.info(), name));
             return false;
         }
     QString error;
@@ -151,27 +144,6 @@ bool pickFee(BillEntryForm& form, int row)
     return true;
 }
 
-// A voucher's total must be positive; single lines may be negative.
-bool checkVoucherTotal(BillEntryForm& form)
-{
-    const BillTexts& t = form.info().texts;
-    form.recompute();
-    if (!form.edtMoney() || form.edtMoney()->text().trimmed().isEmpty()) {
-        ShowWarning(t.checkTotalEmpty);
-        return false;
-    }
-    if (form.total() <= Money()) {
-        ShowWarning(t.checkTotalZero);
-        return false;
-    }
-    return true;
-}
-
-}
-
-QString itemAlreadyListedText(const QString& billCode)
-{
-    return QStringLiteral("本单据【单据编号：%1】已经存在于列表中，请重新选择。").arg(billCode);
 }
 
 void installMoneyEntryHooks()
@@ -183,7 +155,6 @@ void installMoneyEntryHooks()
 
     EntryHooks voucher = bankHooks();
     voucher.pickKey = pickFee;
-    voucher.checkInput = checkVoucherTotal;
     setEntryHooks(BillFamily::Voucher, voucher);
 }
 

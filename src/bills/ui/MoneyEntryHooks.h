@@ -6,11 +6,9 @@ namespace nv {
 
 // The entry-form hooks of receipts and payments (the open-item picker, the bank box, the
 // settled items' current state on load) and of income and expense vouchers (the fee picker,
-// the bank box, the positive total). Installed at start with the bill pages.
+// the bank box). Installed at start with the bill pages.
 void installMoneyEntryHooks();
 
 inline const QString kChoosePartnerText = QStringLiteral("请选择往来单位。");
-// "本单据【单据编号：…】已经存在于列表中，请重新选择。"
-QString itemAlreadyListedText(const QString& billCode);
 
 }
