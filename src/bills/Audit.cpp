@@ -1,8 +1,10 @@
 #include "bills/Audit.h"
 
 #include "base/AppState.h"
+#include "base/IniFile.h"
 #include "base/Money.h"
 #include "base/Prompt.h"
+#include "base/SysSet.h"
 #include "bills/StockLedger.h"
 
 #include <QHash>
@@ -13,8 +15,10 @@ namespace nv {
 
 StockRules StockRules::fromSettings()
 {
-    const AppState& s = appState();
-    return StockRules{s.IfZeroStock != 0, s.NoOutStock != 0};
+    IniFile ini(SysSet::path());
+    ini.load();   // a missing file has every switch off
+    return StockRules{ini.intValue(QStringLiteral("SysSet"), QStringLiteral("IfZeroStock"), 0) != 0,
+                      ini.intValue(QStringLiteral("SysSet"), QStringLiteral("NoOutStock"), 0) != 0};
 }
 
 namespace {
@@ -82,8 +86,9 @@ QString warehouseName(Database& db, qint64 id)
 }
 
 // The refusal of a stock switch for a movement that takes `out` (negative) from a row that
-// held `onHand`; empty when the switches let it pass.
-QString stockRefusal(Database& db, const StockRules& rules, const Movement& m, Money onHand)
+// held `onHand`; empty when the switches let it pass. An un-audit names itself, since the
+// bill it takes back brought the goods in.
+QString stockRefusal(Database& db, const StockRules& rules, const Movement& m, Money onHand, bool audit)
 {
     const Money out = -m.count;
     if (out.units() <= 0)
@@ -97,8 +102,9 @@ QString stockRefusal(Database& db, const StockRules& rules, const Movement& m, M
     if (empty)
         return QStringLiteral("当商品库存小于等于零时不允许出库：商品【%1】在仓库【%2】的库存数量为%3。")
             .arg(item, warehouseName(db, m.stockId), onHand.format(pattern));
-    return QStringLiteral("不允许负库存：商品【%1】在仓库【%2】的库存数量为%3，本单据出库%4。")
-        .arg(item, warehouseName(db, m.stockId), onHand.format(pattern), out.format(pattern));
+    const QString text = audit ? QStringLiteral("不允许负库存：商品【%1】在仓库【%2】的库存数量为%3，本单据出库%4。")
+                               : QStringLiteral("不允许负库存：商品【%1】在仓库【%2】的库存数量为%3，去审本单据将减少%4。");
+    return text.arg(item, warehouseName(db, m.stockId), onHand.format(pattern), out.format(pattern));
 }
 
 // SQLite: the ledger movements of a stock bill as one upsert over its stored lines, summed
@@ -134,7 +140,7 @@ bool applyStock(EffectContext& c, QString* error)
     const BillKindInfo& k = c.k;
     const int direction = (k.ledger == LedgerEffect::Out ? -1 : 1) * c.sign;
     const QString source = sqliteMovementSource(k);
-    if (c.sign > 0 && (c.rules.noNegativeStock || c.rules.noOutOfStock)) {
+    if (c.rules.noNegativeStock || c.rules.noOutOfStock) {
         SqlQuery& q = c.db.prepared(QStringLiteral(
             "SELECT m.StockID, m.SpCode, m.SpName, m.q, COALESCE(s.SpCount, 0) AS OnHand FROM (%1) m "
             "LEFT JOIN StockInfo s ON s.StockID = m.StockID AND s.SpCode = m.SpCode "
@@ -153,7 +159,7 @@ bool applyStock(EffectContext& c, QString* error)
             m.spName = q.text(QStringLiteral("SpName"));
             m.count = Money::fromUnits(q.intValue(QStringLiteral("q")));
             c.refused = true;
-            *error = stockRefusal(c.db, c.rules, m, q.money(QStringLiteral("OnHand")));
+            *error = stockRefusal(c.db, c.rules, m, q.money(QStringLiteral("OnHand")), c.sign > 0);
             return false;
         }
     }
@@ -387,7 +393,7 @@ AuditResult runOnPostgres(Database& db, BillKind kind, const QString& code, cons
             m.spCode = q.text(QStringLiteral("badCode"));
             m.spName = q.text(QStringLiteral("badName"));
             m.count = q.money(QStringLiteral("badCount"));
-            const QString why = stockRefusal(db, rules, m, q.money(QStringLiteral("onHand")));
+            const QString why = stockRefusal(db, rules, m, q.money(QStringLiteral("onHand")), audit);
             return result(AuditStatus::Refused, why, Prompt::Kind::Warning, why);
         }
         if (has("badItem")) {
@@ -408,8 +414,9 @@ AuditResult runOnPostgres(Database& db, BillKind kind, const QString& code, cons
 }
 
 AuditResult run(Database& db, BillKind kind, const QString& billCode, const QString& operatorName, bool audit,
-                const StockRules& rules)
+                const StockRules& switches)
 {
+    const StockRules rules = audit ? switches : switches.forUnaudit();
     const BillKindInfo& k = billKind(kind);
     const BillTexts& t = k.texts;
     const QString code = billCode.trimmed();
@@ -484,9 +491,10 @@ AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, cons
     return run(db, kind, billCode, operatorName, true, rules);
 }
 
-AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName)
+AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName,
+                        const StockRules& rules)
 {
-    return run(db, kind, billCode, operatorName, false, StockRules{});
+    return run(db, kind, billCode, operatorName, false, rules);
 }
 
 // ---- PostgreSQL: an audit or un-audit as one statement ----
@@ -565,7 +573,7 @@ QString stockPart(const BillKindInfo& k, bool audit, const StockRules& rules, Po
                   QStringList& post, QStringList& wanted, QStringList& moved, QStringList& results)
 {
     const bool transfer = k.ledger == LedgerEffect::Transfer;
-    const bool check = audit && (rules.noNegativeStock || rules.noOutOfStock);
+    const bool check = rules.noNegativeStock || rules.noOutOfStock;
     const bool cost = k.costBearing;
     auto when = [](bool c, const QString& text) { return c ? text : QString(); };
     const QString on = QStringLiteral("true"), off = QStringLiteral("false");
@@ -614,8 +622,9 @@ QString stockPart(const BillKindInfo& k, bool audit, const StockRules& rules, Po
 
 }
 
-PostgresAuditStatement postgresAuditStatement(BillKind kind, bool audit, const StockRules& rules)
+PostgresAuditStatement postgresAuditStatement(BillKind kind, bool audit, const StockRules& switches)
 {
+    const StockRules rules = audit ? switches : switches.forUnaudit();
     const BillKindInfo& k = billKind(kind);
     PostgresAuditStatement st;
     const bool guard = !audit && !k.referencedBy.isEmpty();

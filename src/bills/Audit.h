@@ -26,9 +26,10 @@ namespace nv {
 //   3. apply the kind's effects on the stored lines with the sign of the direction:
 //      - stock ledger movements, one per (warehouse, goods code) summed over the bill's
 //        lines, applied in the order (warehouse, goods code) so that two bills moving the
-//        same goods never wait on each other in a cycle; the audit of a bill that takes
-//        stock out obeys the stock switches (StockRules) on the values the movement itself
-//        produced, so two workstations cannot both pass them;
+//        same goods never wait on each other in a cycle; a movement that takes stock out
+//        obeys the stock switches (StockRules) on the values the movement itself produced,
+//        so two workstations cannot both pass them: the audit of a bill that takes stock
+//        out, and the un-audit of one that brought stock in (stock-in, transfer, count gain);
 //      - settled amounts of the items a receipt/payment names: a trade bill only while it
 //        is audited (… AND IsSH=true), an opening balance whatever its IsSH; each item
 //        exactly one row, else the audit fails whole naming the item and why. Un-audit
@@ -63,18 +64,25 @@ struct StockRules
 {
     bool noNegativeStock = false;   // IfZeroStock "不允许负库存"
     bool noOutOfStock = false;      // NoOutStock "当商品库存小于等于零时不允许出库"
-    // The switches as read from SysSet.ini at start (the application state).
+    // The switches as SysSet.ini holds them now. Every audit and un-audit reads them here,
+    // whoever calls it (desktop, command line), so a switch changed in the system parameters
+    // holds at once and at every entry point.
     static StockRules fromSettings();
+    // The switches an un-audit obeys: it takes out what a stock-in brought, so only
+    // "不允许负库存" applies; "出库" concerns bills that take goods out.
+    StockRules forUnaudit() const { return StockRules{noNegativeStock, false}; }
 };
 
 AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName,
                       const StockRules& rules = StockRules::fromSettings());
-AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName);
+AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName,
+                        const StockRules& rules = StockRules::fromSettings());
 
 // The statement that audits (or un-audits) a bill of the kind on PostgreSQL in one round
 // trip, with its named parameters :code, :code2 and, where used, :code3 (the number), :f, :t
 // (IsSH before and after), :m (the operator), and those whose values the kind and direction
 // fix (`fixed`: the sign of a stock bill's movement, the line type texts of a receipt).
+// `rules` are those of the direction (forUnaudit() for an un-audit).
 // Exposed for the benchmark that runs it directly on libpq.
 struct PostgresAuditStatement
 {

@@ -1,6 +1,7 @@
 // Integrity rules of the audit that hold for every entry point (page, command line, import):
 // settlement of audited bills only, bills named by receipts, the stock switches.
 #include "base/AppState.h"
+#include "base/SysSet.h"
 #include "core/BillFixture.h"
 
 using namespace nv;
@@ -273,11 +274,71 @@ TEST_P(AuditRulesTest, StockSwitchMessagesNameItemWarehouseAndQuantity)
     const QString none = save(goodsBill(BillKind::SPCK, 2, {{"A01", "1", "0"}}));
     EXPECT_EQ(auditBill(db(), BillKind::SPCK, none, QStringLiteral("admin"), StockRules{false, true}).text,
               QStringLiteral("当商品库存小于等于零时不允许出库：商品【A01 商品A01】在仓库【门店】的库存数量为0.00。"));
-    // The switches follow the system parameters read at start.
-    appState().IfZeroStock = 1;
+    // The audit reads the switches from SysSet.ini itself, as they stand now.
+    TestHome home;
+    ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("IfZeroStock"), 1));
     EXPECT_EQ(auditBill(db(), BillKind::SXCH, code, QStringLiteral("admin")).status, AuditStatus::Refused);
-    resetAppState();
+    ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("IfZeroStock"), 0));
     EXPECT_TRUE(auditBill(db(), BillKind::SXCH, code, QStringLiteral("admin")).ok());
+}
+
+// Un-audit takes back what a stock-in brought: under "不允许负库存" it is refused when the
+// warehouse has since given out more than would remain. Warehouse 1 starts empty.
+struct UnauditCase
+{
+    const char* name;
+    BillKind kind;
+    GoodsLine line;
+    const char* sold;    // delivered from warehouse 1 after the bill's audit
+    StockRules rules;
+    bool refused;
+    const char* after;   // A01 in warehouse 1 after the un-audit
+};
+
+TEST_P(AuditRulesTest, UnauditBelowZeroIsRefusedUnderTheSwitch)
+{
+    const StockRules off, noNeg{true, false}, noOut{false, true};
+    const UnauditCase cases[] = {
+        {"receipt taken back below zero", BillKind::CKJH, {"A01", "10", "100"}, "8", noNeg, true, "2.0000"},
+        {"receipt taken back to exactly zero", BillKind::CKJH, {"A01", "10", "100"}, "0", noNeg, false, "0.0000"},
+        {"switch off: stock may go negative", BillKind::CKJH, {"A01", "10", "100"}, "8", off, false, "-8.0000"},
+        {"the out-of-stock switch does not govern un-audit", BillKind::CKJH, {"A01", "10", "100"}, "8", noOut, false, "-8.0000"},
+        {"other stock-in", BillKind::SPRK, {"A01", "5", "50"}, "4", noNeg, true, "1.0000"},
+        {"sales return", BillKind::SXTH, {"A01", "3", "30"}, "2", noNeg, true, "1.0000"},
+        {"transfer taken back from the receiving warehouse", BillKind::CKDB, {"A01", "5"}, "3", noNeg, true, "2.0000"},
+        {"count gain taken back", BillKind::KCPD, {"A01", "6"}, "4", noNeg, true, "2.0000"},
+        {"un-audit of a delivery gives stock back", BillKind::SXCH, {"A01", "2", "20"}, "0", noNeg, false, "0.0000"},
+    };
+    for (const UnauditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM StockInfo"));
+        Bill b = goodsBill(c.kind, 1, {c.line});
+        b.header.inCk = 1;
+        b.header.outCk = 2;
+        const QString code = save(b);
+        ASSERT_TRUE(auditBill(db(), c.kind, code, QStringLiteral("admin"), off).ok());
+        if (QByteArray(c.sold) != "0")
+            ASSERT_TRUE(auditBill(db(), BillKind::SXCH, save(goodsBill(BillKind::SXCH, 1, {{"A01", c.sold, "0"}})),
+                                  QStringLiteral("admin"), off).ok());
+        const LedgerRow other = ledger(2, "A01");
+        const AuditResult r = unauditBill(db(), c.kind, code, QStringLiteral("admin"), c.rules);
+        EXPECT_EQ(r.status, c.refused ? AuditStatus::Refused : AuditStatus::Done) << r.text.toStdString();
+        EXPECT_EQ(isAudited(c.kind, code), c.refused);
+        EXPECT_EQ(ledger(1, "A01").count.toDecimalText().toStdString(), c.after);
+        if (c.refused) {
+            EXPECT_EQ(captionOf(r.severity), QStringLiteral("系统警告"));
+            EXPECT_EQ(ledger(2, "A01").count, other.count);   // the sending side of a transfer is untouched
+        }
+    }
+    appState().CountFormat = QStringLiteral("0.00");
+    const QString receipt = booked(BillKind::CKJH, 1, {{"A01", "10", "100"}});
+    booked(BillKind::SXCH, 1, {{"A01", "4", "40"}});
+    EXPECT_EQ(unauditBill(db(), BillKind::CKJH, receipt, QStringLiteral("admin"), noNeg).text,
+              QStringLiteral("不允许负库存：商品【A01 商品A01】在仓库【总仓】的库存数量为6.00，去审本单据将减少10.00。"));
+    // Without rules given, the un-audit reads the switch from SysSet.ini.
+    TestHome home;
+    ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("IfZeroStock"), 1));
+    EXPECT_EQ(unauditBill(db(), BillKind::CKJH, receipt, QStringLiteral("admin")).status, AuditStatus::Refused);
 }
 
 // A receipt being saved on one workstation and an un-audit of the bill it names on another:

@@ -85,6 +85,43 @@ TEST_P(BillCommandsTest, AuditAsObeysTheOperatorAndHisRights)
     EXPECT_TRUE(audited());
 }
 
+// The stock switches of SysSet.ini hold for the command line as on the desktop: the audit
+// reads them itself.
+TEST_P(BillCommandsTest, AuditAndUnauditObeyTheStockSwitches)
+{
+    auto audited = [&](BillKind kind, const QString& code) { return BillStore(target()).load(kind, code)->header.isSH; };
+    auto onHand = [&](const char* code) {
+        auto row = StockLedger::row(target(), 1, QString::fromLatin1(code));
+        return row ? row->count.toDecimalText() : QString();
+    };
+    auto setSwitch = [](const char* key, int on) { ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QLatin1String(key), on)); };
+    const QString receipt = saved(BillKind::CKJH, {{"A01", "10", "100"}});
+    ASSERT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), receipt}), 0);
+
+    setSwitch("IfZeroStock", 1);
+    const QString tooMuch = saved(BillKind::SXCH, {{"A01", "12", "120"}});
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), tooMuch}), 1);
+    EXPECT_FALSE(audited(BillKind::SXCH, tooMuch));
+    EXPECT_EQ(onHand("A01"), QStringLiteral("10.0000"));
+    const QString eight = saved(BillKind::SXCH, {{"A01", "8", "80"}});
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), eight}), 0);
+    // Taking the receipt back would leave -8.
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("unaudit"), receipt}), 1);
+    EXPECT_TRUE(audited(BillKind::CKJH, receipt));
+    EXPECT_EQ(onHand("A01"), QStringLiteral("2.0000"));
+
+    setSwitch("IfZeroStock", 0);
+    setSwitch("NoOutStock", 1);
+    const QString none = saved(BillKind::SXCH, {{"B02", "1", "10"}});
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), none}), 1);
+    EXPECT_FALSE(audited(BillKind::SXCH, none));
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("unaudit"), receipt}), 0);
+
+    setSwitch("NoOutStock", 0);
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), none}), 0);
+    EXPECT_EQ(onHand("A01"), QStringLiteral("-8.0000"));
+}
+
 NV_ON_BOTH_ENGINES(BillCommandsTest);
 
 }

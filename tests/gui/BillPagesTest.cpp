@@ -3,6 +3,7 @@
 #include "base/AppState.h"
 #include "base/Clock.h"
 #include "base/Prompt.h"
+#include "base/SysSet.h"
 #include "framework/ui/DataGrid.h"
 #include "bills/BillStore.h"
 #include "bills/StockLedger.h"
@@ -406,7 +407,7 @@ private slots:
             QCOMPARE(again.pickList(QStringLiteral("cbbRkType"))->currentText(), QStringLiteral("赠品"));
         }
         {   // other stock-out of 4: the quantity only; the switch refuses an item not in stock
-            appState().NoOutStock = 1;
+            QVERIFY(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("NoOutStock"), 1));
             BillEntryForm f(db(), BillKind::SPCK);
             QVERIFY(f.prepareAdd());
             willPick(QStringLiteral("张三"));
@@ -424,7 +425,7 @@ private slots:
             f.setCell(0, QStringLiteral("SpQty"), QStringLiteral("4"));
             saveAndAudit(f);
             QCOMPARE(ledger("G1"), QStringLiteral("6.0000/25.0000"));
-            appState().NoOutStock = 0;
+            QVERIFY(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("NoOutStock"), 0));
 
             // Printed from the form through its own template: the preview saves a PDF.
             QVERIFY(QDir().mkpath(home().path() + QStringLiteral("Reports")));

@@ -862,7 +862,7 @@ bool BillEntryForm::goodsAlreadyInGrid(const QString& code) const
 bool BillEntryForm::refusedOutOfStock(const QString& code, const QString& name)
 {
     const std::optional<HeaderField> side = stockOutWarehouseField(m_info);
-    if (!side || !appState().NoOutStock)
+    if (!side || !StockRules::fromSettings().noOutOfStock)
         return false;
     QString list;
     for (const EntryControl& c : m_info.entryControls)
