@@ -14,6 +14,10 @@ namespace nv {
 // the user types into it. Bill lists, the bill entry grid, base-data lists, export and
 // printing read the same declaration; footers sum by field and grids address cells by
 // field, never by title or position.
+//
+// Footers add up amounts and quantities only. A unit figure (a Price column: unit prices,
+// average costs) is never summed, whatever `sum` says: its footer is empty, or, when
+// `averageBy` names the quantity column, the column's average weighted by that quantity.
 struct ColumnDef
 {
     QString field;
@@ -22,8 +26,14 @@ struct ColumnDef
     bool hidden = false;
     int width = 0;                     // in characters; 0 fits the content
     Qt::Alignment alignment = {};      // empty: numbers right, everything else left
-    bool sum = false;                  // the footer shows the column's sum
+    bool sum = false;                  // the footer shows the column's sum (never for a Price column)
     bool editable = false;             // entry grids: the cell is typed into
+    // A unit figure whose footer shows its average weighted by this quantity field: the sum
+    // of value × quantity over the rows that have a value, divided by the sum of their
+    // quantities (total cost ÷ total quantity for an average cost).
+    QString averageBy = {};
+
+    bool summed() const { return sum && format != FormatKind::Price; }
 
     QString shownTitle() const { return title.isEmpty() ? field : title; }
     Qt::Alignment shownAlignment() const
@@ -48,8 +58,18 @@ inline QStringList sumFieldsOf(const QList<ColumnDef>& columns)
 {
     QStringList r;
     for (const ColumnDef& c : columns)
-        if (c.sum)
+        if (c.summed())
             r << c.field;
+    return r;
+}
+
+// The columns whose footer shows a weighted average, in declaration order.
+inline QList<ColumnDef> averagedColumnsOf(const QList<ColumnDef>& columns)
+{
+    QList<ColumnDef> r;
+    for (const ColumnDef& c : columns)
+        if (!c.averageBy.isEmpty())
+            r << c;
     return r;
 }
 

@@ -47,10 +47,12 @@ QList<ReportKindInfo> stockAndMoney()
     stock.shape = PageShape::Plain;
     stock.dates = DateDefault::None;
     stock.refreshPadded = true;
-    stock.columns = {hidden("ClassID", F::Integer), col("StockID", "仓库ID", F::Integer), col("SpCode", "商品编码"),
-                     col("SpName", "商品名称"), col("SpKg", "规格型号"), col("SpDw", "单位"), hidden("SpClass"),
-                     summed(col("SpCount", "库存数量", F::Count)), col("SpAgvPrice", "成本", F::Price), hidden("SpCosQty", F::Count),
-                     col("SpMoney", "金额", F::Money), col("SpColor", "颜色"), col("SpHI", "库存上限", F::Count),
+    // 成本 is the item's average cost over all warehouses and 金额 the stock at that cost.
+    stock.columns = {hidden("ClassID", F::Integer), col("StockID", "仓库ID", F::Integer), col("CKName", "仓库名称"),
+                     col("SpCode", "商品编码"), col("SpName", "商品名称"), col("SpKg", "规格型号"), col("SpDw", "单位"),
+                     hidden("SpClass"), summed(col("SpCount", "库存数量", F::Count)), col("SpAgvPrice", "成本", F::Price),
+                     hidden("SpCosQty", F::Count), summed(col("SpMoney", "金额", F::Money)), col("SpColor", "颜色"),
+                     col("SpHI", "库存上限", F::Count),
                      col("SpLow", "库存下限", F::Count), col("SpPinPai", "品牌"), col("SpSN", "条码")};
     QStringList searchCaptions;
     for (const StockSearchField& f : stockSearchFields())
@@ -167,8 +169,11 @@ QList<ReportKindInfo> salesAndProfit()
         r.viewButton = true;
         r.columns = keys;
         r.columns << summed(alias("销售总数量", F::Count)) << summed(alias("销售总金额", F::Money));
-        if (r.variant == QLatin1String("goods"))
-            r.columns << summed(alias("平均成本", F::Money));
+        if (r.variant == QLatin1String("goods")) {
+            ColumnDef average = alias("平均成本", F::Price);
+            average.averageBy = S("销售总数量");
+            r.columns << average;
+        }
         r.columns << summed(alias("销售总成本", F::Money)) << summed(alias(profitTitle, F::Money));
         r.chart = ChartKind::RankingBars;
         r.chartValue = S(profitTitle);
@@ -221,7 +226,7 @@ QList<ColumnDef> detailColumns(const DetailSpec& d, const BillKindInfo& k)
         c << col("UnitCode", pReturn ? "往来单位简码" : "往来单位编码") << col("TheUnit", "往来单位名称") << handlerCol
           << col("DBillCode", "订货单号") << col("IsSH", "审核状态") << col("SpCode", "商品编码") << col("SpName", "商品名称")
           << col("SpKg", "规格及型号") << col("SpDw", "计量单位") << summed(col("SpQty", qty, F::Count))
-          << summed(col("SpPrice", price, F::Price)) << summed(col("SpMoney", money, F::Money)) << col("SpNote", note) << col("SHMan", "审核人");
+          << col("SpPrice", price, F::Price) << summed(col("SpMoney", money, F::Money)) << col("SpNote", note) << col("SHMan", "审核人");
         if (d.bill != BillKind::SXTH)
             c << col("JK", "折扣", F::Price) << col("JKPrice", sales ? "折扣价" : "折后价", F::Price) << col("SpColor", "颜色");
         break;

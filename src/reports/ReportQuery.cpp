@@ -74,14 +74,27 @@ QString filterClauses(Builder& b, const ReportKindInfo& kind, const ReportParams
     return out;
 }
 
+// The average cost of every goods item over all its ledger rows: one row per item, so a
+// line is costed once whatever the number of warehouses that hold the item. 0 when the
+// quantity basis is 0 or less; items without ledger rows have none (null) and count in
+// neither cost nor profit.
+const QString kAverageCost = QStringLiteral(
+    "(SELECT SpCode, CASE WHEN COALESCE(SUM(SpCosQty), 0) > 0 THEN ROUND(SUM(SpMoney) / SUM(SpCosQty), 4) ELSE 0 END "
+    "AS AvgCost FROM StockInfo GROUP BY SpCode) c");
+
+// Stock is valued at the item's average cost, the same in every warehouse: a ledger row's
+// own pool holds only what was bought into that warehouse and is never lowered by sales,
+// stock-outs or counts, so goods that came by transfer would show no value and goods sold
+// would keep theirs. 金额 is the quantity on hand times that cost.
 QString stockStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
 {
     QString sql = QStringLiteral(
-        "SELECT a.ClassID AS ClassID, b.StockID AS StockID, b.SpCode AS SpCode, b.SpName AS SpName, b.SpKg AS SpKg, "
-        "b.SpDw AS SpDw, b.SpClass AS SpClass, b.SpCount AS SpCount, "
-        "CASE WHEN b.SpCosQty > 0 THEN ROUND(b.SpMoney / b.SpCosQty, 4) ELSE 0 END AS SpAgvPrice, b.SpCosQty AS SpCosQty, "
-        "b.SpMoney AS SpMoney, b.SpColor AS SpColor, a.SpHi AS SpHI, a.SpLow AS SpLow, a.SpPinPai AS SpPinPai, a.SpSN AS SpSN "
-        "FROM StockInfo b LEFT JOIN ZlSpInfo a ON a.SpCode = b.SpCode WHERE 1=1");
+        "SELECT a.ClassID AS ClassID, b.StockID AS StockID, w.CKName AS CKName, b.SpCode AS SpCode, b.SpName AS SpName, "
+        "b.SpKg AS SpKg, b.SpDw AS SpDw, b.SpClass AS SpClass, b.SpCount AS SpCount, COALESCE(c.AvgCost, 0) AS SpAgvPrice, "
+        "b.SpCosQty AS SpCosQty, ROUND(COALESCE(b.SpCount, 0) * COALESCE(c.AvgCost, 0), 4) AS SpMoney, b.SpColor AS SpColor, "
+        "a.SpHi AS SpHI, a.SpLow AS SpLow, a.SpPinPai AS SpPinPai, a.SpSN AS SpSN "
+        "FROM StockInfo b LEFT JOIN ZlSpInfo a ON a.SpCode = b.SpCode LEFT JOIN ZlCKInfo w ON w.ID = b.StockID "
+        "LEFT JOIN %1 ON c.SpCode = b.SpCode WHERE 1=1").arg(kAverageCost);
     sql += filterClauses(b, kind, p);
     const int search = kind.filterIndex(S("查询内容"));
     const QString text = p.filters.value(search).toString().trimmed();
@@ -246,14 +259,6 @@ QString profitLines(Builder& b, const ReportParams& p, std::initializer_list<Pro
     }
     return QStringLiteral("(") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") t");
 }
-
-// The average cost of every goods item over all its ledger rows: one row per item, so a
-// line is costed once whatever the number of warehouses that hold the item. 0 when the
-// quantity basis is 0 or less; items without ledger rows have none (null) and count in
-// neither cost nor profit.
-const QString kAverageCost = QStringLiteral(
-    "(SELECT SpCode, CASE WHEN COALESCE(SUM(SpCosQty), 0) > 0 THEN ROUND(SUM(SpMoney) / SUM(SpCosQty), 4) ELSE 0 END "
-    "AS AvgCost FROM StockInfo GROUP BY SpCode) c");
 
 // Cost of sales is quantity times the item's average cost.
 //  - by goods: the lines are summed per item before the cost is joined, so the join meets
@@ -503,7 +508,8 @@ bool ReportModel::run(const ReportParams& params, QString* error)
     c.binds = st.binds;
     if (!refresh(c, error))
         return false;
-    if (!m_kind.grouped())
+    const QList<ColumnDef> averaged = averagedColumnsOf(m_kind.columns);
+    if (!m_kind.grouped() && averaged.isEmpty())
         return true;
     while (canFetchMore())
         fetchMore();
@@ -519,6 +525,22 @@ bool ReportModel::run(const ReportParams& params, QString* error)
         for (int row = 0; column >= 0 && row < rowCount(); ++row)
             total += Money::fromVariant(data(index(row, column), Qt::EditRole));
         sums.insert(field, total);
+    }
+    // A unit figure's footer: its average weighted by the quantity, over the rows that
+    // have one (an item never received has no cost and is left out of both sums).
+    for (const ColumnDef& a : averaged) {
+        const int column = columnOf(a.field);
+        const int weight = columnOf(a.averageBy);
+        Money weighted, quantity;
+        for (int row = 0; column >= 0 && weight >= 0 && row < rowCount(); ++row) {
+            const QVariant v = data(index(row, column), Qt::EditRole);
+            if (v.isNull() || !v.isValid())
+                continue;
+            const Money q = Money::fromVariant(data(index(row, weight), Qt::EditRole));
+            weighted += Money::fromVariant(v) * q;
+            quantity += q;
+        }
+        sums.insert(a.field, weighted.dividedBy(quantity));
     }
     m_rowSums = sums;
     return true;

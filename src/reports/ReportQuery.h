@@ -73,8 +73,9 @@ public:
     // rows are all read here and its footer sums taken from them.
     bool run(const ReportParams& params, QString* error = nullptr);
     const ReportParams& params() const { return m_params; }
-    // The footer sums of the kind's summed columns, formatted as the grid shows them, by
-    // field: from the rows of a grouped report, else from one aggregate query.
+    // The footers of the kind's summed and averaged columns, formatted as the grid shows
+    // them, by field: from the rows of a grouped report (or of one with an averaged
+    // column), else from one aggregate query.
     bool footerSums(QMap<QString, QString>* out, QString* error = nullptr) const;
     // The cell as the grid shows it.
     QString cellText(int row, int column) const;
@@ -82,7 +83,7 @@ public:
 private:
     const ReportKindInfo& m_kind;
     ReportParams m_params;
-    std::optional<QMap<QString, Money>> m_rowSums;   // grouped reports: the sums of the rows read
+    std::optional<QMap<QString, Money>> m_rowSums;   // reports read whole: the footers of the rows read
 };
 
 // The parameters as one line for printed reports: "2026-03-01 至 2026-03-31  往来单位：K1 …".

@@ -235,16 +235,16 @@ TEST_P(ReportsTest, EveryReportGivesTheHandWorkedFigures)
     using K = ReportKind;
     const auto none = [](ReportsTest*, ReportParams&) {};
     const QList<Case> cases = {
-        {"stock: every ledger row, unknown items with empty goods columns, cost from the basis", K::ViewStock, none,
-         {"StockID", "SpCode", "SpName", "SpCount", "SpAgvPrice", "SpLow", "SpPinPai"},
-         {"1|A1|甲|3.00|10.00|5.00|", "1|A2|甲|0.00|0.00|0.00|", "1|A3|丙|9.00|0.00|0.00|", "1|Z9|旧商品|2.00|0.00||",
-          "2|A1|甲|10.00|10.00|5.00|", "3|A1|甲|5.00|0.00|5.00|"},
-         {{"SpCount", "29.00"}}},
+        {"stock: every ledger row valued at the item's average cost over all warehouses, names beside ids", K::ViewStock, none,
+         {"StockID", "CKName", "SpCode", "SpName", "SpCount", "SpAgvPrice", "SpMoney", "SpLow", "SpPinPai"},
+         {"1|主仓|A1|甲|3.00|10.00|30.00|5.00|", "1|主仓|A2|甲|0.00|0.00|0.00|0.00|", "1|主仓|A3|丙|9.00|0.00|0.00|0.00|",
+          "1|主仓|Z9|旧商品|2.00|0.00|0.00||", "2||A1|甲|10.00|10.00|100.00|5.00|", "3||A1|甲|5.00|10.00|50.00|5.00|"},
+         {{"SpCount", "29.00"}, {"SpMoney", "180.00"}}},
         {"stock: one warehouse", K::ViewStock, [](ReportsTest* t, ReportParams& p) { t->filter(p, K::ViewStock, "仓库", "1"); },
-         {"SpCode"}, {"A1", "A2", "A3", "Z9"}, {{"SpCount", "14.00"}}},
+         {"SpCode"}, {"A1", "A2", "A3", "Z9"}, {{"SpCount", "14.00"}, {"SpMoney", "30.00"}}},
         {"stock: one class, its own items only", K::ViewStock,
          [](ReportsTest* t, ReportParams& p) { t->filter(p, K::ViewStock, "商品类别", "1"); }, {"StockID", "SpCode"},
-         {"1|A1", "2|A1", "3|A1"}, {{"SpCount", "18.00"}}},
+         {"1|A1", "2|A1", "3|A1"}, {{"SpCount", "18.00"}, {"SpMoney", "180.00"}}},
         {"stock: name search, exact, within a warehouse", K::ViewStock,
          [](ReportsTest* t, ReportParams& p) {
              t->filter(p, K::ViewStock, "仓库", "1");
@@ -252,9 +252,9 @@ TEST_P(ReportsTest, EveryReportGivesTheHandWorkedFigures)
              t->choose(p, K::ViewStock, ChoiceRole::Variant, 1);
              t->choose(p, K::ViewStock, ChoiceRole::Toggle, 1);
          },
-         {"SpCode"}, {"A1", "A2"}, {{"SpCount", "3.00"}}},
+         {"SpCode"}, {"A1", "A2"}, {{"SpCount", "3.00"}, {"SpMoney", "30.00"}}},
         {"stock: a search text with wildcards is taken literally", K::ViewStock,
-         [](ReportsTest* t, ReportParams& p) { t->filter(p, K::ViewStock, "查询内容", S("%")); }, {"SpCode"}, {}, {{"SpCount", "0.00"}}},
+         [](ReportsTest* t, ReportParams& p) { t->filter(p, K::ViewStock, "查询内容", S("%")); }, {"SpCode"}, {}, {{"SpCount", "0.00"}, {"SpMoney", "0.00"}}},
         {"in/out: audited movements signed, transfers never", K::InOutDetail, none, {"单据编号", "库存变动", "商品编码"},
          {"C1|-2.00|A2", "I1|7.00|A3", "P1|5.00|A1", "R1|2.00|A1", "S1|-10.00|A1", "S1|-2.00|A2", "S2|-1.00|A4", "S5|-1.00|A2",
           "T1|-1.00|A1"},
@@ -313,10 +313,11 @@ TEST_P(ReportsTest, EveryReportGivesTheHandWorkedFigures)
              t->filter(p, K::CustomSale, "审核状态", S("已审核"));
          },
          {"客户简码", "销售额"}, {"K1|160.00"}, {{"销售量", "10.00"}, {"销售额", "160.00"}}},
+        // The footer of 平均成本 is no sum: total cost ÷ the quantity of the items that have a cost, 80 / 11.
         {"goods profit: average over warehouses, basis 0 gives 0, no ledger gives none", K::CountSpCos, none,
          {"商品编码", "销售总数量", "销售总金额", "平均成本", "销售总成本", "商品利润"},
          {"A1|8.00|120.00|10.00|80.00|40.00", "A2|3.00|60.00|0.00|0.00|60.00", "A4|1.00|30.00|||"},
-         {{"销售总数量", "12.00"}, {"销售总金额", "210.00"}, {"平均成本", "10.00"}, {"销售总成本", "80.00"}, {"商品利润", "100.00"}}},
+         {{"销售总数量", "12.00"}, {"销售总金额", "210.00"}, {"平均成本", "7.27"}, {"销售总成本", "80.00"}, {"商品利润", "100.00"}}},
         {"partner profit: partners of the master only", K::CountCustomCos, none,
          {"往来单位编码", "联系人", "销售总数量", "销售总金额", "销售总成本", "客户利润"},
          {"K1|甲经理|10.00|160.00|80.00|80.00", "K2||1.00|30.00||"},
@@ -324,17 +325,17 @@ TEST_P(ReportsTest, EveryReportGivesTheHandWorkedFigures)
         {"employee profit: a shared name counts for each", K::CountEmpCos, none, {"工号", "销售总金额", "员工利润"},
          {"E1|160.00|80.00", "E2|160.00|80.00", "E3|30.00|"},
          {{"销售总数量", "21.00"}, {"销售总金额", "350.00"}, {"销售总成本", "160.00"}, {"员工利润", "160.00"}}},
-        {"purchase detail sums the price column too", K::CKJHDetail, none, {"BillCode", "SpQty", "IsSH"}, {"P1|5.00|已审核"},
-         {{"SpQty", "5.00"}, {"SpMoney", "50.00"}, {"SpPrice", "10.00"}}},
+        {"purchase detail: no sum of the price column", K::CKJHDetail, none, {"BillCode", "SpQty", "IsSH"}, {"P1|5.00|已审核"},
+         {{"SpQty", "5.00"}, {"SpMoney", "50.00"}}},
         {"sales detail: audited lines of the month", K::SXCHDetail, none, {"BillCode", "SpCode"},
-         {"S1|A1", "S1|A2", "S2|A4", "S5|A2"}, {{"SpQty", "14.00"}, {"SpPrice", "85.00"}, {"SpMoney", "240.00"}}},
+         {"S1|A1", "S1|A2", "S2|A4", "S5|A2"}, {{"SpQty", "14.00"}, {"SpMoney", "240.00"}}},
         {"sales detail: one partner, every state", K::SXCHDetail,
          [](ReportsTest* t, ReportParams& p) {
              t->filter(p, K::SXCHDetail, "往来单位", "K1");
              t->choose(p, K::SXCHDetail, ChoiceRole::AuditOption, 2);
          },
          {"BillCode", "SpName", "IsSH"}, {"S1|甲|已审核", "S1|甲|已审核", "S3|甲旧|未审核"},
-         {{"SpQty", "17.00"}, {"SpPrice", "50.00"}, {"SpMoney", "265.00"}}},
+         {{"SpQty", "17.00"}, {"SpMoney", "265.00"}}},
         {"stock count detail", K::KCPDDetail, none, {"BillCode", "SpPDQty", "SpSysQty", "SpQty"}, {"C1|3.00|5.00|-2.00"},
          {{"SpQty", "-2.00"}}},
         {"receipt lines", K::SXSKDetail, none, {"BillCode", "BusBillCode", "ThisGet"}, {"SK1|S1|100.00"}, {{"ThisGet", "100.00"}}},
@@ -426,6 +427,15 @@ TEST(ReportKindsTable, EveryKindHasOneRowWithUniqueNamesAndDeclaredSums)
         forms << r.form.toLower();
         for (const QString& s : r.sumFields())
             EXPECT_NE(r.titleOf(s), QString()) << r.key.toStdString();
+        for (const ColumnDef& c : r.columns) {
+            // Unit prices and average costs are never added up.
+            if (c.format == FormatKind::Price) {
+                EXPECT_FALSE(r.sumFields().contains(c.field)) << r.key.toStdString() << " " << c.field.toStdString();
+            }
+            if (!c.averageBy.isEmpty()) {
+                EXPECT_GE(columnIndexOf(r.columns, c.averageBy), 0) << r.key.toStdString();
+            }
+        }
         if (!r.chartValue.isEmpty()) {
             EXPECT_TRUE(std::any_of(r.columns.begin(), r.columns.end(), [&](const ColumnDef& c) { return c.field == r.chartValue; }));
         }

@@ -1,5 +1,6 @@
 #include "bills/LedgerCheck.h"
 #include "core/BillFixture.h"
+#include "reports/ReportQuery.h"
 
 using namespace nv;
 using namespace nv::test;
@@ -47,6 +48,47 @@ TEST_P(StockLedgerTest, AverageCostOverTwoWarehouses)
     booked(BillKind::SXCH, 3, {{"Z09", "1", "1"}});
     EXPECT_TRUE(StockLedger::averageCost(db(), QStringLiteral("Z09")).isZero());
     EXPECT_TRUE(StockLedger::averageCost(M("50"), M("-2")).isZero());
+}
+
+// The stock view values what is on hand at the item's average cost (all warehouses' pools ÷
+// their cost quantities): a sale lowers the value, a transfer carries it to the receiving
+// warehouse, a new receipt moves the cost everywhere. Figures worked by hand.
+TEST_P(StockLedgerTest, StockViewValuesStockAtTheAverageCost)
+{
+    exec(QStringLiteral("INSERT INTO ZlCKInfo (ID, CKName) VALUES (1, '总仓'), (2, '门店')"));
+    auto view = [&] {
+        const ReportKindInfo& kind = reportKind(ReportKind::ViewStock);
+        ReportModel m(db(), kind);
+        QString error;
+        EXPECT_TRUE(m.run(ReportParams::defaults(kind, QDate(2026, 3, 5)), &error)) << error.toStdString();
+        QStringList rows;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QStringList cells;
+            for (const char* f : {"StockID", "CKName", "SpCount", "SpAgvPrice", "SpMoney"})
+                cells << m.cellText(r, m.columnOf(QLatin1String(f)));
+            rows << cells.join(QLatin1Char('|'));
+        }
+        QMap<QString, QString> footer;
+        EXPECT_TRUE(m.footerSums(&footer, &error)) << error.toStdString();
+        rows << QStringLiteral("合计|") + footer.value(QStringLiteral("SpCount")) + QLatin1Char('|')
+                    + footer.value(QStringLiteral("SpMoney"));
+        return rows;
+    };
+    booked(BillKind::CKJH, 1, {{"A01", "200", "5400"}});
+    EXPECT_EQ(view(), (QStringList{"1|总仓|200.00|27.00|5400.00", "合计|200.00|5400.00"}));
+
+    booked(BillKind::SXCH, 1, {{"A01", "77", "2500"}});   // 123 left, at 27
+    EXPECT_EQ(view(), (QStringList{"1|总仓|123.00|27.00|3321.00", "合计|123.00|3321.00"}));
+
+    Bill transfer = goodsBill(BillKind::CKDB, 1, {{"A01", "23"}});
+    transfer.header.outCk = 1;
+    transfer.header.inCk = 2;
+    ASSERT_TRUE(auditBill(db(), BillKind::CKDB, save(transfer), QStringLiteral("admin")).ok());
+    EXPECT_EQ(view(), (QStringList{"1|总仓|100.00|27.00|2700.00", "2|门店|23.00|27.00|621.00", "合计|123.00|3321.00"}));
+
+    // (5400 + 3000) / (200 + 100) = 28 in both warehouses.
+    booked(BillKind::CKJH, 2, {{"A01", "100", "3000"}});
+    EXPECT_EQ(view(), (QStringList{"1|总仓|100.00|28.00|2800.00", "2|门店|123.00|28.00|3444.00", "合计|223.00|6244.00"}));
 }
 
 TEST_P(StockLedgerTest, StoredQuantityIsBookedAtFourDecimals)

@@ -142,7 +142,10 @@ private slots:
             QVERIFY2(m_printed.size() == 1, name);
             QCOMPARE(m_printed[0].first, kind.printKind);
             const ReportData& data = m_printed[0].second;
-            for (const QString& field : kind.sumFields()) {
+            QStringList footed = kind.sumFields();
+            for (const ColumnDef& a : averagedColumnsOf(kind.columns))
+                footed << a.field;
+            for (const QString& field : footed) {
                 const int c = page->model()->columnOf(field);
                 const int printed = data.detail.indexOf(kind.titleOf(field));
                 QVERIFY2(printed >= 0, qPrintable(kind.key + " " + field));

@@ -213,7 +213,11 @@ Money ReportTable::sum(int column) const
 
 QString ReportTable::footerText(int column, const AppState& state) const
 {
-    if (column < 0 || column >= columns.size() || !columns[column].sum)
+    if (column < 0 || column >= columns.size())
+        return QString();
+    if (!columns[column].footer.isEmpty())
+        return columns[column].footer;
+    if (!columns[column].sum)
         return QString();
     return sumText(column, state);
 }
@@ -237,7 +241,7 @@ QString ReportTable::sumText(int column, const AppState& state) const
 bool ReportTable::hasFooter() const
 {
     for (const ReportColumn& c : columns)
-        if (c.sum && c.visible)
+        if ((c.sum || !c.footer.isEmpty()) && c.visible)
             return true;
     return false;
 }
@@ -323,6 +327,7 @@ ReportTable tableFromModel(const GridPrintRequest& request)
         col.title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         col.name = col.title;
         col.sum = sums.contains(col.title, Qt::CaseInsensitive);
+        col.footer = request.footerTexts.value(col.title);
         const QVariant kind = m->headerData(c, Qt::Horizontal, ColumnFormatRole);
         const QVariant align = m->rowCount() > 0 ? m->data(m->index(0, c), Qt::TextAlignmentRole) : QVariant();
         col.rightAligned = col.sum || (kind.isValid() && isNumericKind(FormatKind(kind.toInt())))

@@ -6,6 +6,7 @@
 #include "base/Money.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -31,6 +32,7 @@ struct ReportColumn
     bool visible = true; // the generic templates print visible columns only
     bool sum = false;    // the footer shows the column's sum
     bool rightAligned = false;   // numbers line up on the right
+    QString footer;      // a footer given as text (a weighted average); shown instead of a sum
 };
 
 // A dataset handed to a template: named columns and rows of raw values. Looked up by
@@ -53,7 +55,8 @@ public:
     Money sum(int column) const;
     // The sum of a column formatted as the column is shown (grid texts keep their decimals).
     QString sumText(int column, const AppState& state) const;
-    // The footer text of a column: its sum when the column is summed, else empty.
+    // The footer text of a column: its given footer, else its sum when the column is
+    // summed, else empty.
     QString footerText(int column, const AppState& state) const;
     bool hasFooter() const;
 };
@@ -97,6 +100,7 @@ struct GridPrintRequest
     QList<int> columns;        // the visible model columns in the order shown; empty = all
     QString title;
     QStringList sumTitles;     // column titles whose footer shows a sum ("单据金额,已付金额")
+    QMap<QString, QString> footerTexts;   // by column title: footers computed elsewhere (averages)
     int currentRow = 0;        // the master row
 };
 

@@ -577,6 +577,11 @@ void ReportPage::PrintRecord()
     request.title = m_kind.caption;
     for (const QString& f : m_kind.sumFields())
         request.sumTitles << m_kind.titleOf(f);
+    const QList<ColumnDef> averaged = averagedColumnsOf(m_kind.columns);
+    QMap<QString, QString> footers;
+    if (!averaged.isEmpty() && m_model->footerSums(&footers))
+        for (const ColumnDef& c : averaged)
+            request.footerTexts.insert(c.shownTitle(), footers.value(c.field));
     const QModelIndex current = grid()->view()->currentIndex();
     request.currentRow = current.isValid() ? current.row() : 0;
     ReportData data = gridReport(m_kind.caption, request);
