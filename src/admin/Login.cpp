@@ -78,6 +78,37 @@ LoginOutcome check(Database& db, const QString& code, const QString& name, const
     return {true, LoginField::None, q.text(QStringLiteral("UserCode")), q.text(QStringLiteral("UserName")), {}};
 }
 
+Notice authenticate(Database& db, const QString& who, const QString& password, Actor* actor)
+{
+    const QString key = who.trimmed();
+    if (key.isEmpty())
+        return {Prompt::Kind::LoginWarning, QStringLiteral("请键入用户编码。")};
+    SqlQuery q(db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo WHERE UserCode=:who OR UserName=:who2 ORDER BY UserCode"));
+    q.bindText(QStringLiteral(":who"), key).bindText(QStringLiteral(":who2"), key);
+    if (!q.exec())
+        return {Prompt::Kind::Error, q.errorText()};
+    QList<OperatorKey> found;
+    while (q.next())
+        found.append({q.text(QStringLiteral("UserCode")), q.text(QStringLiteral("UserName"))});
+    const OperatorKey* hit = nullptr;
+    for (const OperatorKey& o : found)
+        if (o.code == key)
+            hit = &o;
+    if (!hit && found.size() == 1)
+        hit = &found.first();
+    if (!hit) {
+        if (found.isEmpty())
+            return {Prompt::Kind::LoginWarning, QStringLiteral("此用户编码不存在。")};
+        return {Prompt::Kind::LoginWarning, QStringLiteral("有多个操作员名为“%1”，请用操作员编码。").arg(key)};
+    }
+    // The login window requires a name; an operator stored without one still proves himself by code.
+    const LoginOutcome out = check(db, hit->code, hit->name.trimmed().isEmpty() ? hit->code : hit->name, password);
+    if (!out.ok)
+        return out.notice;
+    *actor = Actor::of(out.userCode, out.userName);
+    return {};
+}
+
 bool apply(const LoginOutcome& outcome, QString* error)
 {
     AppState& s = appState();

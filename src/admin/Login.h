@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Actor.h"
 #include "base/Notice.h"
 #include "db/Database.h"
 
@@ -42,6 +43,12 @@ std::optional<OperatorKey> lookupByName(Database& db, const QString& name, QStri
 // login warning: caption "提示", warning icon) for the dialog to show, and says where the
 // focus goes.
 LoginOutcome check(Database& db, const QString& code, const QString& name, const QString& password);
+
+// The command line's operator proves who he is as at the login window: `who` is his code or
+// his name (a code wins over a name; a name several operators share is refused), then the
+// login's checks and texts with his password. Fills *actor and returns an empty notice
+// when he passed.
+Notice authenticate(Database& db, const QString& who, const QString& password, Actor* actor);
 
 // After a successful check: CurrentUserCode/CurrentUserName, and the code remembered as
 // LastLoginUser in SysSet.ini. False with the reason when the file could not be written

@@ -1,5 +1,6 @@
 #include "admin/Maintenance.h"
 
+#include "admin/Rights.h"
 #include "base/Paths.h"
 #include "db/AccountSetFiles.h"
 #include "db/Schema.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
@@ -17,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <libpq-fe.h>
 #include <cstring>
 #include <unistd.h>
 
@@ -185,7 +189,7 @@ bool sqliteBackup(Database& db, const QString& file, QString* error)
 }
 
 // The checks of an account-set file, on a connection that only reads.
-bool sqliteCheckFile(const QString& file, QString* error)
+bool sqliteCheckFile(const QString& file, QString* error, int* versionOut = nullptr)
 {
     PlainConnection c(file, true);
     if (!c.isOpen())
@@ -211,12 +215,14 @@ bool sqliteCheckFile(const QString& file, QString* error)
     const int version = q.value(0).toInt();
     if (version < 1 || version > schema::currentVersion())
         return fail(error, QStringLiteral("账套文件的版本（%1）与本程序（%2）不符。").arg(version).arg(schema::currentVersion()));
+    if (versionOut)
+        *versionOut = version;
     return true;
 }
 
 // A private copy of the chosen file in the account set's folder (the chosen file itself is
 // only read), checked; empty on failure.
-QString checkedCopy(Database& db, const QString& file, QString* error)
+QString checkedCopy(Database& db, const QString& file, QString* error, int* version = nullptr)
 {
     if (!QFileInfo(file).isFile()) {
         fail(error, QStringLiteral("源文件不存在。"));
@@ -231,7 +237,7 @@ QString checkedCopy(Database& db, const QString& file, QString* error)
     for (const char* side : {"-wal", "-shm"})
         if (QFileInfo::exists(file + QLatin1String(side)))
             QFile::copy(file + QLatin1String(side), copy + QLatin1String(side));
-    if (!sqliteCheckFile(copy, error)) {
+    if (!sqliteCheckFile(copy, error, version)) {
         for (const char* side : {"", "-wal", "-shm"})
             QFile::remove(copy + QLatin1String(side));
         return {};
@@ -241,7 +247,8 @@ QString checkedCopy(Database& db, const QString& file, QString* error)
 
 bool sqliteRestore(Database& db, const QString& file, const QString& keepAs, QString* error)
 {
-    const QString copy = checkedCopy(db, file, error);
+    int version = 0;
+    const QString copy = checkedCopy(db, file, error, &version);
     if (copy.isEmpty())
         return false;
     auto cleanup = qScopeGuard([&] {
@@ -275,22 +282,227 @@ bool sqliteRestore(Database& db, const QString& file, const QString& keepAs, QSt
     if (!db.exec(QStringLiteral("DELETE FROM main.sqlite_sequence"), &why)
         || !db.exec(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM nvsrc.sqlite_sequence"), &why))
         return fail(error, why);
+    if (!schema::upgradeRestoredData(db, version, error))
+        return false;
     return tx.commit(error);
 }
+
+// The entries of a backup's table of contents that a restore reads: the rows of the
+// account set's own tables, and the comment that records the schema version. Nothing else
+// of the file (functions, views, triggers, rules, extensions, grants, ownership, other
+// tables) is ever read, let alone run.
+QString restoreList(const QString& toc, QString* error)
+{
+    QSet<QString> known;
+    for (const schema::Table& t : schema::accountSetTables())
+        known.insert(t.name.toLower());
+    // "215; 0 16390 TABLE DATA public ckjh owner", "3380; 0 0 COMMENT public TABLE zlcompany owner"
+    static const QRegularExpression data(QStringLiteral("^\\d+; \\d+ \\d+ TABLE DATA \\S+ (\\S+) "));
+    static const QRegularExpression note(QStringLiteral("^\\d+; \\d+ \\d+ COMMENT \\S+ TABLE zlcompany "));
+    QStringList keep;
+    QSet<QString> seen;
+    for (const QString& line : toc.split(QLatin1Char('\n'))) {
+        const auto m = data.match(line);
+        if (m.hasMatch() && known.contains(m.captured(1).toLower())) {
+            keep << line;
+            seen.insert(m.captured(1).toLower());
+        } else if (note.match(line).hasMatch()) {
+            keep << line;
+        }
+    }
+    for (const schema::Table& t : schema::accountSetTables())
+        if (!seen.contains(t.name.toLower())) {
+            fail(error, QStringLiteral("不是有效的账套备份文件：缺少表 %1。").arg(t.name));
+            return {};
+        }
+    return keep.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// The libpq connection under Qt's driver, so the rows go in by COPY inside the transaction
+// the program itself opened.
+PGconn* pgConnection(Database& db)
+{
+    const QVariant v = db.handle().driver()->handle();
+    // The driver registers the pointer under the struct's own name.
+    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.constData());
+}
+
+QString pgError(PGconn* c) { return QString::fromUtf8(PQerrorMessage(c)).trimmed(); }
+
+// Reads the text pg_restore writes for the listed entries and loads it: the version comment
+// is read as a value, each COPY block's header is checked against the program's own tables
+// and columns and replaced by a COPY statement of the program's own; the lines between are
+// data for that statement only.
+class DumpLoader
+{
+public:
+    DumpLoader(PGconn* conn) : m_conn(conn) {}
+
+    bool line(const QByteArray& raw, QString* error)
+    {
+        if (m_copying) {
+            if (raw == "\\.")
+                return endCopy(error);
+            const QByteArray row = raw + '\n';
+            if (PQputCopyData(m_conn, row.constData(), int(row.size())) != 1)
+                return fail(error, pgError(m_conn));
+            return true;
+        }
+        const QString text = QString::fromUtf8(raw);
+        static const QRegularExpression version(
+            QStringLiteral("^COMMENT ON TABLE (?:\\w+\\.)?zlcompany IS 'norvale-schema:(\\d+)';$"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression copy(QStringLiteral("^COPY (?:\\w+\\.)?(\\w+) \\(([\\w, ]*)\\) FROM stdin;$"));
+        if (const auto m = version.match(text); m.hasMatch()) {
+            m_version = m.captured(1).toInt();
+            if (m_version > schema::currentVersion())
+                return fail(error, QStringLiteral("账套文件的版本（%1）与本程序（%2）不符。").arg(m_version).arg(schema::currentVersion()));
+            return true;
+        }
+        if (const auto m = copy.match(text); m.hasMatch())
+            return beginCopy(m.captured(1), m.captured(2), error);
+        return true;   // comments, SET lines and the like of the script are never run
+    }
+
+    bool finish(QString* error)
+    {
+        if (m_copying)
+            return fail(error, QStringLiteral("备份文件不完整。"));
+        if (m_version < 1)
+            return fail(error, QStringLiteral("不是有效的账套备份文件：没有账套版本。"));
+        return true;
+    }
+    int version() const { return m_version; }
+
+private:
+    bool beginCopy(const QString& tableName, const QString& columnText, QString* error)
+    {
+        const schema::Table* t = schema::findTable(tableName);
+        if (!t || m_loaded.contains(t->name))
+            return fail(error, QStringLiteral("不是有效的账套备份文件：表 %1。").arg(tableName));
+        QStringList columns;
+        for (const QString& c : columnText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString name = c.trimmed();
+            const schema::Column* own = nullptr;
+            for (const schema::Column& col : t->columns)
+                if (col.name.compare(name, Qt::CaseInsensitive) == 0)
+                    own = &col;
+            if (!own)
+                return fail(error, QStringLiteral("不是有效的账套备份文件：表 %1 没有列 %2。").arg(t->name, name));
+            columns << own->name;   // the program's own spelling, never the file's text
+        }
+        m_loaded.insert(t->name);
+        const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(t->name, columns.join(QStringLiteral(", "))).toUtf8();
+        PGresult* r = PQexec(m_conn, sql.constData());
+        const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+        PQclear(r);
+        if (!ok)
+            return fail(error, pgError(m_conn));
+        m_copying = true;
+        return true;
+    }
+
+    bool endCopy(QString* error)
+    {
+        m_copying = false;
+        if (PQputCopyEnd(m_conn, nullptr) != 1)
+            return fail(error, pgError(m_conn));
+        bool ok = true;
+        QString why;
+        while (PGresult* r = PQgetResult(m_conn)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+                ok = false;
+                why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            }
+            PQclear(r);
+        }
+        return ok || fail(error, why);
+    }
+
+    PGconn* m_conn;
+    bool m_copying = false;
+    int m_version = 0;
+    QSet<QString> m_loaded;
+};
 
 bool serverRestore(Database& db, const QString& file, const QString& keepAs, QString* error)
 {
     if (!QFileInfo(file).isFile())
         return fail(error, QStringLiteral("源文件不存在。"));
-    if (!serverCheck(db, file, error))
+    QString toc;
+    if (!runServerTool(db, QStringLiteral("pg_restore"), {QStringLiteral("-l"), file}, &toc, error))
+        return fail(error, QStringLiteral("不是有效的账套备份文件。") + (error && !error->isEmpty() ? QStringLiteral("\r\n") + *error : QString()));
+    const QString list = restoreList(toc, error);
+    if (list.isEmpty())
         return false;
+    PGconn* conn = pgConnection(db);
+    if (!conn)
+        return fail(error, QStringLiteral("不能恢复：连接不是 PostgreSQL。"));
+    QTemporaryFile listFile;
+    if (!listFile.open() || listFile.write(list.toUtf8()) < 0 || !listFile.flush())
+        return fail(error, QStringLiteral("不能写临时文件。"));
+
     QDir().mkpath(QFileInfo(keepAs).absolutePath());
     if (!serverBackup(db, keepAs, error))
         return false;
-    return runServerTool(db, QStringLiteral("pg_restore"),
-                         {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-                          QStringLiteral("--no-owner"), QStringLiteral("-d"), db.location(), file},
-                         nullptr, error);
+
+    // pg_restore only turns the listed entries into text here; it never connects anywhere.
+    QProcess tool;
+    tool.start(QStringLiteral("pg_restore"), {QStringLiteral("-L"), listFile.fileName(), QStringLiteral("-f"), QStringLiteral("-"), file});
+    if (!tool.waitForStarted(10000))
+        return fail(error, QStringLiteral("不能运行 pg_restore。"));
+    tool.closeWriteChannel();
+    auto stop = qScopeGuard([&] {
+        if (tool.state() != QProcess::NotRunning) {
+            tool.kill();
+            tool.waitForFinished(5000);
+        }
+    });
+
+    Transaction tx(db);
+    if (!tx.begin(error))
+        return false;
+    QStringList tables;
+    for (const schema::Table& t : schema::accountSetTables())
+        tables << t.name;
+    // The restore may take longer than a statement is otherwise allowed.
+    if (!db.exec(QStringLiteral("SET LOCAL statement_timeout = 0"), error)
+        || !db.exec(QStringLiteral("TRUNCATE %1").arg(tables.join(QStringLiteral(", "))), error))
+        return false;
+    DumpLoader loader(conn);
+    QByteArray pending;
+    for (;;) {
+        const bool running = tool.state() != QProcess::NotRunning;
+        if (running)
+            tool.waitForReadyRead(1000);
+        pending += tool.readAllStandardOutput();
+        qsizetype start = 0;
+        for (qsizetype at; (at = pending.indexOf('\n', start)) >= 0; start = at + 1)
+            if (!loader.line(pending.mid(start, at - start), error))
+                return false;
+        pending.remove(0, start);
+        if (!running)
+            break;   // ended before this read: everything it wrote has been read
+    }
+    if (!pending.isEmpty() && !loader.line(pending, error))
+        return false;
+    tool.waitForFinished(-1);
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return fail(error, QStringLiteral("不是有效的账套备份文件。\r\n") + QString::fromLocal8Bit(tool.readAllStandardError()).trimmed());
+    if (!loader.finish(error))
+        return false;
+    // Numbers issued after the restore continue after the restored rows.
+    for (const schema::Table& t : schema::accountSetTables())
+        for (const schema::Column& c : t.columns)
+            if (c.kind == schema::ColumnKind::AutoNumber
+                && !db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), COALESCE(MAX(%2), 0) + 1, false) FROM %1")
+                                .arg(t.name.toLower(), c.name.toLower()),
+                            error))
+                return false;
+    if (!schema::upgradeRestoredData(db, loader.version(), error))
+        return false;
+    return tx.commit(error);
 }
 
 }
@@ -339,15 +551,19 @@ bool checkBackup(Database& db, const QString& file, QString* error)
     return !copy.isEmpty();
 }
 
-bool restore(Database& db, const QString& file, const QString& keepAs, QString* error)
+bool restore(Database& db, const Actor& actor, const QString& file, const QString& keepAs, QString* error)
 {
+    if (const QString refused = Rights::refusal(db, actor, QStringLiteral("mmRest")); !refused.isEmpty())
+        return fail(error, refused);
     if (db.inTransaction())
         return fail(error, kBusyText);
     return db.isSqlite() ? sqliteRestore(db, file, keepAs, error) : serverRestore(db, file, keepAs, error);
 }
 
-bool compact(Database& db, QString* error)
+bool compact(Database& db, const Actor& actor, QString* error)
 {
+    if (const QString refused = Rights::refusal(db, actor, QStringLiteral("mmReBuildData")); !refused.isEmpty())
+        return fail(error, refused);
     if (!db.isSqlite())
         return fail(error, QStringLiteral("网络版账套由服务器维护。"));
     if (db.inTransaction())
@@ -397,8 +613,10 @@ const QList<ClearRow>& initialisationRows()
     return rows;
 }
 
-bool clearTable(Database& db, const QString& table, QString* error)
+bool clearTable(Database& db, const Actor& actor, const QString& table, QString* error)
 {
+    if (const QString refused = Rights::refusal(db, actor, QStringLiteral("mmClean")); !refused.isEmpty())
+        return fail(error, refused);
     // Only the tables of the list are ever named in the statement.
     bool listed = false;
     for (const ClearRow& r : initialisationRows())

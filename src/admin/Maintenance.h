@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Actor.h"
 #include "db/Database.h"
 
 #include <QDateTime>
@@ -40,10 +41,11 @@ bool backup(Database& db, const QString& file, QString* error);
 // Whether file holds a sound account set of this engine (nothing of it is changed).
 bool checkBackup(Database& db, const QString& file, QString* error);
 // Replaces the account set's content by the backup in file, after checking it; the
-// previous content is first written to keepAs. On any refusal nothing has changed.
-bool restore(Database& db, const QString& file, const QString& keepAs, QString* error);
-// Rewrites the account-set file compactly (single-user edition).
-bool compact(Database& db, QString* error);
+// previous content is first written to keepAs. On any refusal nothing has changed. The
+// actor needs the right of "恢复旧的账套数据".
+bool restore(Database& db, const Actor& actor, const QString& file, const QString& keepAs, QString* error);
+// Rewrites the account-set file compactly (single-user edition); the right of "维护\整理当前账套".
+bool compact(Database& db, const Actor& actor, QString* error);
 
 // The rows of the initialisation dialog, in their order: table and description.
 struct ClearRow
@@ -52,8 +54,9 @@ struct ClearRow
     QString description;
 };
 const QList<ClearRow>& initialisationRows();
-// Empties a table in one transaction; a bill header table goes with its line table.
-bool clearTable(Database& db, const QString& table, QString* error);
+// Empties a table in one transaction; a bill header table goes with its line table. The
+// actor needs the right of "系统初始化\清除系统所有数据".
+bool clearTable(Database& db, const Actor& actor, const QString& table, QString* error);
 
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/Operators.h"
+#include "base/Actor.h"
 #include "db/Database.h"
 
 #include <QHash>
@@ -9,6 +10,8 @@
 
 namespace nv {
 
+// The rights tree of the operator page. Who may use what is answered by admin/Rights.
+//
 // Module rights: one ZlUserModule row per operator and module. A row with IfForm 1 governs
 // a main-menu item (its ModuleEnName is the item's object name, compared without regard to
 // case); a row with IfForm 0 governs a control inside a work page (compared exactly after
@@ -39,31 +42,14 @@ bool loadTree(Database& db, const QString& userCode, QList<RightNode>* out, QStr
 
 // Writes the allowed state of every node, in one transaction: on any failure (including a
 // row that no longer exists) nothing is changed. Refuses (with the text of refusal()) unless
-// the logged-in operator is the administrator and the selected one is not.
-bool save(Database& db, const QString& userCode, const QList<RightNode>& nodes, QString* error);
+// the actor may: the administrator, holding the page's "保存权限" right, for an operator
+// other than the administrator.
+bool save(Database& db, const Actor& actor, const QString& userCode, const QList<RightNode>& nodes, QString* error);
 
 // The refusal message of "全选", "全清" or "保存权限" for the selected operator, checked
-// against the logged-in operator; empty when the action may go ahead. Only "admin"
-// changes rights, and nobody changes admin's.
-QString refusal(RightsAction action, const QString& selectedCode);
-
-// Whether an operator may use control `control` of the page that menu item
-// parentModuleName opens, as the page would let him: the menu item must not be forbidden
-// and the control must not be forbidden (a missing row allows, as on the page). The
-// administrator may use everything. Returns the refusal text, empty when allowed; rights
-// that cannot be read refuse.
-QString useRefusal(Database& db, const QString& userCode, const QString& parentModuleName, const QString& control);
-
-// The operator who acts from the command line (code or name, "admin" when empty): he must
-// exist and be in use. Returns the refusal text, empty when *op was filled.
-QString actingOperator(Database& db, const QString& who, OperatorInfo* op);
-
-// Menu rights of an operator: lower-cased object name -> allowed (IfForm 1 rows).
-bool menuRights(Database& db, const QString& userCode, QHash<QString, bool>* out, QString* error);
-// Control rights of one page: trimmed control name -> allowed, for the IfForm 0 rows under
-// the operator's row of the menu item parentModuleName.
-bool formRights(Database& db, const QString& userCode, const QString& parentModuleName,
-                QHash<QString, bool>* out, QString* error);
+// against the acting operator and his right to the page's button; empty when the action may
+// go ahead. Only "admin" changes rights, and nobody changes admin's.
+QString refusal(Database& db, const Actor& actor, RightsAction action, const QString& selectedCode);
 
 }
 

@@ -1,7 +1,7 @@
 #include "admin/Operators.h"
 
 #include "base/PasswordHash.h"
-#include "base/AppState.h"
+#include "admin/Rights.h"
 
 namespace nv {
 
@@ -33,13 +33,6 @@ const QStringList& hintQuestions()
 }
 
 bool isAdminCode(const QString& code) { return code.trimmed().toUpper() == QLatin1String("ADMIN"); }
-
-bool currentIsAdmin() { return appState().CurrentUserCode.trimmed() == kAdminCode; }
-
-bool isCurrentOperator(const QString& code)
-{
-    return code.trimmed().toLower() == appState().CurrentUserCode.trimmed().toLower();
-}
 
 bool isValidCodeChar(QChar c)
 {
@@ -144,6 +137,9 @@ OperatorOutcome Operators::validate(const OperatorInput& in, bool adding)
 
 OperatorOutcome Operators::add(const OperatorInput& in)
 {
+    const Notice refused = addRefusal();
+    if (!refused.isEmpty())
+        return {false, OperatorField::None, refused};
     OperatorOutcome v = validate(in, true);
     if (!v.ok)
         return v;
@@ -230,24 +226,35 @@ OperatorOutcome Operators::edit(const OperatorInput& in)
     return OperatorOutcome::done(QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
 }
 
-Notice Operators::editRefusal(const QString& selectedCode)
+Notice Operators::rightRefusal(const QString& control) const
+{
+    const QString refused = Rights::refusal(m_db, m_actor, QStringLiteral("mmOperMan"), control);
+    return refused.isEmpty() ? Notice{} : Notice{Prompt::Kind::Warning, refused};
+}
+
+Notice Operators::addRefusal() const
+{
+    return rightRefusal(QStringLiteral("btnAdd"));
+}
+
+Notice Operators::editRefusal(const QString& selectedCode) const
 {
     if (selectedCode.trimmed().isEmpty())
         return {Prompt::Kind::Warning, QStringLiteral("请选中列表中的用户。")};
-    if (!currentIsAdmin() && !isCurrentOperator(selectedCode))
+    if (!m_actor.admin && selectedCode.trimmed().toLower() != m_actor.code.trimmed().toLower())
         return {Prompt::Kind::Warning, QStringLiteral("您不是系统管理员，不能修改其它操作员信息。")};
-    return {};
+    return rightRefusal(QStringLiteral("btnMod"));
 }
 
-Notice Operators::removalRefusal(const std::optional<OperatorInfo>& selected)
+Notice Operators::removalRefusal(const std::optional<OperatorInfo>& selected) const
 {
     if (!selected || selected->code.trimmed().isEmpty())
         return {Prompt::Kind::Warning, QStringLiteral("请选择一个操作员。")};
-    if (!currentIsAdmin())
+    if (!m_actor.admin)
         return {Prompt::Kind::Warning, QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。")};
     if (isAdminCode(selected->code))
         return {Prompt::Kind::Warning, QStringLiteral("系统内置的管理员帐号不能删除。")};
-    return {};
+    return rightRefusal(QStringLiteral("btnDel"));
 }
 
 QString Operators::removalQuestion(const OperatorInfo& selected)

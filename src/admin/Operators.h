@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Actor.h"
 #include "base/Notice.h"
 #include "db/Database.h"
 
@@ -28,10 +29,6 @@ const QStringList& hintQuestions();
 
 // The selected operator is the administrator: its code upper-cased is "ADMIN".
 bool isAdminCode(const QString& code);
-// The logged-in operator is the administrator: CurrentUserCode trimmed is exactly "admin".
-bool currentIsAdmin();
-// The code names the logged-in operator (compared lower-cased).
-bool isCurrentOperator(const QString& code);
 
 // Text accepted in the code field: letters A-Z, a-z and digits only.
 bool isValidOperatorCode(const QString& code);
@@ -69,10 +66,14 @@ enum class OperatorField { None, Code, Name, Question, Answer, Password1, Passwo
 
 using OperatorOutcome = FieldOutcome<OperatorField>;
 
+// The actions of the operator page, done on behalf of `actor`: each checks his right to the
+// page's button that does it (新建, 修改, 删除) and the page's rules about the administrator,
+// whoever calls — a popup item, a double click or the command line gets no further than
+// the button.
 class Operators
 {
 public:
-    explicit Operators(Database& db) : m_db(db) {}
+    Operators(Database& db, const Actor& actor) : m_db(db), m_actor(actor) {}
 
     // Every operator in code order. False with the driver's text on failure.
     bool list(QList<OperatorInfo>* out, QString* error) const;
@@ -86,20 +87,24 @@ public:
     OperatorOutcome add(const OperatorInput& in);
     OperatorOutcome edit(const OperatorInput& in);
 
+    // "新建": why the dialog may not open; an empty notice when it may.
+    Notice addRefusal() const;
     // "修改": why the dialog may not open for the selected operator (empty code = none
     // selected); an empty notice when it may.
-    static Notice editRefusal(const QString& selectedCode);
+    Notice editRefusal(const QString& selectedCode) const;
 
     // "删除": why the selected operator may not be deleted (empty when he may), the question
     // to ask before, and the delete of the operator with his rights rows in one transaction.
     // remove checks the refusal again, so no caller deletes past it.
-    static Notice removalRefusal(const std::optional<OperatorInfo>& selected);
+    Notice removalRefusal(const std::optional<OperatorInfo>& selected) const;
     static QString removalQuestion(const OperatorInfo& selected);
     OperatorOutcome remove(const OperatorInfo& selected);
 
 private:
     OperatorOutcome validate(const OperatorInput& in, bool adding);
+    Notice rightRefusal(const QString& control) const;
     Database& m_db;
+    Actor m_actor;
 };
 
 // A fixed message followed by the driver's text on its own line (when there is one).

@@ -1,6 +1,7 @@
 // Subcommands for bills and the stock ledger:
-//   norvale bill audit CODE [--as OPERATOR]     audit a bill as the list page does
-//   norvale bill unaudit CODE [--as OPERATOR]   un-audit it (same refusals)
+//   norvale bill audit CODE --as OPERATOR       audit a bill as the list page does
+//   norvale bill unaudit CODE --as OPERATOR     un-audit it (same refusals)
+// The operator's password is the first line of standard input.
 //   norvale ledger check                        recompute StockInfo from the audited bills
 // The account set is the one of SysSet.ini (edition) and --account (name), opened through
 // the data module like the desktop program does.
@@ -14,26 +15,53 @@
 #include "bills/LedgerCheck.h"
 #include "db/Connection.h"
 
+#include <QIODevice>
 #include <QTextStream>
 
 namespace nv::cli {
 
+namespace {
+
+// One stream for the whole run: a stream reads ahead, so a new one per call would lose
+// the lines the previous one had already taken in (the second and third password).
+QTextStream& input()
+{
+    static QTextStream in(stdin);
+    return in;
+}
+
+QString g_scripted;
+bool g_useScripted = false;
+QTextStream& scripted()
+{
+    static QTextStream in(&g_scripted, QIODevice::ReadOnly);
+    return in;
+}
+
+}
+
 QString readStdinLine()
 {
-    // One stream for the whole run: a stream reads ahead, so a new one per call would lose
-    // the lines the previous one had already taken in (the second and third password).
-    static QTextStream in(stdin);
-    return in.readLine();
+    return g_useScripted ? scripted().readLine() : input().readLine();
+}
+
+void setInput(const QString& text)
+{
+    g_scripted = text;
+    scripted().setString(&g_scripted, QIODevice::ReadOnly);
+    g_useScripted = true;
 }
 
 namespace {
 
 int auditCommand(Context& ctx, bool audit)
 {
-    const QString who = ctx.takeOption(QStringLiteral("--as"));
+    QString who;
+    if (!takeActingOperator(ctx, &who))
+        return ExitUsage;
     const QString code = ctx.args.isEmpty() ? QString() : ctx.args.takeFirst().trimmed();
     if (code.isEmpty() || code.startsWith(QLatin1String("--"))) {
-        ctx.err << QStringLiteral("用法: norvale bill %1 单据编号 [--as 操作员]").arg(audit ? "audit" : "unaudit") << "\n";
+        ctx.err << QStringLiteral("用法: norvale bill %1 单据编号 --as 操作员").arg(audit ? "audit" : "unaudit") << "\n";
         return 2;
     }
     const auto kind = billKindOfNumber(code);
@@ -45,11 +73,12 @@ int auditCommand(Context& ctx, bool audit)
     if (!openAccountSet(ctx, dm))
         return ctx.failureStatus;
     // The same operator and rights rules as the list page's buttons.
-    OperatorInfo op;
-    if (!actAs(ctx, who, billKind(*kind).moduleKey, audit ? QStringLiteral("btnSh") : QStringLiteral("btnNoSh"), &op))
-        return 1;
-    const AuditResult r = audit ? auditBill(DataModule::db(), *kind, code, op.name)
-                                : unauditBill(DataModule::db(), *kind, code, op.name);
+    Actor actor;
+    if (!actAs(ctx, DataModule::db(), who, billKind(*kind).moduleKey, audit ? QStringLiteral("btnSh") : QStringLiteral("btnNoSh"),
+               &actor))
+        return ExitFailed;
+    const AuditResult r = audit ? auditBill(DataModule::db(), *kind, code, actor.recordedName())
+                                : unauditBill(DataModule::db(), *kind, code, actor.recordedName());
     if (r.ok()) {
         ctx.out << r.text << "\n";
         return 0;

@@ -1,6 +1,8 @@
 #include "cli/Cli.h"
 
-#include "admin/ModuleRights.h"
+#include "admin/Login.h"
+#include "admin/Rights.h"
+#include "cli/CliAccountSet.h"
 #include "base/AppState.h"
 #include "base/Paths.h"
 #include "app/Startup.h"
@@ -32,6 +34,8 @@ bool openAccountSet(Context& ctx, DataModule& dm)
         return false;
     }
     AppState& s = appState();
+    if (ctx.edition != 0)
+        s.DBType = ctx.edition;
     if (!s.ProgramDir.endsWith(QLatin1Char('/')))
         s.ProgramDir += QLatin1Char('/');
     s.AccountSetName = ctx.account;
@@ -63,14 +67,35 @@ static const Command* match(const QStringList& words, int* used)
     return best;
 }
 
-bool actAs(Context& ctx, const QString& who, const QString& moduleKey, const QString& control, OperatorInfo* op)
+bool takeActingOperator(Context& ctx, QString* who)
 {
-    QString refused = ModuleRights::actingOperator(DataModule::db(), who, op);
-    if (refused.isEmpty())
-        refused = ModuleRights::useRefusal(DataModule::db(), op->code, moduleKey, control);
-    if (refused.isEmpty())
+    const int at = int(ctx.args.indexOf(QStringLiteral("--as")));
+    who->clear();
+    if (at >= 0 && at + 1 < ctx.args.size()) {
+        *who = ctx.args.at(at + 1).trimmed();
+        ctx.args.remove(at, 2);
+    } else if (at >= 0) {
+        ctx.args.removeAt(at);   // "--as" given last, without a value
+    }
+    if (!who->isEmpty() && !who->startsWith(QLatin1String("--")))
         return true;
-    ctx.err << refused << "\n";
+    ctx.err << QStringLiteral("必须用 --as 指定操作员（其密码为标准输入的第一行）。") << "\n";
+    if (ctx.command)
+        ctx.err << "用法: norvale " << QString::fromUtf8(ctx.command->usage) << "\n";
+    return false;
+}
+
+bool actAs(Context& ctx, Database& db, const QString& who, const QString& moduleKey, const QString& control, Actor* actor)
+{
+    const Notice refused = Login::authenticate(db, who, readStdinLine(), actor);
+    if (!refused.isEmpty()) {
+        ctx.err << refused.text << "\n";
+        return false;
+    }
+    const QString noRight = moduleKey.isEmpty() ? QString() : Rights::refusal(db, *actor, moduleKey, control);
+    if (noRight.isEmpty())
+        return true;
+    ctx.err << noRight << "\n";
     return false;
 }
 
@@ -199,6 +224,7 @@ int run(const QStringList& input)
     if (!c)
         return usageError(err, ctx.args.isEmpty() ? QString() : QStringLiteral("无法识别的命令：%1").arg(ctx.args.join(QLatin1Char(' '))));
     ctx.args = ctx.args.mid(used);
+    ctx.command = c;
     const QStringList accepted = optionsOf(*c);
     for (const QString& a : std::as_const(ctx.args))
         if (a.startsWith(QLatin1Char('-')) && a.size() > 1 && !accepted.contains(a))

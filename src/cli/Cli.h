@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/Operators.h"
+#include "base/Actor.h"
 #include "db/DataModule.h"
 #include "db/Database.h"
 
@@ -35,6 +35,8 @@ struct Context
     QTextStream& out;
     QTextStream& err;
     int failureStatus = 1;     // set by openAccountSet: the exit status of its failure's cause
+    const struct Command* command = nullptr;   // the command being run
+    int edition = 0;           // openAccountSet opens this edition; 0: the one of SysSet.ini
     // Removes "--name VALUE" from args and returns VALUE (empty when absent).
     QString takeOption(const QString& name);
     bool takeFlag(const QString& name);
@@ -45,10 +47,15 @@ struct Context
 // with ctx.failureStatus the exit status of the cause (a damaged SysSet.ini included).
 bool openAccountSet(Context& ctx, DataModule& dm);
 
-// The operator of "--as" (code or name, "admin" when empty) in the open account set, held
-// to the rights of the page control the command stands for (parent menu item, control
-// name), as the page's button is. Prints the refusal and returns false when refused.
-bool actAs(Context& ctx, const QString& who, const QString& moduleKey, const QString& control, OperatorInfo* op);
+// The "--as OPERATOR" of a command that acts as an operator (his code or name). Missing or
+// blank, it is a usage error: prints the command's usage and returns false.
+bool takeActingOperator(Context& ctx, QString* who);
+// The operator of "--as" proves who he is in the open account set with his password, the
+// first line of standard input (an empty line for an operator without one), as at the login
+// window, and must hold the right of the page control the command stands for (menu item,
+// control name; an empty control: the menu item itself; an empty item: a core action that
+// checks the right itself). Prints the refusal and returns false when refused.
+bool actAs(Context& ctx, Database& db, const QString& who, const QString& moduleKey, const QString& control, Actor* actor);
 
 // The exit status for a classified database error.
 int exitStatusOf(DbErrorKind kind);

@@ -1,5 +1,5 @@
 // norvale import goods|partners|employees FILE [--sheet NAME] [--class ID] [--state STATE]
-//                [--sex SEX] [--map FIELD=COLUMN ...] [--as OPERATOR]
+//                [--sex SEX] [--map FIELD=COLUMN ...] --as OPERATOR
 // Imports one worksheet as the import dialogs do, with the same checks and texts. Columns
 // whose titles equal the mapping labels are mapped unless --map says otherwise (FIELD is the
 // label or the column name, "FIELD=" maps it to nothing). Exit status 1 with the dialog's
@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kUsage =
     "用法: norvale import goods|partners|employees 文件 [--sheet 工作表] [--class 类别编号] [--state 状态] "
-    "[--sex 性别] [--map 字段=列 …] [--as 操作员]";
+    "[--sex 性别] [--map 字段=列 …] --as 操作员";
 
 }
 
@@ -27,7 +27,9 @@ int importCommand(Context& ctx)
     const QString classId = ctx.takeOption(QStringLiteral("--class"));
     const QString state = ctx.takeOption(QStringLiteral("--state"));
     const QString sex = ctx.takeOption(QStringLiteral("--sex"));
-    const QString who = ctx.takeOption(QStringLiteral("--as"));
+    QString who;
+    if (!takeActingOperator(ctx, &who))
+        return ExitUsage;
     QStringList maps;
     while (ctx.args.contains(QStringLiteral("--map"))) {
         const int at = int(ctx.args.indexOf(QStringLiteral("--map")));
@@ -79,10 +81,10 @@ int importCommand(Context& ctx)
     DataModule dm;
     if (!openAccountSet(ctx, dm))
         return ctx.failureStatus;
-    OperatorInfo op;
-    if (!actAs(ctx, who, kindInfo(info.master).moduleKey, QStringLiteral("btnPrint"), &op))
-        return 1;
-    appState().CurrentUserName = op.name.isEmpty() ? op.code : op.name;
+    Actor actor;
+    if (!actAs(ctx, DataModule::db(), who, kindInfo(info.master).moduleKey, QStringLiteral("btnPrint"), &actor))
+        return ExitFailed;
+    appState().CurrentUserName = actor.recordedName();
     const ImportResult r = Importer(DataModule::db(), kind).run(*sheet, options);
     if (!r.ok()) {
         ctx.err << r.message << "\n";

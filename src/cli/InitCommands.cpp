@@ -3,8 +3,12 @@
 //   norvale server init [--host H] [--port P] [--user U] [--use]
 //   norvale account create NAME [--note TEXT] [--password-stdin] [--network]
 //   norvale account list [--network]
-//   norvale account delete NAME [--network]       (password on standard input)
-//   norvale account password NAME [--network]     (old, new and new again on standard input)
+//   norvale account delete NAME --as OPERATOR [--network]
+//         (standard input: the operator's password, then the account set's)
+//   norvale account password NAME --as OPERATOR [--network]
+//         (standard input: the operator's password, then old, new and new again)
+// Deleting an account set or changing its password is for its administrator, who proves
+// who he is with his password as at the login window.
 // The server password comes from the PostgreSQL password file or PGPASSWORD, never from
 // the command line.
 #include "admin/AccountSetAdmin.h"
@@ -128,7 +132,9 @@ int report(Context& ctx, const AdminOutcome& r)
 
 // The account commands' shared start: the registry of the chosen edition and exactly one
 // account-set name; then the action on the administration of that registry.
-int withAccountAdmin(Context& ctx, const char* usage, const std::function<AdminOutcome(AccountSetAdmin&, const QString&)>& action)
+// With `who`, that account set's administrator must first prove who he is.
+int withAccountAdmin(Context& ctx, const char* usage, const std::function<AdminOutcome(AccountSetAdmin&, const QString&)>& action,
+                     const QString& who = {})
 {
     bool network = false;
     int status = 0;
@@ -138,6 +144,21 @@ int withAccountAdmin(Context& ctx, const char* usage, const std::function<AdminO
     if (ctx.args.size() != 1) {
         ctx.err << QString::fromUtf8(usage) << "\n";
         return 2;
+    }
+    if (!who.isEmpty()) {
+        Context inSet = ctx;
+        inSet.account = ctx.args.first().trimmed();
+        inSet.edition = network ? kEditionNetwork : kEditionSingle;
+        DataModule dm;
+        if (!openAccountSet(inSet, dm))
+            return inSet.failureStatus;
+        Actor actor;
+        if (!actAs(ctx, DataModule::db(), who, QString(), QString(), &actor))
+            return ExitFailed;
+        if (!actor.admin) {
+            ctx.err << QStringLiteral("操作员“%1”不是系统管理员，不能执行此操作。").arg(actor.code) << "\n";
+            return ExitFailed;
+        }
     }
     AccountSetAdmin admin(*registry, network ? kEditionNetwork : kEditionSingle, appState().ProgramDir);
     return report(ctx, action(admin, ctx.args.first()));
@@ -157,19 +178,26 @@ int accountCreateCommand(Context& ctx)
 
 int accountDeleteCommand(Context& ctx)
 {
-    return withAccountAdmin(ctx, "用法: norvale account delete 账套名称 [--network]   （账套密码从标准输入读取）",
-                            [](AccountSetAdmin& admin, const QString& name) { return admin.remove(name, readStdinLine()); });
+    QString who;
+    if (!takeActingOperator(ctx, &who))
+        return ExitUsage;
+    return withAccountAdmin(ctx, "用法: norvale account delete 账套名称 --as 操作员 [--network]   （标准输入：操作员密码、账套密码各一行）",
+                            [](AccountSetAdmin& admin, const QString& name) { return admin.remove(name, readStdinLine()); }, who);
 }
 
 int accountPasswordCommand(Context& ctx)
 {
-    return withAccountAdmin(ctx, "用法: norvale account password 账套名称 [--network]   （旧密码、新密码、再次新密码各一行，从标准输入读取）",
+    QString who;
+    if (!takeActingOperator(ctx, &who))
+        return ExitUsage;
+    return withAccountAdmin(ctx, "用法: norvale account password 账套名称 --as 操作员 [--network]   （标准输入：操作员密码、旧密码、新密码、再次新密码各一行）",
                             [](AccountSetAdmin& admin, const QString& name) {
                                 const QString oldPassword = readStdinLine();
                                 const QString newPassword = readStdinLine();
                                 const QString repeated = readStdinLine();
                                 return admin.changePassword(name, oldPassword, newPassword, repeated);
-                            });
+                            },
+                            who);
 }
 
 int accountListCommand(Context& ctx)

@@ -1,10 +1,12 @@
 // Maintenance of the open account set and the edition switch, without a window:
 //   norvale backup [FILE]      a copy of the account set (default Backup/<name> <time>.db)
-//   norvale restore FILE       the account set from a backup (the replaced content is kept)
-//   norvale compact            compacts the account-set file (single-user edition)
-//   norvale clear TABLE...     empties tables of the initialisation list
-//   norvale edition network|single
-// The same core routines and refusals as the menu items; exit status 1 on failure.
+//   norvale restore FILE --as OPERATOR     the account set from a backup (the replaced content is kept)
+//   norvale compact --as OPERATOR          compacts the account-set file (single-user edition)
+//   norvale clear TABLE... --as OPERATOR   empties tables of the initialisation list
+//   norvale edition network|single --as OPERATOR
+// The same core routines and refusals as the menu items; exit status 1 on failure. The
+// commands that change the account set act as an operator who gives his password (the
+// first line of standard input) and holds the right of the menu item.
 #include "admin/Maintenance.h"
 #include "base/AppState.h"
 #include "base/Clock.h"
@@ -14,6 +16,12 @@
 namespace nv::cli {
 
 namespace {
+
+// The acting operator of a maintenance command; the core holds him to the menu item's right.
+bool maintainer(Context& ctx, const QString& who, Actor* actor)
+{
+    return actAs(ctx, DataModule::db(), who, QString(), QString(), actor);
+}
 
 bool networkToolsReady(Context& ctx, const QString& notice)
 {
@@ -33,7 +41,7 @@ int backupCommand(Context& ctx)
     }
     DataModule dm;
     if (!openAccountSet(ctx, dm))
-        return 1;
+        return ctx.failureStatus;
     if (!networkToolsReady(ctx, QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中备份帐套信息。")))
         return 1;
     const AppState& s = appState();
@@ -54,19 +62,25 @@ int backupCommand(Context& ctx)
 
 int restoreCommand(Context& ctx)
 {
+    QString who;
+    if (!takeActingOperator(ctx, &who))
+        return ExitUsage;
     if (ctx.args.size() != 1) {
-        ctx.err << "用法: norvale restore 备份文件\n";
+        ctx.err << "用法: norvale restore 备份文件 --as 操作员\n";
         return 2;
     }
     DataModule dm;
     if (!openAccountSet(ctx, dm))
-        return 1;
+        return ctx.failureStatus;
+    Actor actor;
+    if (!maintainer(ctx, who, &actor))
+        return ExitFailed;
     if (!networkToolsReady(ctx, QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套恢复。")))
         return 1;
     const AppState& s = appState();
     const QString kept = Maintenance::keptBeforeRestoreFile(s.ProgramDir, s.AccountSetName, s.isNetwork(), Clock::now());
     QString why;
-    if (!Maintenance::restore(DataModule::db(), ctx.args.first(), kept, &why)) {
+    if (!Maintenance::restore(DataModule::db(), actor, ctx.args.first(), kept, &why)) {
         ctx.err << (why == QStringLiteral("源文件不存在。") ? why : QStringLiteral("数据恢复失败。") + QStringLiteral("\n") + why) << "\n";
         return 1;
     }
@@ -76,19 +90,25 @@ int restoreCommand(Context& ctx)
 
 int compactCommand(Context& ctx)
 {
+    QString who;
+    if (!takeActingOperator(ctx, &who))
+        return ExitUsage;
     if (!ctx.args.isEmpty()) {
-        ctx.err << "用法: norvale compact\n";
+        ctx.err << "用法: norvale compact --as 操作员\n";
         return 2;
     }
     DataModule dm;
     if (!openAccountSet(ctx, dm))
-        return 1;
+        return ctx.failureStatus;
+    Actor actor;
+    if (!maintainer(ctx, who, &actor))
+        return ExitFailed;
     if (appState().isNetwork()) {
         ctx.err << "提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套优化。" << "\n";
         return 1;
     }
     QString why;
-    if (!Maintenance::compact(DataModule::db(), &why)) {
+    if (!Maintenance::compact(DataModule::db(), actor, &why)) {
         ctx.err << "系统维护失败。" << "\n" << why << "\n";
         return 1;
     }
@@ -98,8 +118,11 @@ int compactCommand(Context& ctx)
 
 int clearCommand(Context& ctx)
 {
+    QString who;
+    if (!takeActingOperator(ctx, &who))
+        return ExitUsage;
     if (ctx.args.isEmpty()) {
-        ctx.err << "用法: norvale clear 表名...\n可清除的表：";
+        ctx.err << "用法: norvale clear 表名... --as 操作员\n可清除的表：";
         for (const auto& r : Maintenance::initialisationRows())
             ctx.err << " " << r.table;
         ctx.err << "\n";
@@ -107,11 +130,14 @@ int clearCommand(Context& ctx)
     }
     DataModule dm;
     if (!openAccountSet(ctx, dm))
-        return 1;
+        return ctx.failureStatus;
+    Actor actor;
+    if (!maintainer(ctx, who, &actor))
+        return ExitFailed;
     int status = 0;
     for (const QString& table : ctx.args) {
         QString why;
-        if (Maintenance::clearTable(DataModule::db(), table, &why)) {
+        if (Maintenance::clearTable(DataModule::db(), actor, table, &why)) {
             ctx.out << table << "\t" << "已清除" << "\n";
         } else {
             ctx.err << table << "\t" << "已失败" << "\t" << why << "\n";
@@ -123,12 +149,24 @@ int clearCommand(Context& ctx)
 
 int editionCommand(Context& ctx)
 {
+    QString who;
+    if (!takeActingOperator(ctx, &who))
+        return ExitUsage;
     const QString which = ctx.args.size() == 1 ? ctx.args.first() : QString();
     if (which != QLatin1String("network") && which != QLatin1String("single")) {
-        ctx.err << "用法: norvale edition network|single\n";
+        ctx.err << "用法: norvale edition network|single --as 操作员\n";
         return 2;
     }
     const bool network = which == QLatin1String("network");
+    {
+        // The operator of the account set the installation opens now, with the menu item's right.
+        DataModule dm;
+        if (!openAccountSet(ctx, dm))
+            return ctx.failureStatus;
+        Actor actor;
+        if (!actAs(ctx, DataModule::db(), who, network ? QStringLiteral("N3") : QStringLiteral("N4"), QString(), &actor))
+            return ExitFailed;
+    }
     QString why;
     if (!SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("DBType"), network ? kEditionNetwork : kEditionSingle, &why)) {
         ctx.err << why << "\n";

@@ -129,7 +129,7 @@ int reportCommand(Context& ctx)
 
     DataModule dm;
     if (!openAccountSet(ctx, dm))
-        return 1;
+        return ctx.failureStatus;
     Database& db = DataModule::db();
     SysSet::loadDisplayPatterns();   // numbers as the page shows them
     for (const auto& w : wanted) {

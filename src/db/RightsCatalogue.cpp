@@ -169,4 +169,15 @@ const RightsModule* rightsMenuItem(const QString& menuObjectName)
     return nullptr;
 }
 
+const RightsModule* rightsControl(const QString& menuObjectName, const QString& control)
+{
+    const RightsModule* item = rightsMenuItem(menuObjectName);
+    if (!item)
+        return nullptr;
+    for (const RightsModule& r : rightsCatalogue())
+        if (r.ifForm == 0 && r.upKey == item->mainKey && r.moduleEnName == control.trimmed())
+            return &r;
+    return nullptr;
+}
+
 }

@@ -44,5 +44,8 @@ const QList<RightsModule>& rightsCatalogue();
 
 // The catalogue row of a main-menu item by its component name (case-insensitive); null if none.
 const RightsModule* rightsMenuItem(const QString& menuObjectName);
+// The catalogue row of control `control` (exact object name) of the page that menu item
+// menuObjectName opens; null when that control is not governed by a right.
+const RightsModule* rightsControl(const QString& menuObjectName, const QString& control);
 
 }

@@ -9,8 +9,9 @@ namespace nv::schema {
 namespace {
 
 // 1: the first schema. 2: every index of the schema present (sets made before the
-// partner-code index of the bill headers lack it).
-constexpr int kSchemaVersion = 2;
+// partner-code index of the bill headers lack it). 3: rights fail closed, so every operator
+// made by the program has a row for every module of the catalogue.
+constexpr int kSchemaVersion = 3;
 const QString kVersionTag = QStringLiteral("norvale-schema:");
 
 // The built-in operator of every new account set.
@@ -66,6 +67,28 @@ bool writeVersion(Database& db, const QString& markTable, QString* error)
     return ok || fail(error, QStringLiteral("记录账套版本失败。"), why);
 }
 
+// Before version 3 a module without the operator's row was allowed. Operators made by the
+// program (those with rows) get the rows they lacked, allowed, so they keep the rights they
+// had; an operator without a single row was never given any and gets none.
+bool grantMissingRights(Database& db, QString* error)
+{
+    QString why;
+    if (db.exec(QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                               "SELECT u.UserCode, f.MainKey, f.UpKey, f.ModuleEnName, f.ModuleChName, f.IfForm, 1 "
+                               "FROM (SELECT DISTINCT UserCode FROM ZlUserModule) u CROSS JOIN ZlFunModule f "
+                               "WHERE NOT EXISTS (SELECT 1 FROM ZlUserModule m WHERE m.UserCode = u.UserCode AND m.MainKey = f.MainKey)"),
+                &why))
+        return true;
+    return fail(error, QStringLiteral("补全操作员权限失败。"), why);
+}
+
+// The steps that change rows, not the schema: run by the upgrade, and by a restore of an
+// older backup into the current schema.
+bool upgradeData(Database& db, int fromVersion, QString* error)
+{
+    return fromVersion >= 3 || grantMissingRights(db, error);
+}
+
 int versionOf(const QString& note)
 {
     return note.startsWith(kVersionTag) ? note.mid(kVersionTag.size()).toInt() : 0;
@@ -74,6 +97,11 @@ int versionOf(const QString& note)
 }
 
 int currentVersion() { return kSchemaVersion; }
+
+bool upgradeRestoredData(Database& db, int fromVersion, QString* error)
+{
+    return upgradeData(db, fromVersion, error);
+}
 
 int storedVersion(Database& db)
 {
@@ -119,6 +147,8 @@ bool upgrade(Database& db, QString* error)
                         return fail(error, failText, why);
         }
     }
+    if (!upgradeData(db, stored, &why))
+        return fail(error, failText, why);
     QString written;
     if (!writeVersion(db, QStringLiteral("ZlCompany"), &written))
         return fail(error, failText, written);

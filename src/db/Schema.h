@@ -17,6 +17,10 @@ int storedVersion(Database& db);
 // version, and databases not marked by this system, are left alone.
 bool upgrade(Database& db, QString* error);
 
+// The rows of an account set restored from a backup of an older version (fromVersion)
+// brought up to date, inside the caller's transaction.
+bool upgradeRestoredData(Database& db, int fromVersion, QString* error);
+
 // Every table, column and index of an account set, on the engine of db.
 bool createTables(Database& db, QString* error);
 // The template content: operator "admin", the ZlCompany row, the rights catalogue and

@@ -1,6 +1,9 @@
 #include "core/BillFixture.h"
 #include "core/CliFixture.h"
 
+#include "base/PasswordHash.h"
+#include "cli/CliAccountSet.h"
+
 using namespace nv;
 using namespace nv::test;
 
@@ -18,6 +21,12 @@ protected:
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         return r.code;
     }
+    // As admin, whose password is empty.
+    int runAs(QStringList words)
+    {
+        cli::setInput(QStringLiteral("\n"));
+        return run(words << QStringLiteral("--as") << QStringLiteral("admin"));
+    }
 };
 
 TEST_P(BillCommandsTest, AuditAndUnauditAsTheListDoes)
@@ -25,12 +34,13 @@ TEST_P(BillCommandsTest, AuditAndUnauditAsTheListDoes)
     const QString receipt = saved(BillKind::CKJH, {{"A01", "10", "100"}});
     const QString delivery = saved(BillKind::SXCH, {{"A01", "4", "80"}});
 
-    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), receipt, QStringLiteral("--as"), QStringLiteral("admin")}), 0);
-    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), delivery}), 0);
-    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), delivery}), 1);         // already audited
-    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("unaudit"), receipt, QStringLiteral("--as"), QStringLiteral("nobody")}), 1);
-    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), QStringLiteral("XX.1")}), 1);
-    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit")}), 2);
+    const QString as = QStringLiteral("--as"), admin = QStringLiteral("admin");
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), receipt, as, admin}), 0);
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), delivery, as, admin}), 0);
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), delivery, as, admin}), 1);         // already audited
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("unaudit"), receipt, as, QStringLiteral("nobody")}), 1);
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), QStringLiteral("XX.1"), as, admin}), 1);
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), as, admin}), 2);
 
     auto row = StockLedger::row(target(), 1, QStringLiteral("A01"));
     ASSERT_TRUE(row);
@@ -45,7 +55,7 @@ TEST_P(BillCommandsTest, AuditAndUnauditAsTheListDoes)
     }
 
     EXPECT_EQ(run({QStringLiteral("ledger"), QStringLiteral("check")}), 0);
-    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("unaudit"), delivery}), 0);
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("unaudit"), delivery, as, admin}), 0);
     EXPECT_EQ(run({QStringLiteral("ledger"), QStringLiteral("check")}), 0);
 
     QString err;
@@ -96,30 +106,77 @@ TEST_P(BillCommandsTest, AuditAndUnauditObeyTheStockSwitches)
     };
     auto setSwitch = [](const char* key, int on) { ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QLatin1String(key), on)); };
     const QString receipt = saved(BillKind::CKJH, {{"A01", "10", "100"}});
-    ASSERT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), receipt}), 0);
+    ASSERT_EQ(runAs({QStringLiteral("bill"), QStringLiteral("audit"), receipt}), 0);
 
     setSwitch("IfZeroStock", 1);
     const QString tooMuch = saved(BillKind::SXCH, {{"A01", "12", "120"}});
-    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), tooMuch}), 1);
+    EXPECT_EQ(runAs({QStringLiteral("bill"), QStringLiteral("audit"), tooMuch}), 1);
     EXPECT_FALSE(audited(BillKind::SXCH, tooMuch));
     EXPECT_EQ(onHand("A01"), QStringLiteral("10.0000"));
     const QString eight = saved(BillKind::SXCH, {{"A01", "8", "80"}});
-    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), eight}), 0);
+    EXPECT_EQ(runAs({QStringLiteral("bill"), QStringLiteral("audit"), eight}), 0);
     // Taking the receipt back would leave -8.
-    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("unaudit"), receipt}), 1);
+    EXPECT_EQ(runAs({QStringLiteral("bill"), QStringLiteral("unaudit"), receipt}), 1);
     EXPECT_TRUE(audited(BillKind::CKJH, receipt));
     EXPECT_EQ(onHand("A01"), QStringLiteral("2.0000"));
 
     setSwitch("IfZeroStock", 0);
     setSwitch("NoOutStock", 1);
     const QString none = saved(BillKind::SXCH, {{"B02", "1", "10"}});
-    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), none}), 1);
+    EXPECT_EQ(runAs({QStringLiteral("bill"), QStringLiteral("audit"), none}), 1);
     EXPECT_FALSE(audited(BillKind::SXCH, none));
-    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("unaudit"), receipt}), 0);
+    EXPECT_EQ(runAs({QStringLiteral("bill"), QStringLiteral("unaudit"), receipt}), 0);
 
     setSwitch("NoOutStock", 0);
-    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), none}), 0);
+    EXPECT_EQ(runAs({QStringLiteral("bill"), QStringLiteral("audit"), none}), 0);
     EXPECT_EQ(onHand("A01"), QStringLiteral("-8.0000"));
+}
+
+// Every command that acts as an operator names him with --as and proves him with his
+// password, the first line of standard input; read-only commands need neither.
+TEST_P(BillCommandsTest, ActingCommandsProveTheOperator)
+{
+    SqlQuery u(target(), QStringLiteral("INSERT INTO ZlUserInfo(UserCode, UserName, UserPassWord, UseState) VALUES('clerk', '张三', :p, 1)"));
+    u.bindText(QStringLiteral(":p"), PasswordHash::hash(QStringLiteral("s3cret")));
+    ASSERT_TRUE(u.exec()) << u.errorText().toStdString();
+    ASSERT_TRUE(target().exec(QStringLiteral("INSERT INTO ZlUserModule(UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                                             "SELECT 'clerk', MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, 1 FROM ZlFunModule")));
+    const QString receipt = saved(BillKind::CKJH, {{"A01", "10", "100"}});
+    const QString backup = m_home->path() + QStringLiteral("nothing.db");
+    using W = QStringList;
+    const QList<W> commands = {
+        {QStringLiteral("bill"), QStringLiteral("audit"), receipt},
+        {QStringLiteral("bill"), QStringLiteral("unaudit"), receipt},
+        {QStringLiteral("restore"), backup},
+        {QStringLiteral("clear"), QStringLiteral("ZlSpColor")},
+        {QStringLiteral("compact")},
+        {QStringLiteral("edition"), isSqlite() ? QStringLiteral("single") : QStringLiteral("network")},
+        {QStringLiteral("import"), QStringLiteral("goods"), backup},
+    };
+    for (const W& words : commands) {
+        SCOPED_TRACE(words.join(QLatin1Char(' ')).toStdString());
+        cli::setInput(QStringLiteral("s3cret\n"));
+        EXPECT_EQ(run(words), cli::ExitUsage);                                              // no --as
+        cli::setInput(QStringLiteral("s3cret\n"));
+        EXPECT_EQ(run(W(words) << QStringLiteral("--as") << QStringLiteral(" ")), cli::ExitUsage);   // a blank one
+        cli::setInput(QStringLiteral("wrong\n"));
+        EXPECT_EQ(run(W(words) << QStringLiteral("--as") << QStringLiteral("clerk")), cli::ExitFailed);
+    }
+    EXPECT_FALSE(BillStore(target()).load(BillKind::CKJH, receipt)->header.isSH);
+    // The right password, by code or by name: the work is done, recorded under his name.
+    cli::setInput(QStringLiteral("s3cret\n"));
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("audit"), receipt, QStringLiteral("--as"), QStringLiteral("clerk")}), 0);
+    EXPECT_EQ(BillStore(target()).load(BillKind::CKJH, receipt)->header.shMan, QStringLiteral("张三"));
+    cli::setInput(QStringLiteral("s3cret\n"));
+    EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("unaudit"), receipt, QStringLiteral("--as"), QStringLiteral("张三")}), 0);
+    // Maintenance needs its menu item's right.
+    ASSERT_TRUE(target().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=0 WHERE UserCode='clerk' AND ModuleEnName='mmClean'")));
+    cli::setInput(QStringLiteral("s3cret\n"));
+    EXPECT_EQ(run({QStringLiteral("clear"), QStringLiteral("ZlSpColor"), QStringLiteral("--as"), QStringLiteral("clerk")}), cli::ExitFailed);
+    cli::setInput(QStringLiteral("\n"));
+    EXPECT_EQ(run({QStringLiteral("clear"), QStringLiteral("ZlSpColor"), QStringLiteral("--as"), QStringLiteral("admin")}), 0);
+    // Reading needs no operator.
+    EXPECT_EQ(run({QStringLiteral("ledger"), QStringLiteral("check")}), 0);
 }
 
 NV_ON_BOTH_ENGINES(BillCommandsTest);

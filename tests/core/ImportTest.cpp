@@ -1,3 +1,4 @@
+#include "cli/CliAccountSet.h"
 #include "core/CliFixture.h"
 #include "core/TestDb.h"
 
@@ -332,7 +333,8 @@ TEST_P(ImportCommandTest, ImportsWithTheDialogsRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        EXPECT_EQ(run(c.args), c.exit);
+        cli::setInput(QStringLiteral("\n"));   // admin's empty password
+        EXPECT_EQ(run(QStringList(c.args) << QStringLiteral("--as") << QStringLiteral("admin")), c.exit);
         EXPECT_EQ(count(), c.rows);
     }
     EXPECT_EQ(Money::fromVariant(scalar(target(), "SELECT SpPrice FROM ZlSpInfo WHERE SpCode = 'C1'")), Money::fromUnits(15000));

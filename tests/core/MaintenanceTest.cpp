@@ -1,7 +1,11 @@
 #include "admin/Maintenance.h"
+#include "admin/Rights.h"
+#include "db/Schema.h"
 #include "core/TestDb.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -13,6 +17,8 @@ using namespace nv;
 using namespace nv::test;
 
 namespace {
+
+Actor admin() { return Actor::of(QStringLiteral("admin"), QString()); }
 
 QString billCode(int i) { return QStringLiteral("JH.20260101-%1").arg(i, 5, 10, QLatin1Char('0')); }
 
@@ -127,15 +133,90 @@ TEST_P(MaintenanceTest, RestoreBringsBackTheBackupAndKeepsWhatItReplaced)
     ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM CKJH_2 WHERE BillCode='%1'").arg(billCode(1))));
 
     const QString kept = m_out.filePath(QStringLiteral("恢复前") + ext());
-    ASSERT_TRUE(Maintenance::restore(db(), backup, kept, &err)) << err.toStdString();
+    ASSERT_TRUE(Maintenance::restore(db(), admin(), backup, kept, &err)) << err.toStdString();
     EXPECT_EQ(billNumbers(db()), (QList<int>{1, 2, 3}));
     EXPECT_EQ(countOf(db(), QStringLiteral("CKJH_2")), 3);
     // New rows after a restore do not collide with restored ones.
     ASSERT_TRUE(addBill(db(), 5));
     // The replaced content is itself a sound backup holding bill 4.
     EXPECT_TRUE(Maintenance::checkBackup(db(), kept, &err)) << err.toStdString();
-    ASSERT_TRUE(Maintenance::restore(db(), kept, m_out.filePath(QStringLiteral("再次") + ext()), &err)) << err.toStdString();
+    ASSERT_TRUE(Maintenance::restore(db(), admin(), kept, m_out.filePath(QStringLiteral("再次") + ext()), &err)) << err.toStdString();
     EXPECT_EQ(billNumbers(db()), (QList<int>{1, 2, 3, 4}));
+}
+
+// A backup of the network edition is a file anyone may have crafted: a restore brings in the
+// rows of the account set's own tables and nothing else of it. This one carries a function
+// that runs a program on the server, a materialized view and a trigger that call it, and an
+// extra operator with an empty password.
+TEST_P(MaintenanceTest, RestoreOfACraftedBackupRunsNothingAndKeepsOnlyRows)
+{
+    if (isSqlite())
+        GTEST_SKIP() << "a network edition backup";
+    if (toolsMissing())
+        GTEST_SKIP() << "pg_dump/pg_restore not installed";
+    const QString marker = QStringLiteral("/tmp/nv-restore-ran-%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(marker);
+    auto cleanup = qScopeGuard([&] { QFile::remove(marker); });
+    ASSERT_TRUE(addBill(db(), 1));
+    const QString run = QStringLiteral("COPY (SELECT 1) TO PROGRAM 'touch %1'").arg(marker);
+    const QStringList craft = {
+        QStringLiteral("CREATE FUNCTION nv_evil() RETURNS integer LANGUAGE plpgsql AS $$ BEGIN EXECUTE '%1'; RETURN 1; END $$")
+            .arg(QString(run).replace(QLatin1Char('\''), QStringLiteral("''"))),
+        QStringLiteral("CREATE MATERIALIZED VIEW nv_view AS SELECT nv_evil() AS x"),
+        QStringLiteral("CREATE FUNCTION nv_trig() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM nv_evil(); RETURN NEW; END $$"),
+        QStringLiteral("CREATE TRIGGER nv_on_bill BEFORE INSERT ON CKJH FOR EACH ROW EXECUTE FUNCTION nv_trig()"),
+        QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UserPassWord, UseState) VALUES ('intruder', '入侵者', '', 1)"),
+    };
+    for (const QString& sql : craft) {
+        QString why;
+        ASSERT_TRUE(db().exec(sql, &why)) << why.toStdString();
+    }
+    QString err;
+    const QString crafted = m_out.filePath(QStringLiteral("crafted.dump"));
+    ASSERT_TRUE(Maintenance::backup(db(), crafted, &err)) << err.toStdString();
+    // The account set itself made clean again.
+    for (const char* sql : {"DROP TRIGGER nv_on_bill ON CKJH", "DROP MATERIALIZED VIEW nv_view", "DROP FUNCTION nv_trig()",
+                            "DROP FUNCTION nv_evil()", "DELETE FROM ZlUserInfo WHERE UserCode = 'intruder'", "DELETE FROM CKJH_2",
+                            "DELETE FROM CKJH"})
+        ASSERT_TRUE(db().exec(QString::fromLatin1(sql))) << sql;
+    QFile::remove(marker);
+
+    ASSERT_TRUE(Maintenance::restore(db(), admin(), crafted, m_out.filePath(QStringLiteral("恢复前.dump")), &err)) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(marker)) << "the backup's code ran on the server";
+    EXPECT_EQ(billNumbers(db()), (QList<int>{1}));
+    for (const char* what : {"SELECT COUNT(*) AS n FROM pg_proc WHERE proname IN ('nv_evil', 'nv_trig')",
+                             "SELECT COUNT(*) AS n FROM pg_matviews WHERE matviewname = 'nv_view'",
+                             "SELECT COUNT(*) AS n FROM pg_trigger WHERE tgname = 'nv_on_bill'"}) {
+        SqlQuery q(db(), QString::fromLatin1(what));
+        ASSERT_TRUE(q.exec() && q.next()) << what;
+        EXPECT_EQ(q.intValue(QStringLiteral("n")), 0) << what;
+    }
+    // The extra operator is a row of a known table, so he comes in, with no right at all.
+    EXPECT_EQ(countOf(db(), QStringLiteral("ZlUserInfo WHERE UserCode = 'intruder'")), 1);
+    EXPECT_EQ(countOf(db(), QStringLiteral("ZlUserModule WHERE UserCode = 'intruder'")), 0);
+    EXPECT_FALSE(Rights::refusal(db(), Actor::of(QStringLiteral("intruder"), QString()), QStringLiteral("mmCKJH")).isEmpty());
+    // New bills still number after the restored ones.
+    ASSERT_TRUE(addBill(db(), 2));
+}
+
+// A backup written by a newer version of the program is refused with nothing changed.
+TEST_P(MaintenanceTest, RestoreRefusesABackupOfANewerVersion)
+{
+    if (toolsMissing())
+        GTEST_SKIP() << "pg_dump/pg_restore not installed";
+    ASSERT_TRUE(addBill(db(), 1));
+    const QString tag = QStringLiteral("norvale-schema:%1").arg(schema::currentVersion() + 1);
+    QString err;
+    ASSERT_TRUE(db().exec(isSqlite() ? QStringLiteral("PRAGMA user_version = %1").arg(schema::currentVersion() + 1)
+                                     : QStringLiteral("COMMENT ON TABLE ZlCompany IS '%1'").arg(tag), &err)) << err.toStdString();
+    const QString newer = m_out.filePath(QStringLiteral("newer") + ext());
+    ASSERT_TRUE(Maintenance::backup(db(), newer, &err)) << err.toStdString();
+    ASSERT_TRUE(db().exec(isSqlite() ? QStringLiteral("PRAGMA user_version = %1").arg(schema::currentVersion())
+                                     : QStringLiteral("COMMENT ON TABLE ZlCompany IS 'norvale-schema:%1'").arg(schema::currentVersion())));
+    ASSERT_TRUE(addBill(db(), 2));
+    EXPECT_FALSE(Maintenance::restore(db(), admin(), newer, m_out.filePath(QStringLiteral("恢复前") + ext()), &err));
+    EXPECT_TRUE(err.contains(QStringLiteral("版本"))) << err.toStdString();
+    EXPECT_EQ(billNumbers(db()), (QList<int>{1, 2}));
 }
 
 TEST_P(MaintenanceTest, RestoreRefusesWhatIsNotASoundAccountSetAndChangesNothing)
@@ -170,7 +251,7 @@ TEST_P(MaintenanceTest, RestoreRefusesWhatIsNotASoundAccountSetAndChangesNothing
     for (const QString& file : bad) {
         SCOPED_TRACE(file.toStdString());
         const QString kept = m_out.filePath(QStringLiteral("不应存在") + ext());
-        EXPECT_FALSE(Maintenance::restore(db(), file, kept, &err));
+        EXPECT_FALSE(Maintenance::restore(db(), admin(), file, kept, &err));
         EXPECT_FALSE(err.isEmpty());
         EXPECT_FALSE(QFile::exists(kept));
         EXPECT_EQ(billNumbers(db()), (QList<int>{1}));
@@ -188,15 +269,20 @@ TEST_P(MaintenanceTest, ClearingABillTypeTakesItsLinesAndLeavesTheRest)
     SqlQuery s(db(), QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpCount) VALUES (1, 'A01', 5)"));
     ASSERT_TRUE(s.exec()) << s.errorText().toStdString();
     QString err;
-    ASSERT_TRUE(Maintenance::clearTable(db(), QStringLiteral("StockInfo"), &err)) << err.toStdString();
+    ASSERT_TRUE(Maintenance::clearTable(db(), admin(), QStringLiteral("StockInfo"), &err)) << err.toStdString();
     EXPECT_EQ(countOf(db(), QStringLiteral("StockInfo")), 0);
     EXPECT_EQ(countOf(db(), QStringLiteral("CKJH")), 1);   // the stock ledger only
-    ASSERT_TRUE(Maintenance::clearTable(db(), QStringLiteral("CKJH"), &err)) << err.toStdString();
+    ASSERT_TRUE(Maintenance::clearTable(db(), admin(), QStringLiteral("CKJH"), &err)) << err.toStdString();
     EXPECT_EQ(countOf(db(), QStringLiteral("CKJH")), 0);
     EXPECT_EQ(countOf(db(), QStringLiteral("CKJH_2")), 0);
+    // Only an operator with the right of "系统初始化\清除系统所有数据" clears, whoever calls.
+    ASSERT_TRUE(addBill(db(), 2));
+    EXPECT_FALSE(Maintenance::clearTable(db(), Actor::of(QStringLiteral("u9"), QString()), QStringLiteral("CKJH"), &err));
+    EXPECT_TRUE(err.contains(QStringLiteral("清除系统所有数据"))) << err.toStdString();
+    EXPECT_EQ(countOf(db(), QStringLiteral("CKJH")), 1);
     // Only the tables of the list are ever emptied.
     for (const char* t : {"ZlUserInfo", "ZlUserModule", "CKJH; DROP TABLE ZlBank", ""})
-        EXPECT_FALSE(Maintenance::clearTable(db(), QString::fromLatin1(t), &err)) << t;
+        EXPECT_FALSE(Maintenance::clearTable(db(), admin(), QString::fromLatin1(t), &err)) << t;
     EXPECT_GT(countOf(db(), QStringLiteral("ZlUserInfo")), 0);
     EXPECT_EQ(Maintenance::initialisationRows().size(), 27);
 }
@@ -209,7 +295,7 @@ TEST(MaintenanceCompact, RunsWhileTheSharedConnectionIsOpenAndKeepsTheData)
         ASSERT_TRUE(addBill(set.db(), i));
     ASSERT_TRUE(set.db().exec(QStringLiteral("DELETE FROM CKJH_2")));
     QString err;
-    EXPECT_TRUE(Maintenance::compact(set.db(), &err)) << err.toStdString();
+    EXPECT_TRUE(Maintenance::compact(set.db(), admin(), &err)) << err.toStdString();
     EXPECT_EQ(billNumbers(set.db()).size(), 50);
     ASSERT_TRUE(addBill(set.db(), 51));
 }

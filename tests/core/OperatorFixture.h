@@ -91,6 +91,8 @@ protected:
     }
 
     void logInAs(const QString& code) { appState().CurrentUserCode = code; }
+    static Actor actor(const QString& code) { return Actor::of(code, code); }
+    static Actor admin() { return actor(QStringLiteral("admin")); }
 
     QString stored(const QString& code, const QString& column)
     {

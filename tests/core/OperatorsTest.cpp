@@ -1,4 +1,6 @@
+#include "admin/Login.h"
 #include "admin/ModuleRights.h"
+#include "admin/Rights.h"
 #include "admin/Operators.h"
 #include "core/OperatorFixture.h"
 
@@ -42,7 +44,7 @@ TEST_P(OperatorsTest, AddRefusesBadInputInOrderAndWritesNothing)
         SCOPED_TRACE(c.label);
         OperatorInput in = newOperator();
         c.change(in);
-        const OperatorOutcome out = Operators(db()).add(in);
+        const OperatorOutcome out = Operators(db(), admin()).add(in);
         EXPECT_FALSE(out.ok);
         EXPECT_EQ(out.focus, c.focus);
         EXPECT_EQ(out.notice.text, QString::fromUtf8(c.message));
@@ -53,7 +55,7 @@ TEST_P(OperatorsTest, AddRefusesBadInputInOrderAndWritesNothing)
 
 TEST_P(OperatorsTest, AddStoresHashesAndEveryModuleForbidden)
 {
-    const OperatorOutcome out = Operators(db()).add(newOperator());
+    const OperatorOutcome out = Operators(db(), admin()).add(newOperator());
     ASSERT_TRUE(out.ok) << out.notice.text.toStdString();
     EXPECT_EQ(out.notice.text, QStringLiteral("添加用户成功，请返回用户帐户管理界面赋予该用户权限。"));
     const QString pwd = stored(QStringLiteral("u3"), QStringLiteral("UserPassWord"));
@@ -67,14 +69,14 @@ TEST_P(OperatorsTest, AddStoresHashesAndEveryModuleForbidden)
     EXPECT_EQ(rightsRows(QStringLiteral("u3"), QStringLiteral(" AND CanPop<>0")), 0);
     // The grid's rows carry neither password nor answer.
     QList<OperatorInfo> list;
-    ASSERT_TRUE(Operators(db()).list(&list, nullptr));
+    ASSERT_TRUE(Operators(db(), admin()).list(&list, nullptr));
     EXPECT_EQ(list.size(), 4);
 }
 
 TEST_P(OperatorsTest, AddRollsBackTheOperatorWhenItsRightsCannotBeWritten)
 {
     ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE ZlUserModule")));
-    const OperatorOutcome out = Operators(db()).add(newOperator());
+    const OperatorOutcome out = Operators(db(), admin()).add(newOperator());
     EXPECT_FALSE(out.ok);
     EXPECT_TRUE(out.notice.text.startsWith(QStringLiteral("添加用户失败，请关闭该窗口重试。")));
     EXPECT_EQ(captionOf(out.notice.kind), kCaptionError);
@@ -88,7 +90,7 @@ TEST_P(OperatorsTest, EditKeepsStoredSecretsForEmptyFields)
     const QString oldAnswer = stored(QStringLiteral("u1"), QStringLiteral("UserDaan"));
     logInAs(QStringLiteral("admin"));
     OperatorInput in{QStringLiteral("u1"), QStringLiteral(" 张三丰 "), {}, {}, {}, {}, kStateDisabled, QStringLiteral("x")};
-    const OperatorOutcome out = Operators(db()).edit(in);
+    const OperatorOutcome out = Operators(db(), admin()).edit(in);
     ASSERT_TRUE(out.ok);
     EXPECT_EQ(out.notice.text, QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
     EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UserPassWord")), oldPwd);
@@ -99,7 +101,7 @@ TEST_P(OperatorsTest, EditKeepsStoredSecretsForEmptyFields)
 
     in = {QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("new1"), QStringLiteral("new1"),
           QStringLiteral("我的中学老师是谁"), QStringLiteral("Mr Li"), kStateInUse, {}};
-    ASSERT_TRUE(Operators(db()).edit(in).ok);
+    ASSERT_TRUE(Operators(db(), admin()).edit(in).ok);
     EXPECT_TRUE(PasswordHash::verify(stored(QStringLiteral("u1"), QStringLiteral("UserPassWord")), QStringLiteral("new1")));
     EXPECT_TRUE(PasswordHash::verify(stored(QStringLiteral("u1"), QStringLiteral("UserDaan")), QStringLiteral("mr li")));
     EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UserWenTi")), QStringLiteral("我的中学老师是谁"));
@@ -109,13 +111,13 @@ TEST_P(OperatorsTest, EditRefusesDisablingAdminAndReportsAVanishedOperator)
 {
     logInAs(QStringLiteral("admin"));
     OperatorInput in{QStringLiteral("admin"), QStringLiteral("超级管理员"), {}, {}, {}, {}, kStateDisabled, {}};
-    OperatorOutcome out = Operators(db()).edit(in);
+    OperatorOutcome out = Operators(db(), admin()).edit(in);
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.notice.text, QStringLiteral("系统内置帐号，不能停用。"));
     EXPECT_EQ(stored(QStringLiteral("admin"), QStringLiteral("UseState")).toInt(), 1);
 
     in = {QStringLiteral("gone"), QStringLiteral("某人"), {}, {}, {}, {}, kStateInUse, {}};
-    out = Operators(db()).edit(in);
+    out = Operators(db(), admin()).edit(in);
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(captionOf(out.notice.kind), kCaptionError);
     EXPECT_TRUE(out.notice.text.startsWith(QStringLiteral("修改用户失败，请关闭该窗口重试")));
@@ -131,21 +133,26 @@ TEST_P(OperatorsTest, EditAndDeleteRulesFollowWhoIsLoggedIn)
         {"admin", "admin", nullptr, "系统内置的管理员帐号不能删除。"},
         {"admin", "Admin", nullptr, "系统内置的管理员帐号不能删除。"},
     };
+    // u1 may use the page and its 修改 button.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=1 WHERE UserCode='u1' AND MainKey=5")));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ZlUserModule(UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                                         "VALUES('u1', 7, 5, 'btnMod', '修改', 0, 1)")));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.current) + " -> " + c.selected);
-        logInAs(QString::fromLatin1(c.current));
+        const Operators ops(db(), actor(QString::fromLatin1(c.current)));
         const QString selected = QString::fromLatin1(c.selected);
-        EXPECT_EQ(Operators::editRefusal(selected).text, c.editRefusal ? QString::fromUtf8(c.editRefusal) : QString());
+        EXPECT_EQ(ops.editRefusal(selected).text, c.editRefusal ? QString::fromUtf8(c.editRefusal) : QString());
         std::optional<OperatorInfo> sel;
         if (!selected.isEmpty())
             sel = OperatorInfo{selected, QStringLiteral("某人"), 1, {}, {}};
-        EXPECT_EQ(Operators::removalRefusal(sel).text, QString::fromUtf8(c.deleteRefusal));
+        EXPECT_EQ(ops.removalRefusal(sel).text, QString::fromUtf8(c.deleteRefusal));
         // The store refuses as well, whoever calls it.
-        const OperatorOutcome removed = Operators(db()).remove(sel.value_or(OperatorInfo{}));
+        const OperatorOutcome removed = Operators(db(), actor(QString::fromLatin1(c.current))).remove(sel.value_or(OperatorInfo{}));
         EXPECT_FALSE(removed.ok);
         EXPECT_EQ(removed.notice.text, QString::fromUtf8(c.deleteRefusal));
         if (c.editRefusal) {
-            const OperatorOutcome edited = Operators(db()).edit({selected, QStringLiteral("某人"), {}, {}, {}, {}, kStateInUse, {}});
+            const OperatorOutcome edited = Operators(db(), actor(QString::fromLatin1(c.current)))
+                                               .edit({selected, QStringLiteral("某人"), {}, {}, {}, {}, kStateInUse, {}});
             EXPECT_FALSE(edited.ok);
             EXPECT_EQ(edited.notice.text, QString::fromUtf8(c.editRefusal));
         }
@@ -156,27 +163,26 @@ TEST_P(OperatorsTest, EditAndDeleteRulesFollowWhoIsLoggedIn)
 
 TEST_P(OperatorsTest, DeleteRemovesTheOperatorWithHisRights)
 {
-    logInAs(QStringLiteral("admin"));
-    const auto u1 = Operators(db()).find(QStringLiteral("u1"));
+    const auto u1 = Operators(db(), admin()).find(QStringLiteral("u1"));
     ASSERT_TRUE(u1);
     EXPECT_EQ(Operators::removalQuestion(*u1), QStringLiteral("确定要从系统中删除操作员：张三 吗？"));
 
     ASSERT_TRUE(db().begin());
-    OperatorOutcome out = Operators(db()).remove(*u1);
+    OperatorOutcome out = Operators(db(), admin()).remove(*u1);
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.notice.text, QStringLiteral("系统正忙。。。请稍后再试。"));
     db().rollback();
     EXPECT_EQ(operatorCount(), 3);
 
-    out = Operators(db()).remove(*u1);
+    out = Operators(db(), admin()).remove(*u1);
     EXPECT_TRUE(out.ok);
     EXPECT_EQ(out.notice.text, QStringLiteral("已成功删除该操作员。"));
     EXPECT_EQ(captionOf(out.notice.kind), kCaptionInfo);
     // Deleted meanwhile by another workstation: a failure, not a success.
-    out = Operators(db()).remove(*u1);
+    out = Operators(db(), admin()).remove(*u1);
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(captionOf(out.notice.kind), kCaptionError);
-    EXPECT_FALSE(Operators(db()).find(QStringLiteral("u1")));
+    EXPECT_FALSE(Operators(db(), admin()).find(QStringLiteral("u1")));
     EXPECT_EQ(rightsRows(QStringLiteral("u1")), 0);
     EXPECT_EQ(rightsRows(QStringLiteral("admin")), catalogue().size());
 }
@@ -202,8 +208,7 @@ TEST_P(OperatorsTest, RightsRefusalsProtectAdminAndOtherOperators)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.current) + " -> " + c.selected);
-        logInAs(QString::fromLatin1(c.current));
-        EXPECT_EQ(ModuleRights::refusal(c.action, QString::fromLatin1(c.selected)),
+        EXPECT_EQ(ModuleRights::refusal(db(), actor(QString::fromLatin1(c.current)), c.action, QString::fromLatin1(c.selected)),
                   c.message ? QString::fromUtf8(c.message) : QString());
     }
 }
@@ -229,7 +234,6 @@ TEST_P(OperatorsTest, RightsTreePutsParentsFirstAndOrphansAtTheRoot)
 
 TEST_P(OperatorsTest, SavingRightsIsAllOrNothing)
 {
-    logInAs(QStringLiteral("admin"));
     QList<RightNode> tree;
     ASSERT_TRUE(ModuleRights::loadTree(db(), QStringLiteral("u1"), &tree, nullptr));
     for (RightNode& n : tree)
@@ -240,11 +244,11 @@ TEST_P(OperatorsTest, SavingRightsIsAllOrNothing)
     withGone.append(gone);
 
     QString error;
-    EXPECT_FALSE(ModuleRights::save(db(), QStringLiteral("u1"), withGone, &error));
+    EXPECT_FALSE(ModuleRights::save(db(), admin(), QStringLiteral("u1"), withGone, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(rightsRows(QStringLiteral("u1"), QStringLiteral(" AND CanPop<>0")), 0);
 
-    EXPECT_TRUE(ModuleRights::save(db(), QStringLiteral("u1"), tree, &error)) << error.toStdString();
+    EXPECT_TRUE(ModuleRights::save(db(), admin(), QStringLiteral("u1"), tree, &error)) << error.toStdString();
     EXPECT_EQ(rightsRows(QStringLiteral("u1"), QStringLiteral(" AND CanPop=1")), catalogue().size());
     EXPECT_EQ(rightsRows(QStringLiteral("u2"), QStringLiteral(" AND CanPop<>0")), 0);
 }
@@ -259,64 +263,99 @@ TEST_P(OperatorsTest, OnlyAdminStoresRightsWhateverThePath)
     for (const char* who : {"u1", "u2", "", "Admin"}) {
         for (const char* target : {"u1", "u2", "admin"}) {
             SCOPED_TRACE(std::string(who) + " -> " + target);
-            logInAs(QString::fromLatin1(who));
+            const Actor as = actor(QString::fromLatin1(who));
             QString error;
-            EXPECT_FALSE(ModuleRights::save(db(), QString::fromLatin1(target), tree, &error));
+            EXPECT_FALSE(ModuleRights::save(db(), as, QString::fromLatin1(target), tree, &error));
             EXPECT_FALSE(error.isEmpty());
-            EXPECT_FALSE(ModuleRights::refusal(RightsAction::Save, QString::fromLatin1(target)).isEmpty());
+            EXPECT_FALSE(ModuleRights::refusal(db(), as, RightsAction::Save, QString::fromLatin1(target)).isEmpty());
         }
     }
     EXPECT_EQ(rightsRows(QStringLiteral("u1"), QStringLiteral(" AND CanPop<>0")), 0);
     EXPECT_EQ(rightsRows(QStringLiteral("u2"), QStringLiteral(" AND CanPop<>0")), 0);
-    logInAs(QStringLiteral("admin"));
-    EXPECT_TRUE(ModuleRights::save(db(), QStringLiteral("u1"), tree, nullptr));
+    EXPECT_TRUE(ModuleRights::save(db(), admin(), QStringLiteral("u1"), tree, nullptr));
     EXPECT_EQ(rightsRows(QStringLiteral("u1"), QStringLiteral(" AND CanPop=1")), catalogue().size());
 }
 
-TEST_P(OperatorsTest, ActingOperatorAndPageRightsGateCommands)
+// The command line's operator proves who he is as at the login window.
+TEST_P(OperatorsTest, AuthenticateTakesCodeOrNameAndThePassword)
 {
-    OperatorInfo op;
-    EXPECT_EQ(ModuleRights::actingOperator(db(), QString(), &op), QString());
-    EXPECT_EQ(op.code, QStringLiteral("admin"));
-    EXPECT_EQ(ModuleRights::actingOperator(db(), QStringLiteral("张三"), &op), QString());
-    EXPECT_EQ(op.code, QStringLiteral("u1"));
-    EXPECT_EQ(ModuleRights::actingOperator(db(), QStringLiteral("u2"), &op), QStringLiteral("操作员“u2”已停用，不能执行此操作。"));
-    EXPECT_EQ(ModuleRights::actingOperator(db(), QStringLiteral("nobody"), &op), QStringLiteral("操作员“nobody”不存在。"));
+    struct Case { const char* who; const char* password; const char* refusal; const char* code; };
+    const Case cases[] = {
+        {"u1", "pw1", nullptr, "u1"},
+        {"张三", "pw1", nullptr, "u1"},
+        {"admin", "", nullptr, "admin"},
+        {"u1", "pw2", "登陆失败，验证用户和密码错误，请重新输入您的密码。", nullptr},
+        {"u1", "", "登陆失败，验证用户和密码错误，请重新输入您的密码。", nullptr},
+        {"u2", "pw2", "该用户已经被停用，请您联系管理员开通用户。", nullptr},
+        {"nobody", "", "此用户编码不存在。", nullptr},
+        {" ", "", "请键入用户编码。", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        Actor a;
+        const Notice n = Login::authenticate(db(), QString::fromUtf8(c.who), QString::fromUtf8(c.password), &a);
+        EXPECT_EQ(n.text, c.refusal ? QString::fromUtf8(c.refusal) : QString());
+        EXPECT_EQ(a.code, c.code ? QString::fromUtf8(c.code) : QString());
+    }
+    Actor a;
+    ASSERT_TRUE(Login::authenticate(db(), QStringLiteral("张三"), QStringLiteral("pw1"), &a).isEmpty());
+    EXPECT_EQ(a.recordedName(), QStringLiteral("张三"));
+    EXPECT_FALSE(a.admin);
+}
 
-    // u1: everything forbidden; then the menu item allowed but its delete button not.
-    EXPECT_EQ(ModuleRights::useRefusal(db(), QStringLiteral("u1"), QStringLiteral("mmCKJH"), QStringLiteral("btnAdd")),
-              QStringLiteral("操作员“u1”没有“采购入库单管理”的使用权限。"));
+// Rights fail closed: a governed menu item or button without the operator's row refuses,
+// as do rows that cannot be read; admin holds every right.
+TEST_P(OperatorsTest, RightsFailClosed)
+{
+    const Actor u1 = actor(QStringLiteral("u1"));
+    auto both = [&](const char* module, const char* control) {
+        // The one-query answer and the desktop's grants agree.
+        const QString one = Rights::refusal(db(), u1, QString::fromLatin1(module), QString::fromLatin1(control));
+        Rights::Grants g;
+        EXPECT_TRUE(g.load(db(), u1, nullptr));
+        EXPECT_EQ(g.refusal(QString::fromLatin1(module), QString::fromLatin1(control)), one) << module << " " << control;
+        return one;
+    };
+    // Everything forbidden.
+    EXPECT_EQ(both("mmCKJH", "btnAdd"), QStringLiteral("操作员“u1”没有“采购入库单管理”的使用权限。"));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=1 WHERE UserCode='u1' AND MainKey IN (2, 3)")));
-    EXPECT_EQ(ModuleRights::useRefusal(db(), QStringLiteral("u1"), QStringLiteral("mmckjh"), QStringLiteral("btnAdd")), QString());
-    EXPECT_EQ(ModuleRights::useRefusal(db(), QStringLiteral("u1"), QStringLiteral("mmCKJH"), QStringLiteral("btnDel")),
-              QStringLiteral("操作员“u1”没有“采购入库单管理”中“删除”的使用权限。"));
-    // A page without rows governs nothing; admin is never refused.
-    EXPECT_EQ(ModuleRights::useRefusal(db(), QStringLiteral("u1"), QStringLiteral("mmSXCH"), QStringLiteral("btnSh")), QString());
-    EXPECT_EQ(ModuleRights::useRefusal(db(), QStringLiteral("admin"), QStringLiteral("mmCKJH"), QStringLiteral("btnDel")), QString());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=2 WHERE UserCode='u1' AND MainKey=4")));
+    EXPECT_EQ(both("mmckjh", "btnAdd"), QString());
+    EXPECT_EQ(both("mmCKJH", ""), QString());
+    EXPECT_EQ(both("mmCKJH", "btnDel"), QString());   // CanPop 2 allows
+    // No row for the audit button, nor for the sales page: refused, not allowed.
+    EXPECT_EQ(both("mmCKJH", "btnSh"), QStringLiteral("操作员“u1”没有“采购入库单管理”中“审核”的使用权限。"));
+    EXPECT_EQ(both("mmSXCH", "btnSh"), QStringLiteral("操作员“u1”没有“销售出库单管理”的使用权限。"));
+    // A control no right governs (refresh, close) is never refused once the page is allowed.
+    EXPECT_EQ(both("mmCKJH", "btnRefresh"), QString());
+    // An operator without a single row has no right at all.
+    EXPECT_EQ(Rights::refusal(db(), actor(QStringLiteral("u9")), QStringLiteral("mmCKJH")),
+              QStringLiteral("操作员“u9”没有“采购入库单管理”的使用权限。"));
+    EXPECT_EQ(Rights::refusal(db(), admin(), QStringLiteral("mmSXCH"), QStringLiteral("btnSh")), QString());
 
     // Rights that cannot be read refuse.
     ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE ZlUserModule")));
-    EXPECT_TRUE(ModuleRights::useRefusal(db(), QStringLiteral("u1"), QStringLiteral("mmCKJH"), QStringLiteral("btnAdd"))
-                    .startsWith(QStringLiteral("读取操作员权限失败")));
+    EXPECT_TRUE(Rights::refusal(db(), u1, QStringLiteral("mmCKJH"), QStringLiteral("btnAdd")).startsWith(QStringLiteral("读取操作员权限失败")));
+    Rights::Grants g;
+    EXPECT_FALSE(g.load(db(), u1, nullptr));
+    EXPECT_FALSE(g.allows(QStringLiteral("mmCKJH")));
 }
 
-TEST_P(OperatorsTest, MenuAndFormRightsMatchTheirRows)
+// The operator page's actions check the button's right in the store, so a popup item or a
+// double click gets no further than the button.
+TEST_P(OperatorsTest, OperatorActionsNeedTheirButtonsRight)
 {
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=1 WHERE UserCode='u1' AND MainKey IN (2, 3)")));
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=2 WHERE UserCode='u1' AND MainKey=6")));
-    QHash<QString, bool> menu;
-    ASSERT_TRUE(ModuleRights::menuRights(db(), QStringLiteral("u1"), &menu, nullptr));
-    EXPECT_EQ(menu.size(), 3);
-    EXPECT_TRUE(menu.value(QStringLiteral("mmckjh")));
-    EXPECT_FALSE(menu.value(QStringLiteral("mmbase"), true));
-
-    QHash<QString, bool> form;
-    ASSERT_TRUE(ModuleRights::formRights(db(), QStringLiteral("u1"), QStringLiteral("mmCKJH"), &form, nullptr));
-    EXPECT_EQ(form, (QHash<QString, bool>{{QStringLiteral("btnAdd"), true}, {QStringLiteral("btnDel"), false}}));
-    ASSERT_TRUE(ModuleRights::formRights(db(), QStringLiteral("u1"), QStringLiteral("mmOperMan"), &form, nullptr));
-    EXPECT_EQ(form, (QHash<QString, bool>{{QStringLiteral("btnAdd"), true}}));   // CanPop 2 counts as allowed
-    ASSERT_TRUE(ModuleRights::formRights(db(), QStringLiteral("u2"), QStringLiteral("mmCKJH"), &form, nullptr));
-    EXPECT_EQ(form.value(QStringLiteral("btnAdd"), true), false);
+    // u1 may open the page (mmOperMan allowed) but holds no 新建 right of it.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=1 WHERE UserCode='u1' AND MainKey=5")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=0 WHERE UserCode='u1' AND MainKey=6")));
+    Operators ops(db(), actor(QStringLiteral("u1")));
+    EXPECT_EQ(ops.addRefusal().text, QStringLiteral("操作员“u1”没有“系统操作员管理”中“新建”的使用权限。"));
+    const OperatorOutcome out = ops.add(newOperator());
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.notice.text, ops.addRefusal().text);
+    EXPECT_EQ(operatorCount(), 3);
+    // His own data: the page's 修改 right, which he lacks (no row).
+    EXPECT_EQ(ops.editRefusal(QStringLiteral("u1")).text, QStringLiteral("操作员“u1”没有“系统操作员管理”中“修改”的使用权限。"));
 }
 
 NV_ON_BOTH_ENGINES(OperatorsTest);

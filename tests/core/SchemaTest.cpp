@@ -267,6 +267,29 @@ TEST_P(SchemaUpgradeTest, AnOlderSetGainsWhatItLacksOnceAndKeepsItsRows)
     EXPECT_EQ(storedVersion(db()), currentVersion());
 }
 
+// Before rights failed closed a module without the operator's row was allowed: the upgrade
+// gives operators made by the program those rows, allowed, and leaves one without any rows
+// (never given a right) with none.
+TEST_P(SchemaUpgradeTest, OperatorsKeepTheRightsTheyHadWithoutRows)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                                         "SELECT 'u1', MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, 0 FROM ZlFunModule "
+                                         "WHERE MainKey < 20000")));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UseState) VALUES ('u1', '张三', 1), ('u2', '李四', 1)")));
+    makeVersionOne();
+    QString error;
+    ASSERT_TRUE(upgrade(db(), &error)) << error.toStdString();
+    auto rows = [&](const char* where) {
+        return test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE ") + QLatin1String(where)).toInt();
+    };
+    const int catalogue = test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ZlFunModule")).toInt();
+    const int kept = test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ZlFunModule WHERE MainKey < 20000")).toInt();
+    EXPECT_EQ(rows("UserCode = 'u1'"), catalogue);
+    EXPECT_EQ(rows("UserCode = 'u1' AND CanPop = 0"), kept);   // what he was refused stays refused
+    EXPECT_EQ(rows("UserCode = 'u2'"), 0);
+    EXPECT_EQ(rows("UserCode = 'admin'"), catalogue);
+}
+
 TEST_P(SchemaUpgradeTest, AFailedStepChangesNothing)
 {
     // Two bills under one number: the unique index cannot be made, so the whole upgrade

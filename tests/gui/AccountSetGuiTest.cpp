@@ -204,6 +204,7 @@ private slots:
         QVERIFY(db);
         QVERIFY(db->exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpCount) VALUES (1, 'A01', 5)")));
         QVERIFY(db->exec(QStringLiteral("INSERT INTO CKJH (BillCode) VALUES ('JH.20260101-00001')")));
+        appState().CurrentUserCode = QStringLiteral("admin");   // the right of the menu item
         InitSysDialog dlg(*db);
         QTreeWidget* list = dlg.list();
         QCOMPARE(list->topLevelItemCount(), 27);

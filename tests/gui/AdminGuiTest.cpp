@@ -54,7 +54,7 @@ private slots:
         openAccountSet();
         OperatorInput u1{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("pw1"), QStringLiteral("pw1"),
                          hintQuestions().first(), QStringLiteral("x"), kStateInUse, {}};
-        const OperatorOutcome added = Operators(db()).add(u1);
+        const OperatorOutcome added = Operators(db(), Actor::of(QStringLiteral("admin"), QString())).add(u1);
         QVERIFY2(added.ok, qPrintable(added.notice.text));
         prompt().clear();
         resetAppState();
@@ -200,6 +200,40 @@ private slots:
         QVERIFY(!((*first)->flags() & Qt::ItemIsUserCheckable));
     }
 
+    // An operator who may open the operator page but holds none of its buttons' rights: the
+    // popup items and the double click that do the same as the buttons are refused too, by
+    // the page's rights and, should one be reached anyway, by the store.
+    void operatorPagePopupObeysTheButtonsRights()
+    {
+        setCanPop(QStringLiteral("u1"), QStringLiteral("mmOperMan"), {}, 1);
+        appState().CurrentUserCode = QStringLiteral("u1");
+        appState().CurrentUserName = QStringLiteral("张三");
+        OperatorPage page(db());
+        ModuleIfTrue(db(), QStringLiteral("mmOperMan"), &page);
+        auto* grid = child<QTableView>(&page, "dbgUser");
+        QStringList governed;
+        for (QAction* a : grid->actions() + page.rightsTree()->actions()) {
+            QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+            governed << a->objectName();
+        }
+        QCOMPARE(governed, QStringList({"btnAdd", "btnMod", "btnDel", "btnSelectAll", "btnClean", "btnSave"}));
+        for (const char* b : {"btnAdd", "btnMod", "btnDel", "btnSave", "btnSelectAll", "btnClean"})
+            QVERIFY2(!child<QToolButton>(&page, b)->isEnabled(), b);
+        QVERIFY(child<QToolButton>(&page, "btnClose")->isEnabled());
+
+        // Forced on, the popup's 新建用户 still gets no dialog: the store refuses.
+        const int operators = int(grid->model()->rowCount());
+        QAction* add = grid->actions().first();
+        add->setEnabled(true);
+        add->trigger();
+        QCOMPARE(prompt().lastText(), QStringLiteral("操作员“u1”没有“系统操作员管理”中“新建”的使用权限。"));
+        page.reloadOperators(QStringLiteral("u1"));
+        QCOMPARE(int(grid->model()->rowCount()), operators);
+        // The double click edits: his own data needs the 修改 right as well.
+        emit grid->doubleClicked(grid->currentIndex());
+        QCOMPARE(prompt().lastText(), QStringLiteral("操作员“u1”没有“系统操作员管理”中“修改”的使用权限。"));
+    }
+
     void moduleIfTrueSetsThePageButtonsByName()
     {
         QWidget page;
@@ -210,6 +244,7 @@ private slots:
         audit->setEnabled(false);
         auto* other = new QPushButton(QStringLiteral("刷新"), &page);
         other->setObjectName(QStringLiteral("btnRefresh"));
+        setCanPop(QStringLiteral("u1"), QStringLiteral("mmCKJH"), {}, 1);
         setCanPop(QStringLiteral("u1"), QStringLiteral("mmCKJH"), QStringLiteral("btnSh"), 2);   // 2 counts as allowed
 
         appState().CurrentUserCode = QStringLiteral("u1");
@@ -258,13 +293,13 @@ private slots:
         child<QToolButton>(&page, "btnDel")->click();
         QCOMPARE(prompt().lastText(), QStringLiteral("确定要从系统中删除操作员：张三 吗？"));
         QCOMPARE(prompt().lastCaption(), kCaptionQuestion);
-        QVERIFY(Operators(db()).find(QStringLiteral("u1")));
+        QVERIFY(Operators(db(), Actor::of(QStringLiteral("admin"), QString())).find(QStringLiteral("u1")));
 
         prompt().yesNoAnswers = {true};
         child<QToolButton>(&page, "btnDel")->click();
         QCOMPARE(prompt().lastText(), QStringLiteral("已成功删除该操作员。"));
         QCOMPARE(prompt().lastCaption(), kCaptionInfo);
-        QVERIFY(!Operators(db()).find(QStringLiteral("u1")));
+        QVERIFY(!Operators(db(), Actor::of(QStringLiteral("admin"), QString())).find(QStringLiteral("u1")));
         QCOMPARE(page.selectedOperator()->code, QStringLiteral("admin"));
 
         // Refusals come before the question.
@@ -325,7 +360,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(&add, "edtPwd1")->text(), QStringLiteral("pw~"));
         QCOMPARE(prompt().lastText(), QStringLiteral("非法的密码字符。"));
 
-        const auto u1 = Operators(db()).find(QStringLiteral("u1"));
+        const auto u1 = Operators(db(), Actor::of(QStringLiteral("admin"), QString())).find(QStringLiteral("u1"));
         QVERIFY(u1);
         OperatorDialog edit(db());
         edit.loadForEdit(*u1);

@@ -438,8 +438,11 @@ TEST(BadInput, EachCauseHasItsMessageAndExitStatus)
          {"--home", "HOME", "ledger", "check"}, 6, "SysSet.ini", "无误"},
         {"damaged account set", damageDatabase, {"--home", "HOME", "ledger", "check"}, 6, "损坏", "无误"},
         {"missing account set", none, {"--home", "HOME", "--account", "没有这个账套", "ledger", "check"}, 1, "账套文件不存在"},
-        {"unknown operator", none, {"--home", "HOME", "bill", "audit", "JH.20260305-00001", "--as", "nobody"}, 1, "nobody"},
-        {"bill number of no kind", none, {"--home", "HOME", "bill", "audit", "XX.1"}, 1, "XX.1"},
+        {"unknown operator", none, {"--home", "HOME", "bill", "audit", "JH.20260305-00001", "--as", "nobody"}, 1, "此用户编码不存在"},
+        {"no operator", none, {"--home", "HOME", "bill", "audit", "JH.20260305-00001"}, 2, "--as"},
+        {"blank operator", none, {"--home", "HOME", "restore", "x.db", "--as", " "}, 2, "--as"},
+        {"wrong password", none, {"--home", "HOME", "clear", "ZlSpColor", "--as", "admin"}, 1, "密码错误"},
+        {"bill number of no kind", none, {"--home", "HOME", "bill", "audit", "XX.1", "--as", "admin"}, 1, "XX.1"},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.name);
@@ -448,7 +451,8 @@ TEST(BadInput, EachCauseHasItsMessageAndExitStatus)
         c.prepare(home);
         QStringList args = c.args;
         args.replaceInStrings(QStringLiteral("HOME"), home.path());
-        const CliRun r = runNorvale(args, noDisplay());
+        // A password line for the commands that read one: right for none of the operators.
+        const CliRun r = runNorvale(args, noDisplay(), 120000, "not-the-password\n");
         EXPECT_EQ(r.exitCode, c.exitCode) << r.out.toStdString() << r.err.toStdString();
         EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf8(c.says))) << r.out.toStdString() << r.err.toStdString();
         if (c.neverSays) {
@@ -488,14 +492,18 @@ TEST(BadInput, AccountPasswordsReadLineByLine)
     };
     const QString set = QStringLiteral("甲");
     ASSERT_EQ(account({QStringLiteral("create"), set, QStringLiteral("--password-stdin")}, "pw1\n").exitCode, 0);
-    const CliRun changed = account({QStringLiteral("password"), set}, "pw1\npw2\npw2\n");
+    // The first line is the operator's password (admin's is empty), then the account set's.
+    const QStringList asAdmin = {QStringLiteral("--as"), QStringLiteral("admin")};
+    const CliRun changed = account(QStringList{QStringLiteral("password"), set} + asAdmin, "\npw1\npw2\npw2\n");
     EXPECT_EQ(changed.exitCode, 0) << changed.err.toStdString();
-    const CliRun mismatch = account({QStringLiteral("password"), set}, "pw2\npw3\npw4\n");
+    const CliRun mismatch = account(QStringList{QStringLiteral("password"), set} + asAdmin, "\npw2\npw3\npw4\n");
     EXPECT_EQ(mismatch.exitCode, 1);
     EXPECT_TRUE(mismatch.err.contains(QStringLiteral("两次输入的新密码不一致"))) << mismatch.err.toStdString();
-    EXPECT_EQ(account({QStringLiteral("delete"), set}, "pw1\n").exitCode, 1);
-    EXPECT_EQ(account({QStringLiteral("delete"), set}, "\n").exitCode, 1);
-    EXPECT_EQ(account({QStringLiteral("delete"), set}, "pw2\n").exitCode, 0);
+    EXPECT_EQ(account(QStringList{QStringLiteral("delete"), set} + asAdmin, "\npw1\n").exitCode, 1);
+    EXPECT_EQ(account(QStringList{QStringLiteral("delete"), set} + asAdmin, "\n\n").exitCode, 1);
+    EXPECT_EQ(account(QStringList{QStringLiteral("delete"), set}, "\npw2\n").exitCode, 2);            // no operator
+    EXPECT_EQ(account(QStringList{QStringLiteral("delete"), set} + asAdmin, "wrong\npw2\n").exitCode, 1);
+    EXPECT_EQ(account(QStringList{QStringLiteral("delete"), set} + asAdmin, "\npw2\n").exitCode, 0);
 }
 
 TEST(BadInput, DataFolderIsPrivate)

@@ -144,7 +144,7 @@ void restore()
     withPageQueriesClosed([&] {
         WaitNotice wait;
         QCoreApplication::processEvents();
-        ok = Maintenance::restore(*db, file, kept, &why);
+        ok = Maintenance::restore(*db, currentActor(), file, kept, &why);
     });
     if (ok)
         ShowInfo(QStringLiteral("数据恢复成功，请重新启动本软件。") + QStringLiteral("\r\n") + QStringLiteral("原账套数据已保存为：")
@@ -173,7 +173,7 @@ void compact()
         WaitNotice wait;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QCoreApplication::processEvents();
-        ok = Maintenance::compact(*db, &why);
+        ok = Maintenance::compact(*db, currentActor(), &why);
         QApplication::restoreOverrideCursor();
     });
     if (ok)
@@ -291,7 +291,7 @@ void InitSysDialog::start()
         if (item->checkState(0) != Qt::Checked)
             continue;
         QString why;
-        const bool ok = Maintenance::clearTable(m_db, item->text(0), &why);
+        const bool ok = Maintenance::clearTable(m_db, currentActor(), item->text(0), &why);
         item->setText(2, ok ? QStringLiteral("已清除") : QStringLiteral("已失败"));
         item->setToolTip(2, why);
     }

@@ -1,6 +1,8 @@
 #include "admin/ui/OperatorDialog.h"
 
 #include "admin/ui/AdminUi.h"
+#include "base/Actor.h"
+#include "base/AppState.h"
 #include "base/Notice.h"
 #include "base/Prompt.h"
 #include "ui_OperatorDialog.h"
@@ -63,7 +65,7 @@ bool OperatorDialog::addOperator(Database& db, QWidget* parent)
 bool OperatorDialog::editOperator(Database& db, const QString& code, QWidget* parent)
 {
     QString error;
-    const auto op = Operators(db).find(code, &error);
+    const auto op = Operators(db, currentActor()).find(code, &error);
     if (!error.isEmpty()) {
         ShowError(error);
         return false;
@@ -103,7 +105,7 @@ void OperatorDialog::save()
 {
     OperatorInput in{ui->edtCode->text(), ui->edtName->text(), ui->edtPwd1->text(), ui->edtPwd2->text(),
                      ui->cbbWen->currentText(), ui->edtTi->text(), ui->cbbState->currentText(), ui->mmNote->toPlainText()};
-    Operators ops(m_db);
+    Operators ops(m_db, currentActor());
     const OperatorOutcome out = m_adding ? ops.add(in) : ops.edit(in);
     ShowNotice(out.notice);
     if (out.ok) {

@@ -1,6 +1,8 @@
 #include "admin/ui/OperatorPage.h"
 
 #include "admin/ui/OperatorDialog.h"
+#include "base/Actor.h"
+#include "base/AppState.h"
 #include "base/Notice.h"
 #include "base/Prompt.h"
 #include "base/WaitNotice.h"
@@ -53,14 +55,17 @@ OperatorPage::OperatorPage(Database& db, QWidget* parent) : QWidget(parent), m_d
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto gridAction = [this](const QString& text, void (OperatorPage::*slot)()) {
+    // Each popup item carries the name of the button that does the same, so the page's
+    // rights govern both alike.
+    auto gridAction = [this](const QString& name, const QString& text, void (OperatorPage::*slot)()) {
         auto* a = new QAction(text, m_grid);
+        a->setObjectName(name);
         connect(a, &QAction::triggered, this, slot);
         m_grid->addAction(a);
     };
-    gridAction(QStringLiteral("新建用户"), &OperatorPage::addOperator);
-    gridAction(QStringLiteral("修改用户"), &OperatorPage::modifyOperator);
-    gridAction(QStringLiteral("删除用户"), &OperatorPage::deleteOperator);
+    gridAction(QStringLiteral("btnAdd"), QStringLiteral("新建用户"), &OperatorPage::addOperator);
+    gridAction(QStringLiteral("btnMod"), QStringLiteral("修改用户"), &OperatorPage::modifyOperator);
+    gridAction(QStringLiteral("btnDel"), QStringLiteral("删除用户"), &OperatorPage::deleteOperator);
     connect(m_grid, &QTableView::doubleClicked, this, &OperatorPage::modifyOperator);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &OperatorPage::loadRights);
 
@@ -68,14 +73,15 @@ OperatorPage::OperatorPage(Database& db, QWidget* parent) : QWidget(parent), m_d
     m_tree->setObjectName(QStringLiteral("tvModule"));
     m_tree->setHeaderHidden(true);
     m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto treeAction = [this](const QString& text, void (OperatorPage::*slot)()) {
+    auto treeAction = [this](const QString& name, const QString& text, void (OperatorPage::*slot)()) {
         auto* a = new QAction(text, m_tree);
+        a->setObjectName(name);
         connect(a, &QAction::triggered, this, slot);
         m_tree->addAction(a);
     };
-    treeAction(QStringLiteral("全选"), &OperatorPage::selectAll);
-    treeAction(QStringLiteral("全清"), &OperatorPage::clearAll);
-    treeAction(QStringLiteral("保存权限"), &OperatorPage::saveRights);
+    treeAction(QStringLiteral("btnSelectAll"), QStringLiteral("全选"), &OperatorPage::selectAll);
+    treeAction(QStringLiteral("btnClean"), QStringLiteral("全清"), &OperatorPage::clearAll);
+    treeAction(QStringLiteral("btnSave"), QStringLiteral("保存权限"), &OperatorPage::saveRights);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(m_grid);
@@ -115,7 +121,7 @@ void OperatorPage::reloadOperators(const QString& selectCode)
 {
     QList<OperatorInfo> list;
     QString error;
-    if (!Operators(m_db).list(&list, &error)) {
+    if (!Operators(m_db, currentActor()).list(&list, &error)) {
         ShowError(error);
         return;
     }
@@ -176,7 +182,7 @@ void OperatorPage::loadRights()
         item->setData(0, kNodeRole, i);
         item->setCheckState(0, n.allowed ? Qt::Checked : Qt::Unchecked);
         // Only the administrator can tick; the save refuses everyone else in any case.
-        item->setFlags(currentIsAdmin() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
+        item->setFlags(currentActor().admin ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
                                         : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         items.append(item);
     }
@@ -191,7 +197,7 @@ void OperatorPage::setAllChecked(bool checked)
 
 void OperatorPage::selectAll()
 {
-    const QString refused = ModuleRights::refusal(RightsAction::SelectAll, m_treeCode);
+    const QString refused = ModuleRights::refusal(m_db, currentActor(), RightsAction::SelectAll, m_treeCode);
     if (!refused.isEmpty()) {
         ShowWarning(refused);
         return;
@@ -201,7 +207,7 @@ void OperatorPage::selectAll()
 
 void OperatorPage::clearAll()
 {
-    const QString refused = ModuleRights::refusal(RightsAction::ClearAll, m_treeCode);
+    const QString refused = ModuleRights::refusal(m_db, currentActor(), RightsAction::ClearAll, m_treeCode);
     if (!refused.isEmpty()) {
         ShowWarning(refused);
         return;
@@ -221,7 +227,7 @@ void OperatorPage::saveRights()
         nodes.append(n);
     }
     // On a refusal or a failure the ticks stay as the user left them; nothing was stored.
-    const QString refused = ModuleRights::refusal(RightsAction::Save, m_treeCode);
+    const QString refused = ModuleRights::refusal(m_db, currentActor(), RightsAction::Save, m_treeCode);
     if (!refused.isEmpty()) {
         ShowWarning(refused);
         return;
@@ -232,7 +238,7 @@ void OperatorPage::saveRights()
     bool saved;
     {
         WaitNotice wait;
-        saved = ModuleRights::save(m_db, m_treeCode, nodes, &error);
+        saved = ModuleRights::save(m_db, currentActor(), m_treeCode, nodes, &error);
     }
     if (!saved) {
         ShowError(withErrorText(QStringLiteral("保存操作员权限失败，请重试。"), error));
@@ -243,6 +249,11 @@ void OperatorPage::saveRights()
 
 void OperatorPage::addOperator()
 {
+    const Notice refused = Operators(m_db, currentActor()).addRefusal();
+    if (!refused.isEmpty()) {
+        ShowNotice(refused);
+        return;
+    }
     if (OperatorDialog::addOperator(m_db, this))
         reloadOperators();
 }
@@ -250,7 +261,7 @@ void OperatorPage::addOperator()
 void OperatorPage::modifyOperator()
 {
     const auto op = selectedOperator();
-    const Notice refused = Operators::editRefusal(op ? op->code : QString());
+    const Notice refused = Operators(m_db, currentActor()).editRefusal(op ? op->code : QString());
     if (!refused.isEmpty()) {
         ShowNotice(refused);
         return;
@@ -262,14 +273,14 @@ void OperatorPage::modifyOperator()
 void OperatorPage::deleteOperator()
 {
     const auto op = selectedOperator();
-    const Notice refused = Operators::removalRefusal(op);
+    const Notice refused = Operators(m_db, currentActor()).removalRefusal(op);
     if (!refused.isEmpty()) {
         ShowNotice(refused);
         return;
     }
     if (!AskYesNo(Operators::removalQuestion(*op)))
         return;
-    const OperatorOutcome out = Operators(m_db).remove(*op);
+    const OperatorOutcome out = Operators(m_db, currentActor()).remove(*op);
     ShowNotice(out.notice);
     if (out.ok)
         reloadOperators();

@@ -1,10 +1,11 @@
 #include "admin/ui/RightsApply.h"
 
-#include "admin/ModuleRights.h"
 #include "admin/Operators.h"
+#include "admin/Rights.h"
 #include "base/AppState.h"
-#include "db/DataModule.h"
 #include "base/Prompt.h"
+#include "db/DataModule.h"
+#include "db/RightsCatalogue.h"
 
 #include <QAction>
 #include <QMenu>
@@ -28,16 +29,12 @@ bool alwaysAvailable(const QString& name)
     return names.contains(name.toLower());
 }
 
-bool closesThePage(const QString& name)
-{
-    return name == QLatin1String("btnClose") || name == QLatin1String("btnExit");
-}
-
 }
 
 void MenuPop(Database& db, QWidget* mainWindow)
 {
-    if (!mainWindow || currentIsAdmin())
+    const Actor actor = currentActor();
+    if (!mainWindow || actor.admin)
         return;
     // Only the items directly under a top-level menu are governed; the top-level menus
     // themselves stay open so that every granted item can be reached.
@@ -46,22 +43,16 @@ void MenuPop(Database& db, QWidget* mainWindow)
         for (QAction* top : bar->actions())
             if (QMenu* menu = top->menu())
                 for (QAction* a : menu->actions())
-                    if (!a->isSeparator() && !a->objectName().isEmpty())
+                    if (!a->isSeparator() && rightsMenuItem(a->objectName()))
                         items.append(a);
-    QHash<QString, bool> rights;
+    Rights::Grants grants;
     QString error;
-    if (!ModuleRights::menuRights(db, appState().CurrentUserCode, &rights, &error)) {
-        for (QAction* a : items)
-            if (!alwaysAvailable(a->objectName()))
-                a->setEnabled(false);
+    const bool read = grants.load(db, actor, &error);
+    // Fail closed: an item without the operator's row, or rows that cannot be read, refuse.
+    for (QAction* a : items)
+        a->setEnabled(grants.allows(a->objectName()) || (!read && alwaysAvailable(a->objectName())));
+    if (!read)
         ShowError(withErrorText(QStringLiteral("读取操作员权限失败。"), error));
-        return;
-    }
-    for (QAction* a : items) {
-        const auto it = rights.constFind(a->objectName().toLower());
-        if (it != rights.constEnd())
-            a->setEnabled(*it);
-    }
 }
 
 void ModuleIfTrue(const QString& parentModuleName, QWidget* form)
@@ -72,33 +63,22 @@ void ModuleIfTrue(const QString& parentModuleName, QWidget* form)
 
 void ModuleIfTrue(Database& db, const QString& parentModuleName, QWidget* form)
 {
-    if (!form || currentIsAdmin())
+    const Actor actor = currentActor();
+    if (!form || actor.admin)
         return;
-    QHash<QString, bool> rights;
+    Rights::Grants grants;
     QString error;
-    if (!ModuleRights::formRights(db, appState().CurrentUserCode, parentModuleName, &rights, &error)) {
-        // Unreadable rights forbid: every named button but the one that closes the page.
-        for (QWidget* w : form->findChildren<QWidget*>())
-            if (w->objectName().startsWith(QLatin1String("btn")) && !closesThePage(w->objectName()))
-                w->setEnabled(false);
-        for (QAction* a : form->findChildren<QAction*>())
-            if (a->objectName().startsWith(QLatin1String("btn")) && !closesThePage(a->objectName()))
-                a->setEnabled(false);
+    const bool read = grants.load(db, actor, &error);
+    // Every widget and action named like a governed control of the page: tool buttons,
+    // popup items and shortcuts that do the same carry the same name.
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (rightsControl(parentModuleName, w->objectName()))
+            w->setEnabled(grants.allows(parentModuleName, w->objectName()));
+    for (QAction* a : form->findChildren<QAction*>())
+        if (rightsControl(parentModuleName, a->objectName()))
+            a->setEnabled(grants.allows(parentModuleName, a->objectName()));
+    if (!read)
         ShowError(withErrorText(QStringLiteral("读取操作员权限失败。"), error));
-        return;
-    }
-    if (rights.isEmpty())
-        return;
-    for (QWidget* w : form->findChildren<QWidget*>()) {
-        const auto it = rights.constFind(w->objectName());
-        if (it != rights.constEnd())
-            w->setEnabled(*it);
-    }
-    for (QAction* a : form->findChildren<QAction*>()) {
-        const auto it = rights.constFind(a->objectName());
-        if (it != rights.constEnd())
-            a->setEnabled(*it);
-    }
 }
 
 }
