@@ -7,12 +7,17 @@
 #include "bills/print/PrintKind.h"
 #include "bills/print/ui/ReportWindow.h"
 #include "db/Connection.h"
+#include "db/RightsCatalogue.h"
 #include "db/DataModule.h"
 #include "framework/ui/DesktopSeams.h"
 #include "framework/ui/MenuRegistry.h"
 #include "framework/ui/RecordPage.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QStandardItemModel>
@@ -128,6 +133,79 @@ private slots:
         QVERIFY(w.isVisible());
         w.closeAllPages();
         QCOMPARE(w.pageCount(), 1);   // the start page stays
+    }
+
+    // An operator who may open every page but use none of its buttons: on every page each
+    // governed button is greyed, and every popup item, shortcut and double click that does
+    // what a button does is refused — no dialog opens, no question is asked, no page appears.
+    void aPageRightAloneGrantsNoButtonByAnyPath()
+    {
+        exec(QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UseState) VALUES ('u1', '张三', 1)"));
+        exec(QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                            "SELECT 'u1', MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, IfForm FROM ZlFunModule"));
+        const AppState saved = appState();
+        auto restore = qScopeGuard([&] {
+            appState().CurrentUserCode = saved.CurrentUserCode;
+            appState().CurrentUserName = saved.CurrentUserName;
+        });
+        appState().CurrentUserCode = QStringLiteral("u1");
+        appState().CurrentUserName = QStringLiteral("张三");
+        MainWindow w;
+        w.showStartPage();
+        w.show();
+        QTimer closer;
+        QStringList dialogs;
+        connect(&closer, &QTimer::timeout, &closer, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialogs << modal->windowTitle();
+                modal->close();
+            }
+        });
+        closer.start(20);
+        int walked = 0;
+        for (const MenuRow& row : mainMenuRows()) {
+            const QString name = QLatin1String(row.name);
+            const MenuTarget* target = menuTarget(name);
+            if (!*row.parent || !target || !target->createPage)
+                continue;
+            w.runMenuItem(name);
+            QCoreApplication::processEvents();
+            QPointer<QWidget> page = w.openPage(name);
+            QVERIFY2(page, qPrintable(name + " opened no page"));
+            for (QToolButton* b : page->findChildren<QToolButton*>())
+                if (rightsControl(name, b->objectName()))
+                    QVERIFY2(!b->isEnabled(), qPrintable(name + " " + b->objectName()));
+            // The popup items and shortcuts that stand for a governed button ("miAdd" for btnAdd).
+            QList<QAction*> paths;
+            for (QAction* a : page->findChildren<QAction*>()) {
+                const QString n = a->objectName();
+                if (rightsControl(name, n) || (n.startsWith(QLatin1String("mi")) && rightsControl(name, QStringLiteral("btn") + n.mid(2))))
+                    paths << a;
+            }
+            const int pages = w.pageCount();
+            dialogs.clear();
+            prompt().clear();
+            for (QAction* a : paths) {
+                a->trigger();
+                QCoreApplication::processEvents();
+                QVERIFY(page);
+                for (const QKeySequence& k : a->shortcuts()) {
+                    QTest::keySequence(page, k);
+                    QCoreApplication::processEvents();
+                }
+            }
+            for (QTableView* grid : page->findChildren<QTableView*>())
+                if (grid->model() && grid->model()->rowCount() > 0)
+                    emit grid->doubleClicked(grid->model()->index(0, 0));
+            QCoreApplication::processEvents();
+            QVERIFY2(page, qPrintable(name));
+            QVERIFY2(dialogs.isEmpty(), qPrintable(name + ": " + dialogs.join(" | ")));
+            QCOMPARE(w.pageCount(), pages);
+            for (const auto& shown : prompt().shown)
+                QVERIFY2(shown.kind != Prompt::Kind::Question, qPrintable(name + ": " + shown.text));
+            walked += int(paths.size());
+        }
+        QVERIFY(walked > 50);
     }
 
     void everyPrintKindRendersWithItsTemplate()
