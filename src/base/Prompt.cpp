@@ -22,7 +22,14 @@ std::unique_ptr<Prompt> Prompt::install(std::unique_ptr<Prompt> p)
 void ShowInfo(const QString& text, const QString& caption) { Prompt::instance().message(Prompt::Kind::Info, text, caption); }
 void ShowWarning(const QString& text, const QString& caption) { Prompt::instance().message(Prompt::Kind::Warning, text, caption); }
 void ShowError(const QString& text, const QString& caption) { Prompt::instance().message(Prompt::Kind::Error, text, caption); }
-bool AskYesNo(const QString& text, const QString& caption) { return Prompt::instance().askYesNo(text, caption); }
+bool AskYesNo(const QString& text, const QString& caption)
+{
+    return Prompt::instance().askYesNo(text, caption, Prompt::Risk::Harmless);
+}
+bool AskDestructive(const QString& text, const QString& caption)
+{
+    return Prompt::instance().askYesNo(text, caption, Prompt::Risk::Destructive);
+}
 void ShowPlain(const QString& text, const QString& caption) { Prompt::instance().message(Prompt::Kind::Plain, text, caption); }
 
 QString captionOf(Prompt::Kind kind)
@@ -54,9 +61,9 @@ void ScriptedPrompt::message(Kind kind, const QString& text, const QString& capt
     shown.append({kind, text, caption});
 }
 
-bool ScriptedPrompt::askYesNo(const QString& text, const QString& caption)
+bool ScriptedPrompt::askYesNo(const QString& text, const QString& caption, Risk risk)
 {
-    shown.append({Kind::Question, text, caption});
+    shown.append({Kind::Question, text, caption, risk == Risk::Destructive});
     return yesNoAnswers.isEmpty() ? false : yesNoAnswers.takeFirst();
 }
 

@@ -21,11 +21,14 @@ class Prompt
 {
 public:
     enum class Kind { Info, Warning, Error, Question, Plain, LoginWarning };
+    // A question whose 是 throws work or data away starts on 否, so a stray Enter (or Esc
+    // followed by Enter) keeps what is there; every other question starts on 是.
+    enum class Risk { Harmless, Destructive };
 
     virtual ~Prompt() = default;
 
     virtual void message(Kind kind, const QString& text, const QString& caption) = 0;
-    virtual bool askYesNo(const QString& text, const QString& caption) = 0;
+    virtual bool askYesNo(const QString& text, const QString& caption, Risk risk) = 0;
     // Returns false when the user cancels; *value holds the typed text otherwise.
     virtual bool inputText(const QString& caption, const QString& label, QString* value, bool password = false) = 0;
     // File dialogs: an empty result means cancelled. filter uses Qt's "Name (*.ext)" form.
@@ -44,6 +47,8 @@ void ShowInfo(const QString& text, const QString& caption = kCaptionInfo);
 void ShowWarning(const QString& text, const QString& caption = kCaptionWarning);
 void ShowError(const QString& text, const QString& caption = kCaptionError);
 bool AskYesNo(const QString& text, const QString& caption = kCaptionQuestion);
+// For questions whose 是 deletes, clears or discards: the box opens with 否 as its default.
+bool AskDestructive(const QString& text, const QString& caption = kCaptionQuestion);
 void ShowPlain(const QString& text, const QString& caption = kCaptionInfo);
 
 // A result's severity is a message kind (Info, Warning or Error); the ui shows it in the
@@ -56,10 +61,11 @@ void ShowMessage(Prompt::Kind kind, const QString& text);
 class ScriptedPrompt : public Prompt
 {
 public:
-    struct Shown { Kind kind; QString text; QString caption; };
+    // defaultNo: the question opened with 否 as its default button (only questions set it).
+    struct Shown { Kind kind; QString text; QString caption; bool defaultNo = false; };
 
     void message(Kind kind, const QString& text, const QString& caption) override;
-    bool askYesNo(const QString& text, const QString& caption) override;
+    bool askYesNo(const QString& text, const QString& caption, Risk risk) override;
     bool inputText(const QString& caption, const QString& label, QString* value, bool password) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& dir, const QString& filter) override;

@@ -16,6 +16,7 @@
 #include "framework/ui/PickList.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
@@ -519,6 +520,38 @@ private slots:
         f.btnClose()->click();
         QVERIFY(!f.isVisible());
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CKJH")), 0);
+    }
+
+    // Questions whose 是 throws a bill away open on 否, so a stray Enter keeps the work;
+    // the audit question after saving loses nothing and keeps 是.
+    void destructiveQuestionsStartOnNo()
+    {
+        exec(QStringLiteral("INSERT INTO CKJH (BillCode, dDate, IsSH) VALUES ('JH.20260305-00001', '2026-03-05', :p0)"), {false});
+        BillListPage page(db(), BillKind::CKJH);
+        m_prompt->yesNoAnswers = {false};
+        page.menuAction(QStringLiteral("btnDel"))->trigger();
+        QCOMPARE(m_prompt->lastText(), billKind(BillKind::CKJH).texts.deleteQuestion);
+        QVERIFY(m_prompt->shown.last().defaultNo);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CKJH")), 1);
+
+        BillEntryForm f(db(), BillKind::CKJH);
+        QVERIFY(f.prepareAdd());
+        f.show();
+        fillHeader(f);
+        enterLine(f, 0, "G1", "3");
+        m_prompt->yesNoAnswers = {false};
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QCOMPARE(m_prompt->lastText(), kDiscardChangesQuestion);
+        QVERIFY(m_prompt->shown.last().defaultNo);
+        QVERIFY(f.isVisible());
+
+        m_prompt->clear();
+        m_prompt->yesNoAnswers = {false};
+        f.save();
+        const auto audit = std::find_if(m_prompt->shown.cbegin(), m_prompt->shown.cend(),
+                                        [](const ScriptedPrompt::Shown& s) { return s.text == kAuditQuestion; });
+        QVERIFY(audit != m_prompt->shown.cend());
+        QVERIFY(!audit->defaultNo);
     }
 
     // Every goods kind opens its list over its own header table and numbers new bills.

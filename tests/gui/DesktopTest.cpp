@@ -91,6 +91,33 @@ private slots:
         QVERIFY2(width > needed + 80, qPrintable(QStringLiteral("%1 <= %2").arg(width).arg(needed)));
     }
 
+    // On the shown box Enter takes the default button: 否 for a destructive question, 是
+    // otherwise; Esc is always 否.
+    void questionBoxDefaults()
+    {
+        struct Case { Prompt::Risk risk; Qt::Key key; bool answer; };
+        const Case cases[] = {{Prompt::Risk::Destructive, Qt::Key_Return, false},
+                              {Prompt::Risk::Harmless, Qt::Key_Return, true},
+                              {Prompt::Risk::Destructive, Qt::Key_Escape, false},
+                              {Prompt::Risk::Harmless, Qt::Key_Escape, false}};
+        for (const Case& c : cases) {
+            bool pressed = false;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+                QTest::keyClick(target, c.key);
+                pressed = box->clickedButton() != nullptr;
+                if (box->isVisible())
+                    box->done(-1);   // the key missed: end the box and let the test fail
+            });
+            const bool yes = WidgetPrompt().askYesNo(QStringLiteral("删除吗？"), kCaptionQuestion, c.risk);
+            QVERIFY(pressed);
+            QCOMPARE(yes, c.answer);
+        }
+    }
+
     void qtDialogsSpeakChinese()
     {
         QTranslator* t = installQtTranslations(*QCoreApplication::instance());

@@ -222,7 +222,7 @@ void SelectDbDialog::deleteSelected()
                                            QStringLiteral("当前选中的账套文件不存在，删除失败。"));
     if (name.isEmpty())
         return;
-    if (!AskYesNo(QStringLiteral("是否真的要删除当前选中的账套文件：[ %1 ]").arg(name)))
+    if (!AskDestructive(QStringLiteral("是否真的要删除当前选中的账套文件：[ %1 ]").arg(name)))
         return;
     const QString password = askPassword(QStringLiteral("输入账套密码:(默认为 qr-w.x7z)"));
     show(m_admin->remove(name, password));

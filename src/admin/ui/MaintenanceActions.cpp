@@ -159,7 +159,7 @@ void compact()
         ShowWarning(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套优化。"));
         return;
     }
-    if (!AskYesNo(QStringLiteral("警告！在执行账套数据维护前，为了保证您的数据安全，推荐先备份一次数据后再执行此操作，点击【否】按钮执行数据备份，")
+    if (!AskDestructive(QStringLiteral("警告！在执行账套数据维护前，为了保证您的数据安全，推荐先备份一次数据后再执行此操作，点击【否】按钮执行数据备份，")
                   + QStringLiteral("\r\n") + QStringLiteral("点击【是】按钮放弃备份数据立即执行账套数据维护。"))) {
         backup();
         return;
@@ -275,7 +275,7 @@ InitSysDialog::InitSysDialog(Database& db, QWidget* parent) : FrmBase(parent), m
 
 void InitSysDialog::start()
 {
-    if (!AskYesNo(QStringLiteral("是否真的要执行系统初始化\\清除所有系统数据操作，系统初始化后，数据将不能再恢复，继续吗？")))
+    if (!AskDestructive(QStringLiteral("是否真的要执行系统初始化\\清除所有系统数据操作，系统初始化后，数据将不能再恢复，继续吗？")))
         return;
     bool any = false;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)

@@ -278,7 +278,7 @@ void OperatorPage::deleteOperator()
         ShowNotice(refused);
         return;
     }
-    if (!AskYesNo(Operators::removalQuestion(*op)))
+    if (!AskDestructive(Operators::removalQuestion(*op)))
         return;
     const OperatorOutcome out = Operators(m_db, currentActor()).remove(*op);
     ShowNotice(out.notice);

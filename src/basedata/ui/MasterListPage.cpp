@@ -122,7 +122,7 @@ void MasterListPage::DelRecord()
         ShowWarning(refusal);
         return;
     }
-    if (!AskYesNo(info().deleteQuestion))
+    if (!AskDestructive(info().deleteQuestion))
         return;
     // The store tests again inside its transaction: a bill saved since the question wins.
     const RemoveResult removed = m_store.remove(row.value(info().keyColumn));

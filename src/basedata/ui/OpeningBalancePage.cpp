@@ -81,7 +81,7 @@ void OpeningBalancePage::DelRecord()
     if (refuseWithoutRow(kOpeningNoRowText) || refuseInUse(info().deleteInUseText, QStringLiteral("删除失败。错误信息：")))
         return;
     const QString code = currentCode();
-    if (!AskYesNo(kOpeningDeleteQuestion))
+    if (!AskDestructive(kOpeningDeleteQuestion))
         return;
     // The store tests again in the statement that deletes.
     const OpeningResult r = m_store.remove(code);

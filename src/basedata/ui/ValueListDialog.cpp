@@ -111,7 +111,7 @@ void ValueListDialog::deleteValue()
     const QModelIndex i = m_view->currentIndex();
     if (!i.isValid())
         return;
-    if (!AskYesNo(QStringLiteral("确定要删除吗？")))
+    if (!AskDestructive(QStringLiteral("确定要删除吗？")))
         return;
     QString error;
     if (!ValueListStore::remove(m_db, m_kind, currentValue(), &error))

@@ -518,7 +518,7 @@ void BillEntryForm::buildMenu()
     m_menu->addAction(QStringLiteral("打印单据"), this, &BillEntryForm::PrintBill);
     m_miDeleteLine = m_menu->addAction(QStringLiteral("删除选中行"), this, [this] {
         const int row = m_grid->currentRow();
-        if (row < 0 || !AskYesNo(kDeleteLineQuestion))
+        if (row < 0 || !AskDestructive(kDeleteLineQuestion))
             return;
         deleteSelectedLine();
     });
@@ -526,7 +526,7 @@ void BillEntryForm::buildMenu()
     m_menu->addSeparator();
     m_miAddRow = m_menu->addAction(QStringLiteral("增加表格行"), this, &BillEntryForm::addGridRow);
     m_miClear = m_menu->addAction(QStringLiteral("清除表格数据"), this, [this] {
-        if (AskYesNo(kClearGridQuestion))
+        if (AskDestructive(kClearGridQuestion))
             clearGrid();
     });
     m_miAddInfo->setObjectName(QStringLiteral("miAddInfo"));
@@ -1159,7 +1159,7 @@ bool BillEntryForm::confirmDiscard()
 {
     if (m_opt == 2 || !m_dirty)
         return true;
-    return AskYesNo(kDiscardChangesQuestion);
+    return AskDestructive(kDiscardChangesQuestion);
 }
 
 void BillEntryForm::reject()

@@ -322,7 +322,7 @@ void BillListPage::DelRecord()
         return;
     }
     const QString code = currentCode();
-    if (code.isEmpty() || !AskYesNo(t.deleteQuestion))
+    if (code.isEmpty() || !AskDestructive(t.deleteQuestion))
         return;
     const int row = currentRow();
     BillStore store(m_db);

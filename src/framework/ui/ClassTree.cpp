@@ -231,7 +231,7 @@ void ClassPage::EditClass()
 
 void ClassPage::DeleteClass()
 {
-    if (!AskYesNo(QStringLiteral("是否真的要删除该类别？")))
+    if (!AskDestructive(QStringLiteral("是否真的要删除该类别？")))
         return;
     nv::DeleteClass(m_db, m_table, m_masterTable, m_tree);
     ReloadClasses();

@@ -37,7 +37,7 @@ void WidgetPrompt::message(Kind kind, const QString& text, const QString& captio
     box.exec();
 }
 
-bool WidgetPrompt::askYesNo(const QString& text, const QString& caption)
+bool WidgetPrompt::askYesNo(const QString& text, const QString& caption, Risk risk)
 {
     QMessageBox box(dialogParent());
     box.setWindowTitle(caption);
@@ -47,7 +47,9 @@ bool WidgetPrompt::askYesNo(const QString& text, const QString& caption)
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(risk == Risk::Destructive ? QMessageBox::No : QMessageBox::Yes);
+    // Esc answers 否 whatever the default is.
+    box.setEscapeButton(QMessageBox::No);
     fitCaption(box);
     return box.exec() == QMessageBox::Yes;
 }
