@@ -261,6 +261,59 @@ private slots:
         QCOMPARE(bank.focusWidget(), child<QLineEdit>(&bank, "edtName"));
     }
 
+    // Input typed but refused ("不能为空") is not thrown away by 新增, 关闭 or Esc without a
+    // question that starts on 否; untouched or loaded records close without one.
+    void typedInputIsDiscardedOnlyWhenConfirmed()
+    {
+        MasterDialog ck(db(), MasterKind::Warehouse);
+        ck.prepareAdd();
+        ck.show();
+        auto* ckCode = child<QLineEdit>(&ck, "edtCode");
+        ckCode->setText(QStringLiteral("主仓"));
+        ck.btnSave()->click();
+        QVERIFY(m_prompt->lastText().contains(QStringLiteral("不能为空")));
+        QVERIFY(ck.btnAdd()->isEnabled());
+        m_prompt->yesNoAnswers = {false};
+        ck.btnAdd()->click();
+        QCOMPARE(m_prompt->lastText(), kDiscardInputQuestion);
+        QVERIFY(m_prompt->shown.last().defaultNo);
+        QCOMPARE(ckCode->text(), QStringLiteral("主仓"));
+        m_prompt->yesNoAnswers = {true};
+        ck.btnAdd()->click();
+        QVERIFY(ckCode->text().isEmpty());
+        m_prompt->clear();
+        ck.btnClose()->click();
+        QVERIFY(m_prompt->shown.isEmpty());
+        QVERIFY(!ck.isVisible());
+
+        MasterDialog goods(db(), MasterKind::Goods);
+        goods.prepareAdd();
+        goods.show();
+        child<QLineEdit>(&goods, "edtName")->setText(QStringLiteral("新品"));
+        goods.btnSave()->click();
+        QVERIFY(m_prompt->lastText().contains(QStringLiteral("不能为空")));
+        m_prompt->yesNoAnswers = {false, false};
+        goods.btnClose()->click();
+        QCOMPARE(m_prompt->lastText(), kDiscardInputQuestion);
+        QVERIFY(goods.isVisible());
+        QTest::keyClick(&goods, Qt::Key_Escape);
+        QVERIFY(goods.isVisible());
+        QCOMPARE(child<QLineEdit>(&goods, "edtName")->text(), QStringLiteral("新品"));
+        m_prompt->yesNoAnswers = {true};
+        goods.btnClose()->click();
+        QVERIFY(!goods.isVisible());
+
+        for (bool view : {false, true}) {
+            MasterDialog loaded(db(), MasterKind::Goods);
+            QVERIFY(view ? loaded.prepareView(QStringLiteral("A1")) : loaded.prepareEdit(QStringLiteral("A1")));
+            loaded.show();
+            m_prompt->clear();
+            loaded.btnClose()->click();
+            QVERIFY2(m_prompt->shown.isEmpty(), qPrintable(m_prompt->lastText()));
+            QVERIFY(!loaded.isVisible());
+        }
+    }
+
     // Delete: the in-use refusal, the question, and the row gone from the list.
     void deleteAsksAndRefusesRowsInUse()
     {

@@ -308,6 +308,7 @@ bool MasterDialog::load(const QString& key)
     }
     m_key = row->value(info().keyColumn);
     fill(*row);
+    markUnchanged();
     return true;
 }
 

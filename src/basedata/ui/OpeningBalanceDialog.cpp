@@ -150,6 +150,7 @@ bool OpeningBalanceDialog::load(const QString& code)
     m_man->setText(b->inMan);
     m_money->setText(plainMoneyText(b->billMoney));
     m_note->setText(b->note);
+    markUnchanged();
     return true;
 }
 

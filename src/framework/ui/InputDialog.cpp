@@ -3,8 +3,13 @@
 #include "base/Prompt.h"
 #include "framework/ui/FormUtil.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -57,6 +62,7 @@ void RecordInputDialog::AddRecord()
     clearForNew();
     btnAdd()->setEnabled(true);
     btnSave()->setEnabled(true);
+    markUnchanged();
 }
 
 void RecordInputDialog::EditRecord(const QString& code)
@@ -79,6 +85,13 @@ void RecordInputDialog::ViewRecord(const QString& code)
 
 void RecordInputDialog::newRecord()
 {
+    if (inputChanged() && !AskDestructive(kDiscardInputQuestion))
+        return;
+    startNew();
+}
+
+void RecordInputDialog::startNew()
+{
     m_opt = 0;
     setWindowTitle(QStringLiteral("新增记录"));
     clearForNew();
@@ -86,6 +99,42 @@ void RecordInputDialog::newRecord()
         c->setFocus();
     btnSave()->setEnabled(true);
     btnAdd()->setEnabled(false);
+    markUnchanged();
+}
+
+QStringList RecordInputDialog::inputState() const
+{
+    // Every control a user types into or chooses in, in a fixed order; the buttons'
+    // enabled states are no input.
+    QStringList state;
+    for (const QLineEdit* e : findChildren<QLineEdit*>()) {
+        if (qobject_cast<QAbstractSpinBox*>(e->parentWidget()) || qobject_cast<QComboBox*>(e->parentWidget()))
+            continue;
+        state << e->text();
+    }
+    for (const QPlainTextEdit* e : findChildren<QPlainTextEdit*>())
+        state << e->toPlainText();
+    for (const QTextEdit* e : findChildren<QTextEdit*>())
+        state << e->toPlainText();
+    for (const QComboBox* c : findChildren<QComboBox*>())
+        state << c->currentText();
+    for (const QDateTimeEdit* d : findChildren<QDateTimeEdit*>())
+        state << d->dateTime().toString(Qt::ISODate);
+    for (const QAbstractButton* b : findChildren<QAbstractButton*>())
+        if (b->isCheckable())
+            state << (b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    return state;
+}
+
+void RecordInputDialog::markUnchanged() { m_unchanged = inputState(); }
+
+bool RecordInputDialog::inputChanged() const { return m_opt != 2 && inputState() != m_unchanged; }
+
+void RecordInputDialog::reject()
+{
+    if (inputChanged() && !AskDestructive(kDiscardInputQuestion))
+        return;
+    InputDialog::reject();
 }
 
 void RecordInputDialog::save()
@@ -96,12 +145,13 @@ void RecordInputDialog::save()
     case 0:
         if (SaveNewRecord()) {
             ShowInfo(kSavedContinueText);
-            newRecord();
+            startNew();
         }
         return;
     case 1:
         if (SaveEditRecord()) {
             ShowInfo(kSavedClosingText);
+            markUnchanged();
             accept();
         }
         return;

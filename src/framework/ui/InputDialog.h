@@ -12,6 +12,7 @@ inline const QString kSavedClosingText = QStringLiteral("保存成功，即将�
 inline const QString kSaveWrongModeText = QStringLiteral("保存失败，不是新增或修改状态。");
 inline const QString kSaveFailedPrefix = QStringLiteral("保存失败，错误信息：");
 inline const QString kEditFailedPrefix = QStringLiteral("修改失败，错误信息：");
+inline const QString kDiscardInputQuestion = QStringLiteral("录入的信息尚未保存，确定要放弃吗？");
 
 // The modal input dialog (InputDialog): a fixed-size dialog with a close box only, the
 // buttons "新增(&A)", "保存(&S)" and "关闭(&C)" along the bottom, and the subclass's controls
@@ -43,7 +44,8 @@ private:
 //   edit: SaveEditRecord, "保存成功，即将关闭该窗口。", close;
 //   view: "保存失败，不是新增或修改状态。".
 // The save hooks report their own failures and return false, which keeps the dialog
-// open with the input.
+// open with the input. "新增(&A)", "关闭(&C)", Esc and the close box ask before they drop
+// input typed since the record was started or loaded.
 class RecordInputDialog : public InputDialog
 {
     Q_OBJECT
@@ -64,15 +66,25 @@ public:
     // "新增(&A)" and "保存(&S)".
     void newRecord();
     void save();
+    // Something was typed since the record was started or loaded (never in view mode).
+    bool inputChanged() const;
+    void reject() override;
 
 protected:
+    // Takes the shown input as the record's unchanged state; dialogs that fill their
+    // controls after EditRecord call it once they are filled.
+    void markUnchanged();
     // The code box (edtCode), focused when a new record starts.
     virtual QWidget* codeBox() const;
     // Clears the inputs for a new record (ClearInputs; drop-downs keep their values).
     virtual void clearForNew();
 
 private:
+    void startNew();
+    QStringList inputState() const;
+
     int m_opt = 0;
+    QStringList m_unchanged;
 };
 
 }
