@@ -152,7 +152,7 @@ void realPath(benchmark::State& state, Sample bills)
     Database* db = firmOrSkip(state);
     if (!db)
         return;
-    const QString op = QStringLiteral("admin");
+    const Actor op = Actor::of(QStringLiteral("admin"), QStringLiteral("admin"));
     timeSample(state, bills(*db), [&](const SampleBill& b, bool forward) {
         return (forward ? auditBill(*db, b.kind, b.code, op) : unauditBill(*db, b.kind, b.code, op)).ok();
     });

@@ -120,7 +120,7 @@ bool fillDemonstration(Database& db)
                           .arg(QLatin1String(b.table), billKind(b.kind).handlerColumn),
                   {code, d, QString::fromUtf8(b.unitCode), QString::fromUtf8(b.unit), total, false, QString::fromUtf8(b.man)});
         if (b.audit)
-            ok &= auditBill(db, b.kind, code, QStringLiteral("超级管理员")).ok();
+            ok &= auditBill(db, b.kind, code, Actor::of(QStringLiteral("admin"), QStringLiteral("超级管理员"))).ok();
     }
     // Money: the opening receivable of a customer from before the firm used the program, a
     // receipt that settles part of the first sale and that balance, and the month's rent.
@@ -137,13 +137,13 @@ bool fillDemonstration(Database& db)
               {receipt, today, false});
     ok &= run(db, QStringLiteral("INSERT INTO SXSK_2 (BillCode, SH, BusBillCode, BillType, ThisGet, GetNote) VALUES (:p0, 1, :p1, '销售出货单', 1000, '货款')"),
               {receipt, sale});
-    ok &= auditBill(db, BillKind::SXSK, receipt, QStringLiteral("超级管理员")).ok();
+    ok &= auditBill(db, BillKind::SXSK, receipt, Actor::of(QStringLiteral("admin"), QStringLiteral("超级管理员"))).ok();
     const QString rent = QStringLiteral("ZC.%1-00001").arg(today.toString(QStringLiteral("yyyyMMdd")));
     ok &= run(db, QStringLiteral("INSERT INTO ZCDJ (BillCode, dDate, BankID, BankName, BankCode, ZCMan, BillMoney, IsSH, OperMan) "
                                  "VALUES (:p0, :p1, 1, '工商银行滨江支行', '6222021202001234567', '王芳', 2000, :p2, '超级管理员')"),
               {rent, today, false});
     ok &= run(db, QStringLiteral("INSERT INTO ZCDJ_2 (BillCode, SH, FeeName, FeeMoney, FeeNote) VALUES (:p0, 1, '房租', 2000, '门市本月房租')"), {rent});
-    ok &= auditBill(db, BillKind::ZCDJ, rent, QStringLiteral("超级管理员")).ok();
+    ok &= auditBill(db, BillKind::ZCDJ, rent, Actor::of(QStringLiteral("admin"), QStringLiteral("超级管理员"))).ok();
     return ok;
 }
 

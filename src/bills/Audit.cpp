@@ -1,5 +1,7 @@
 #include "bills/Audit.h"
 
+#include "admin/Rights.h"
+
 #include "base/AppState.h"
 #include "base/IniFile.h"
 #include "base/Money.h"
@@ -485,16 +487,32 @@ AuditResult run(Database& db, BillKind kind, const QString& billCode, const QStr
 
 }
 
-AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName,
-                      const StockRules& rules)
+namespace {
+
+// The rights service's answer for the page button the direction stands for.
+std::optional<AuditResult> refusedRight(Database& db, BillKind kind, const Actor& actor, bool audit)
 {
-    return run(db, kind, billCode, operatorName, true, rules);
+    const QString refused = Rights::refusal(db, actor, billKind(kind).moduleKey,
+                                            audit ? QStringLiteral("btnSh") : QStringLiteral("btnNoSh"));
+    if (refused.isEmpty())
+        return std::nullopt;
+    return result(AuditStatus::Refused, refused, Prompt::Kind::Warning, refused);
 }
 
-AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName,
-                        const StockRules& rules)
+}
+
+AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, const Actor& actor, const StockRules& rules)
 {
-    return run(db, kind, billCode, operatorName, false, rules);
+    if (const auto refused = refusedRight(db, kind, actor, true))
+        return *refused;
+    return run(db, kind, billCode, actor.recordedName(), true, rules);
+}
+
+AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const Actor& actor, const StockRules& rules)
+{
+    if (const auto refused = refusedRight(db, kind, actor, false))
+        return *refused;
+    return run(db, kind, billCode, actor.recordedName(), false, rules);
 }
 
 // ---- PostgreSQL: an audit or un-audit as one statement ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Actor.h"
 #include "base/Prompt.h"
 #include "bills/BillKinds.h"
 #include "db/Database.h"
@@ -73,9 +74,12 @@ struct StockRules
     StockRules forUnaudit() const { return StockRules{noNegativeStock, false}; }
 };
 
-AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName,
+// On behalf of `actor`, who needs the right of the bill page's 审核 (btnSh) or 去审 (btnNoSh)
+// button whoever calls; a refusal is Refused with the rights service's text. The bill records
+// his name as the one who audited it.
+AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, const Actor& actor,
                       const StockRules& rules = StockRules::fromSettings());
-AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const QString& operatorName,
+AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const Actor& actor,
                         const StockRules& rules = StockRules::fromSettings());
 
 // The statement that audits (or un-audits) a bill of the kind on PostgreSQL in one round

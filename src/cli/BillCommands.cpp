@@ -77,8 +77,8 @@ int auditCommand(Context& ctx, bool audit)
     if (!actAs(ctx, DataModule::db(), who, billKind(*kind).moduleKey, audit ? QStringLiteral("btnSh") : QStringLiteral("btnNoSh"),
                &actor))
         return ExitFailed;
-    const AuditResult r = audit ? auditBill(DataModule::db(), *kind, code, actor.recordedName())
-                                : unauditBill(DataModule::db(), *kind, code, actor.recordedName());
+    const AuditResult r = audit ? auditBill(DataModule::db(), *kind, code, actor)
+                                : unauditBill(DataModule::db(), *kind, code, actor);
     if (r.ok()) {
         ctx.out << r.text << "\n";
         return 0;

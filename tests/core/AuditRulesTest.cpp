@@ -96,14 +96,14 @@ TEST_P(AuditRulesTest, SettlementMovesOnlyAuditedTradeBills)
     // An opening balance is settled whatever its IsSH.
     Bill ok = receipt({item(delivery, "销售出货单", "100"), item(QStringLiteral("YS.20260101-00001"), "期初应收款", "50")});
     const QString okCode = save(ok);
-    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, okCode, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, okCode, test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_EQ(geted("SXCH", delivery), QStringLiteral("100.0000"));
     EXPECT_EQ(geted("ZlInitMoney", QStringLiteral("YS.20260101-00001")), QStringLiteral("50.0000"));
     EXPECT_EQ(bank(), QStringLiteral("150.0000"));
 
     // A receipt of an older account set that names an unaudited bill fails whole, with the reason.
     const QString old = storedReceipt(QStringLiteral("SK.20260305-00090"), draft, "销售出货单", "10");
-    const AuditResult r = auditBill(db(), BillKind::SXSK, old, QStringLiteral("admin"));
+    const AuditResult r = auditBill(db(), BillKind::SXSK, old, test::auditor(QStringLiteral("admin")));
     EXPECT_EQ(r.status, AuditStatus::Failed);
     EXPECT_EQ(r.text, QStringLiteral("单据审核失败。业务单据【%1】尚未审核，不能结算。").arg(draft));
     EXPECT_FALSE(isAudited(BillKind::SXSK, old));
@@ -115,7 +115,7 @@ TEST_P(AuditRulesTest, NamedBillsStayAndReceiptsCanAlwaysBeUnaudited)
 {
     const QString delivery = booked(BillKind::SXCH, 1, {{"A01", "3", "300"}});
     const QString rec = save(receipt({item(delivery, "销售出货单", "120")}));
-    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, rec, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, rec, test::auditor(QStringLiteral("admin"))).ok());
 
     // An older account set may hold a named bill that is not audited: it cannot be deleted.
     setAudited("SXCH", delivery, false);
@@ -126,14 +126,14 @@ TEST_P(AuditRulesTest, NamedBillsStayAndReceiptsCanAlwaysBeUnaudited)
     EXPECT_EQ(namedBillDeleteText(BillKind::CKTH), QStringLiteral("不能删除，原因：在采购付款单管理中已有本单据的付款记录"));
 
     // The receipt still un-audits, taking back what it settled; so does one whose item is gone.
-    const AuditResult back = unauditBill(db(), BillKind::SXSK, rec, QStringLiteral("admin"));
+    const AuditResult back = unauditBill(db(), BillKind::SXSK, rec, test::auditor(QStringLiteral("admin")));
     ASSERT_TRUE(back.ok()) << back.text.toStdString();
     EXPECT_EQ(geted("SXCH", delivery), QStringLiteral("0.0000"));
     EXPECT_EQ(bank(), QStringLiteral("0.0000"));
 
     const QString orphan = storedReceipt(QStringLiteral("SK.20260305-00091"), QStringLiteral("SX.20260305-09999"), "销售出货单", "10");
     setAudited("SXSK", orphan, true);
-    EXPECT_TRUE(unauditBill(db(), BillKind::SXSK, orphan, QStringLiteral("admin")).ok());
+    EXPECT_TRUE(unauditBill(db(), BillKind::SXSK, orphan, test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_EQ(bank(), QStringLiteral("-10.0000"));
 }
 
@@ -194,7 +194,7 @@ TEST_P(AuditRulesTest, MoneyBillsMoveItemsAndBankAsOne)
             return QStringList{geted("CKJH", purchase), geted("CKTH", giveBack), geted("ZlInitMoney", opening), bank()};
         };
         const QStringList before = values();
-        const AuditResult a = auditBill(db(), c.kind, code, QStringLiteral("admin"));
+        const AuditResult a = auditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin")));
         if (!c.fault.isEmpty()) {
             EXPECT_EQ(a.status, AuditStatus::Failed);
             EXPECT_EQ(a.text, kAuditFailPrefix + c.fault);
@@ -205,14 +205,14 @@ TEST_P(AuditRulesTest, MoneyBillsMoveItemsAndBankAsOne)
         ASSERT_TRUE(a.ok()) << a.text.toStdString();
         EXPECT_TRUE(isAudited(c.kind, code));
         EXPECT_EQ(values(), (QStringList{c.after[0], c.after[1], c.after[2], c.after[3]}));
-        EXPECT_EQ(auditBill(db(), c.kind, code, QStringLiteral("admin")).status, AuditStatus::AlreadyInState);
-        const AuditResult back = unauditBill(db(), c.kind, code, QStringLiteral("admin"));
+        EXPECT_EQ(auditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin"))).status, AuditStatus::AlreadyInState);
+        const AuditResult back = unauditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin")));
         ASSERT_TRUE(back.ok()) << back.text.toStdString();
         EXPECT_FALSE(isAudited(c.kind, code));
         EXPECT_EQ(values(), before);
-        EXPECT_EQ(unauditBill(db(), c.kind, code, QStringLiteral("admin")).status, AuditStatus::AlreadyInState);
+        EXPECT_EQ(unauditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin"))).status, AuditStatus::AlreadyInState);
     }
-    EXPECT_EQ(auditBill(db(), BillKind::SRDJ, QStringLiteral("SR.20260305-09999"), QStringLiteral("admin")).status,
+    EXPECT_EQ(auditBill(db(), BillKind::SRDJ, test::auditor(QStringLiteral("SR.20260305-09999")), QStringLiteral("admin")).status,
               AuditStatus::NoBill);
 }
 
@@ -252,7 +252,7 @@ TEST_P(AuditRulesTest, StockSwitchesRefuseTheWholeAudit)
         b.header.outCk = 1;
         b.header.inCk = 2;
         const QString code = save(b);
-        const AuditResult r = auditBill(db(), c.kind, code, QStringLiteral("admin"), c.rules);
+        const AuditResult r = auditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin")), c.rules);
         EXPECT_EQ(r.status, c.refused ? AuditStatus::Refused : AuditStatus::Done) << r.text.toStdString();
         EXPECT_EQ(isAudited(c.kind, code), !c.refused);
         EXPECT_EQ(ledger(1, "A01").count.toDecimalText().toStdString(), c.after);
@@ -269,17 +269,17 @@ TEST_P(AuditRulesTest, StockSwitchMessagesNameItemWarehouseAndQuantity)
     appState().CountFormat = QStringLiteral("0.00");
     booked(BillKind::CKJH, 1, {{"A01", "3", "30"}});
     const QString code = save(goodsBill(BillKind::SXCH, 1, {{"A01", "5", "50"}}));
-    EXPECT_EQ(auditBill(db(), BillKind::SXCH, code, QStringLiteral("admin"), StockRules{true, false}).text,
+    EXPECT_EQ(auditBill(db(), BillKind::SXCH, code, test::auditor(QStringLiteral("admin")), StockRules{true, false}).text,
               QStringLiteral("不允许负库存：商品【A01 商品A01】在仓库【总仓】的库存数量为3.00，本单据出库5.00。"));
     const QString none = save(goodsBill(BillKind::SPCK, 2, {{"A01", "1", "0"}}));
-    EXPECT_EQ(auditBill(db(), BillKind::SPCK, none, QStringLiteral("admin"), StockRules{false, true}).text,
+    EXPECT_EQ(auditBill(db(), BillKind::SPCK, none, test::auditor(QStringLiteral("admin")), StockRules{false, true}).text,
               QStringLiteral("当商品库存小于等于零时不允许出库：商品【A01 商品A01】在仓库【门店】的库存数量为0.00。"));
     // The audit reads the switches from SysSet.ini itself, as they stand now.
     TestHome home;
     ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("IfZeroStock"), 1));
-    EXPECT_EQ(auditBill(db(), BillKind::SXCH, code, QStringLiteral("admin")).status, AuditStatus::Refused);
+    EXPECT_EQ(auditBill(db(), BillKind::SXCH, code, test::auditor(QStringLiteral("admin"))).status, AuditStatus::Refused);
     ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("IfZeroStock"), 0));
-    EXPECT_TRUE(auditBill(db(), BillKind::SXCH, code, QStringLiteral("admin")).ok());
+    EXPECT_TRUE(auditBill(db(), BillKind::SXCH, code, test::auditor(QStringLiteral("admin"))).ok());
 }
 
 // Un-audit takes back what a stock-in brought: under "不允许负库存" it is refused when the
@@ -316,12 +316,12 @@ TEST_P(AuditRulesTest, UnauditBelowZeroIsRefusedUnderTheSwitch)
         b.header.inCk = 1;
         b.header.outCk = 2;
         const QString code = save(b);
-        ASSERT_TRUE(auditBill(db(), c.kind, code, QStringLiteral("admin"), off).ok());
+        ASSERT_TRUE(auditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin")), off).ok());
         if (QByteArray(c.sold) != "0")
             ASSERT_TRUE(auditBill(db(), BillKind::SXCH, save(goodsBill(BillKind::SXCH, 1, {{"A01", c.sold, "0"}})),
-                                  QStringLiteral("admin"), off).ok());
+                                  test::auditor(QStringLiteral("admin")), off).ok());
         const LedgerRow other = ledger(2, "A01");
-        const AuditResult r = unauditBill(db(), c.kind, code, QStringLiteral("admin"), c.rules);
+        const AuditResult r = unauditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin")), c.rules);
         EXPECT_EQ(r.status, c.refused ? AuditStatus::Refused : AuditStatus::Done) << r.text.toStdString();
         EXPECT_EQ(isAudited(c.kind, code), c.refused);
         EXPECT_EQ(ledger(1, "A01").count.toDecimalText().toStdString(), c.after);
@@ -333,12 +333,12 @@ TEST_P(AuditRulesTest, UnauditBelowZeroIsRefusedUnderTheSwitch)
     appState().CountFormat = QStringLiteral("0.00");
     const QString receipt = booked(BillKind::CKJH, 1, {{"A01", "10", "100"}});
     booked(BillKind::SXCH, 1, {{"A01", "4", "40"}});
-    EXPECT_EQ(unauditBill(db(), BillKind::CKJH, receipt, QStringLiteral("admin"), noNeg).text,
+    EXPECT_EQ(unauditBill(db(), BillKind::CKJH, receipt, test::auditor(QStringLiteral("admin")), noNeg).text,
               QStringLiteral("不允许负库存：商品【A01 商品A01】在仓库【总仓】的库存数量为6.00，去审本单据将减少10.00。"));
     // Without rules given, the un-audit reads the switch from SysSet.ini.
     TestHome home;
     ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("IfZeroStock"), 1));
-    EXPECT_EQ(unauditBill(db(), BillKind::CKJH, receipt, QStringLiteral("admin")).status, AuditStatus::Refused);
+    EXPECT_EQ(unauditBill(db(), BillKind::CKJH, receipt, test::auditor(QStringLiteral("admin"))).status, AuditStatus::Refused);
 }
 
 // A receipt being saved on one workstation and an un-audit of the bill it names on another:
@@ -356,11 +356,11 @@ TEST_P(AuditRulesTest, UnauditWaitsForAReceiptSaveNamingTheBill)
         Transaction tx(db());
         ASSERT_TRUE(tx.begin());
         ASSERT_TRUE(claimSettledItems(db(), BillKind::SXSK, {{QStringLiteral("销售出货单"), delivery}}, &err)) << err.toStdString();
-        EXPECT_EQ(unauditBill(*other, BillKind::SXCH, delivery, QStringLiteral("王五")).status, AuditStatus::Busy);
+        EXPECT_EQ(unauditBill(*other, BillKind::SXCH, delivery, test::auditor(QStringLiteral("王五"))).status, AuditStatus::Busy);
         exec(QStringLiteral("INSERT INTO SXSK_2 (BillCode, SH, BusBillCode, BillType, ThisGet) VALUES ('SK.X', 1, '%1', '销售出货单', 1)").arg(delivery));
         ASSERT_TRUE(tx.commit());
     }
-    EXPECT_EQ(unauditBill(*other, BillKind::SXCH, delivery, QStringLiteral("王五")).status, AuditStatus::Referenced);
+    EXPECT_EQ(unauditBill(*other, BillKind::SXCH, delivery, test::auditor(QStringLiteral("王五"))).status, AuditStatus::Referenced);
     EXPECT_TRUE(isAudited(BillKind::SXCH, delivery));
 }
 

@@ -93,6 +93,11 @@ TEST_P(BillCommandsTest, AuditAsObeysTheOperatorAndHisRights)
     EXPECT_TRUE(audited());
     EXPECT_EQ(run({QStringLiteral("bill"), QStringLiteral("unaudit"), receipt, QStringLiteral("--as"), QStringLiteral("temp")}), 1);
     EXPECT_TRUE(audited());
+    // The core itself refuses, whoever calls it.
+    const AuditResult r = unauditBill(target(), BillKind::CKJH, receipt, Actor::of(QStringLiteral("temp"), QStringLiteral("temp")));
+    EXPECT_EQ(r.status, AuditStatus::Refused);
+    EXPECT_EQ(r.text, QStringLiteral("操作员“temp”没有“采购入库单管理”的使用权限。"));
+    EXPECT_TRUE(audited());
 }
 
 // The stock switches of SysSet.ini hold for the command line as on the desktop: the audit

@@ -92,7 +92,7 @@ protected:
     QString booked(BillKind kind, qint64 ck, std::initializer_list<GoodsLine> lines)
     {
         const QString code = save(goodsBill(kind, ck, lines));
-        const AuditResult a = auditBill(db(), kind, code, QStringLiteral("admin"));
+        const AuditResult a = auditBill(db(), kind, code, test::auditor(QStringLiteral("admin")));
         EXPECT_TRUE(a.ok()) << a.text.toStdString();
         return code;
     }

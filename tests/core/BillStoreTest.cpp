@@ -126,7 +126,7 @@ TEST_P(BillStoreTest, StaleOrAuditedEditsAreRefused)
     EXPECT_EQ(r.message, QStringLiteral("单据已被其他操作员修改，请刷新后再试。"));
     EXPECT_NE(BillStore(db()).load(BillKind::CKTH, code)->header.note, QStringLiteral("我的修改"));
 
-    ASSERT_TRUE(auditBill(db(), BillKind::CKTH, code, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::CKTH, code, test::auditor(QStringLiteral("admin"))).ok());
     Bill fresh = *BillStore(db()).load(BillKind::CKTH, code);
     r = BillStore(db()).saveEdit(fresh, QStringLiteral("admin"));
     EXPECT_EQ(r.message, QStringLiteral("已审核的单据不能修改，请去审后再修改。"));
@@ -137,7 +137,7 @@ TEST_P(BillStoreTest, DeleteRemovesTheLinesAndRefusesAuditedBills)
 {
     const QString code = save(goodsBill(BillKind::SPRK, 1, {{"A01", "1", "10"}, {"A02", "1", "10"}}));
     const QString kept = save(goodsBill(BillKind::SPRK, 1, {{"A01", "1", "10"}}));
-    ASSERT_TRUE(auditBill(db(), BillKind::SPRK, kept, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::SPRK, kept, test::auditor(QStringLiteral("admin"))).ok());
 
     ASSERT_TRUE(BillStore(db()).remove(BillKind::SPRK, code).ok);
     SqlQuery q(db(), QStringLiteral("SELECT COUNT(*) AS n FROM SPRK_2 WHERE BillCode=:c"));

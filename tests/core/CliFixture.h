@@ -3,6 +3,7 @@
 #include "base/AppState.h"
 #include "base/SysSet.h"
 #include "cli/Cli.h"
+#include "cli/CliAccountSet.h"
 #include "core/TestDb.h"
 #include "db/Connection.h"
 #include "db/Schema.h"
@@ -23,6 +24,7 @@ protected:
         if (this->IsSkipped() || this->HasFatalFailure())
             return;
         m_home = std::make_unique<TestHome>();
+        cli::setInput(QString());   // never the terminal: a test feeds the lines a user would type
         if (this->isSqlite()) {
             m_account = QStringLiteral("命令测试");
             QString err;

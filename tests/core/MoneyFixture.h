@@ -45,7 +45,7 @@ protected:
         b.header.unitCode = QString::fromLatin1(partner);
         const QString code = save(b);
         if (audit) {
-            EXPECT_TRUE(auditBill(db(), kind, code, QStringLiteral("admin")).ok());
+            EXPECT_TRUE(auditBill(db(), kind, code, test::auditor(QStringLiteral("admin"))).ok());
         }
         return code;
     }

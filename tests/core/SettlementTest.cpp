@@ -98,20 +98,20 @@ TEST_P(SettlementTest, AuditSettlesItemsAndMovesTheBankAndUnauditRestoresThemExa
         const QString r = receipt(c.receiptKind, {{item, c.settle}});
         EXPECT_EQ(BillStore(db()).load(c.receiptKind, r)->header.getedMoney, M(c.settle));
 
-        ASSERT_TRUE(auditBill(db(), c.receiptKind, r, QStringLiteral("admin")).ok());
+        ASSERT_TRUE(auditBill(db(), c.receiptKind, r, test::auditor(QStringLiteral("admin"))).ok());
         EXPECT_EQ(settledOf(table, item).toDecimalText(), QString::fromLatin1(c.settledAfter));
         EXPECT_EQ(bankMoney().toDecimalText(), QString::fromLatin1(c.bankAfter));
         const QMap<QString, QString> offered = openItems(c.receiptKind);
         EXPECT_EQ(offered.value(item), QString::fromLatin1(c.offeredOpen));
         // The settled item cannot be un-audited while the line names it.
-        EXPECT_EQ(unauditBill(db(), c.itemKind, item, QStringLiteral("admin")).status, AuditStatus::Referenced);
+        EXPECT_EQ(unauditBill(db(), c.itemKind, item, test::auditor(QStringLiteral("admin"))).status, AuditStatus::Referenced);
 
-        ASSERT_TRUE(unauditBill(db(), c.receiptKind, r, QStringLiteral("admin")).ok());
+        ASSERT_TRUE(unauditBill(db(), c.receiptKind, r, test::auditor(QStringLiteral("admin"))).ok());
         EXPECT_TRUE(settledOf(table, item).isZero());
         EXPECT_TRUE(bankMoney().isZero());
-        ASSERT_TRUE(auditBill(db(), c.receiptKind, r, QStringLiteral("admin")).ok());
+        ASSERT_TRUE(auditBill(db(), c.receiptKind, r, test::auditor(QStringLiteral("admin"))).ok());
         EXPECT_EQ(settledOf(table, item).toDecimalText(), QString::fromLatin1(c.settledAfter));
-        ASSERT_TRUE(unauditBill(db(), c.receiptKind, r, QStringLiteral("admin")).ok());
+        ASSERT_TRUE(unauditBill(db(), c.receiptKind, r, test::auditor(QStringLiteral("admin"))).ok());
     }
 }
 
@@ -121,7 +121,7 @@ TEST_P(SettlementTest, AReceiptOfZeroTotalIsValidAndMovesNoMoney)
     const QString ret = tradeBill(BillKind::SXTH, "250");
     const QString r = receipt(BillKind::SXSK, {{delivery, "250"}, {ret, "-250"}});
     EXPECT_TRUE(BillStore(db()).load(BillKind::SXSK, r)->header.getedMoney.isZero());
-    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, r, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, r, test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_TRUE(bankMoney().isZero());
     EXPECT_TRUE(openItems(BillKind::SXSK).isEmpty());
 }
@@ -132,13 +132,13 @@ TEST_P(SettlementTest, OpeningBalanceSettledByAReceiptIsLockedUntilTheReceiptGoe
     const QString ys = opening(OpeningSide::Receivable, "500");
     EXPECT_EQ(openItems(BillKind::SXSK).value(ys), QStringLiteral("500.0000"));
     const QString r = receipt(BillKind::SXSK, {{ys, "200"}});
-    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, r, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, r, test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_EQ(store.load(ys)->getedMoney.toDecimalText(), QStringLiteral("200.0000"));
     EXPECT_EQ(openItems(BillKind::SXSK).value(ys), QStringLiteral("300.0000"));
     EXPECT_TRUE(store.remove(ys).refused);
     EXPECT_TRUE(store.update(ys, *store.load(ys), QStringLiteral("admin")).refused);
 
-    ASSERT_TRUE(unauditBill(db(), BillKind::SXSK, r, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(unauditBill(db(), BillKind::SXSK, r, test::auditor(QStringLiteral("admin"))).ok());
     ASSERT_TRUE(BillStore(db()).remove(BillKind::SXSK, r).ok);
     EXPECT_TRUE(store.load(ys)->getedMoney.isZero());
     EXPECT_TRUE(store.update(ys, *store.load(ys), QStringLiteral("admin")).ok);
@@ -151,12 +151,12 @@ TEST_P(SettlementTest, StoredLinesShowTheCurrentStateOfTheirItemsAndKeepLinesWho
     const QString ret = tradeBill(BillKind::SXTH, "200");
     const QString ys = opening(OpeningSide::Receivable, "500");
     const QString r = receipt(BillKind::SXSK, {{delivery, "600"}, {ret, "-50"}, {ys, "500"}});
-    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, r, QStringLiteral("admin")).ok());
-    ASSERT_TRUE(unauditBill(db(), BillKind::SXSK, r, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, r, test::auditor(QStringLiteral("admin"))).ok());
+    ASSERT_TRUE(unauditBill(db(), BillKind::SXSK, r, test::auditor(QStringLiteral("admin"))).ok());
     // The opening balance goes behind the receipt's back (an old account set, a hand edit).
     exec(QStringLiteral("DELETE FROM ZlInitMoney"));
     // Its receipt can no longer be audited: the whole audit fails.
-    EXPECT_EQ(auditBill(db(), BillKind::SXSK, r, QStringLiteral("admin")).status, AuditStatus::Failed);
+    EXPECT_EQ(auditBill(db(), BillKind::SXSK, r, test::auditor(QStringLiteral("admin"))).status, AuditStatus::Failed);
 
     QList<SettlementLineState> lines;
     QString error;
@@ -188,8 +188,8 @@ TEST_P(SettlementTest, ReceivableAfterReceiptsAgreesWithTheCustomerStatement)
     const QString r1 = receipt(BillKind::SXSK, {{first, "600"}, {back, "-200"}});
     const QString r2 = receipt(BillKind::SXSK, {{opening, "500"}, {second, "100"}});
     receipt(BillKind::SXSK, {{second, "200"}});                // saved, not audited
-    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, r1, QStringLiteral("admin")).ok());
-    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, r2, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, r1, test::auditor(QStringLiteral("admin"))).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::SXSK, r2, test::auditor(QStringLiteral("admin"))).ok());
     // Billed 500 + 1000 - 200 + 300 = 1600, received 400 + 600 = 1000.
     EXPECT_EQ(bankMoney(), M("1000"));
 
@@ -250,9 +250,9 @@ TEST_P(VoucherTest, AuditMovesTheBankByTheTotalOfTheFeeLines)
         }
         const QString code = save(b);
         EXPECT_EQ(BillStore(db()).load(c.kind, code)->header.billMoney.toDecimalText(), QStringLiteral("70.0000"));
-        ASSERT_TRUE(auditBill(db(), c.kind, code, QStringLiteral("admin")).ok());
+        ASSERT_TRUE(auditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin"))).ok());
         EXPECT_EQ(bankMoney().toDecimalText(), QString::fromLatin1(c.bankAfter));
-        ASSERT_TRUE(unauditBill(db(), c.kind, code, QStringLiteral("admin")).ok());
+        ASSERT_TRUE(unauditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin"))).ok());
         EXPECT_TRUE(bankMoney().isZero());
     }
 }

@@ -17,9 +17,9 @@ TEST_P(StockLedgerTest, FirstReceiptCreatesTheRowAndUnauditRestoresExactly)
 
     // A second receipt with awkward decimals, audited and un-audited, leaves no trace.
     const QString odd = save(goodsBill(BillKind::CKJH, 1, {{"A01", "3", "10.0001"}, {"A01", "0.3333", "0.1111"}}));
-    ASSERT_TRUE(auditBill(db(), BillKind::CKJH, odd, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::CKJH, odd, test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_LEDGER(ledger(1, "A01"), "13.3333", "110.1112", "13.3333");
-    const AuditResult back = unauditBill(db(), BillKind::CKJH, odd, QStringLiteral("李四"));
+    const AuditResult back = unauditBill(db(), BillKind::CKJH, odd, test::auditor(QStringLiteral("李四")));
     ASSERT_TRUE(back.ok()) << back.text.toStdString();
     EXPECT_EQ(back.text, QStringLiteral("单据去审成功。"));
     EXPECT_LEDGER(ledger(1, "A01"), "10.0000", "100.0000", "10.0000");
@@ -83,7 +83,7 @@ TEST_P(StockLedgerTest, StockViewValuesStockAtTheAverageCost)
     Bill transfer = goodsBill(BillKind::CKDB, 1, {{"A01", "23"}});
     transfer.header.outCk = 1;
     transfer.header.inCk = 2;
-    ASSERT_TRUE(auditBill(db(), BillKind::CKDB, save(transfer), QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::CKDB, save(transfer), test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_EQ(view(), (QStringList{"1|总仓|100.00|27.00|2700.00", "2|门店|23.00|27.00|621.00", "合计|123.00|3321.00"}));
 
     // (5400 + 3000) / (200 + 100) = 28 in both warehouses.
@@ -98,14 +98,14 @@ TEST_P(StockLedgerTest, StoredQuantityIsBookedAtFourDecimals)
     SqlQuery q(db(), QStringLiteral("UPDATE SXTH_2 SET SpQty=:q WHERE BillCode=:c"));
     q.bind(QStringLiteral(":q"), 1.23456).bindText(QStringLiteral(":c"), code);
     ASSERT_TRUE(q.exec()) << q.errorText().toStdString();
-    ASSERT_TRUE(auditBill(db(), BillKind::SXTH, code, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::SXTH, code, test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_LEDGER(ledger(1, "A01"), "1.2346", "0.0000", "0.0000");
-    ASSERT_TRUE(unauditBill(db(), BillKind::SXTH, code, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(unauditBill(db(), BillKind::SXTH, code, test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_LEDGER(ledger(1, "A01"), "0.0000", "0.0000", "0.0000");
 
     // A line without a quantity (an older account set) moves nothing and never empties the row.
     exec(QStringLiteral("UPDATE SXTH_2 SET SpQty=NULL WHERE BillCode='%1'").arg(code));
-    ASSERT_TRUE(auditBill(db(), BillKind::SXTH, code, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::SXTH, code, test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_LEDGER(ledger(1, "A01"), "0.0000", "0.0000", "0.0000");
     SqlQuery nulls(db(), QStringLiteral("SELECT COUNT(*) AS n FROM StockInfo WHERE SpCount IS NULL"));
     ASSERT_TRUE(nulls.exec() && nulls.next());
@@ -119,11 +119,11 @@ TEST_P(StockLedgerTest, LinesOfOneItemMoveItsRowOnceWithTheLastLinesTexts)
     b.lines[0].spName = QStringLiteral("旧名称");
     b.lines[2].spName = QStringLiteral("新名称");
     const QString code = save(b);
-    ASSERT_TRUE(auditBill(db(), BillKind::SPRK, code, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::SPRK, code, test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_LEDGER(ledger(1, "A01"), "5.3333", "30.0001", "5.3333");
     EXPECT_EQ(ledger(1, "A01").spName, QStringLiteral("新名称"));
     EXPECT_LEDGER(ledger(1, "B02"), "1.0000", "5.0000", "1.0000");
-    ASSERT_TRUE(unauditBill(db(), BillKind::SPRK, code, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(unauditBill(db(), BillKind::SPRK, code, test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_LEDGER(ledger(1, "A01"), "0.0000", "0.0000", "0.0000");
 }
 
@@ -159,10 +159,10 @@ TEST_P(StockLedgerTest, EveryStockKindMovesAndRestores)
         b.header.outCk = 1;
         b.header.inCk = 2;
         const QString code = save(b);
-        ASSERT_TRUE(auditBill(db(), c.kind, code, QStringLiteral("admin")).ok());
+        ASSERT_TRUE(auditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin"))).ok());
         EXPECT_LEDGER(ledger(1, "A01"), c.count1, c.money1, c.cosQty1);
         EXPECT_EQ(ledger(2, "A01").count.toDecimalText().toStdString(), c.count2);
-        const AuditResult back = unauditBill(db(), c.kind, code, QStringLiteral("admin"));
+        const AuditResult back = unauditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin")));
         ASSERT_TRUE(back.ok()) << back.text.toStdString();
         EXPECT_LEDGER(ledger(1, "A01"), "10.0000", "100.0000", "10.0000");
         EXPECT_TRUE(ledger(2, "A01").count.isZero());
@@ -180,23 +180,23 @@ TEST_P(StockLedgerTest, RefusalsMoveNothing)
         QString err;
         auto second = accountSet().openAnother(&err);
         ASSERT_TRUE(second) << err.toStdString();
-        ASSERT_TRUE(auditBill(*second, BillKind::CKJH, other, QStringLiteral("王五")).ok());
+        ASSERT_TRUE(auditBill(*second, BillKind::CKJH, other, test::auditor(QStringLiteral("王五"))).ok());
     }
-    const AuditResult again = auditBill(db(), BillKind::CKJH, other, QStringLiteral("admin"));
+    const AuditResult again = auditBill(db(), BillKind::CKJH, other, test::auditor(QStringLiteral("admin")));
     EXPECT_EQ(again.status, AuditStatus::AlreadyInState);
     EXPECT_EQ(again.text, QStringLiteral("单据已经处于审核状态，不需再执行此操作。"));
     EXPECT_LEDGER(ledger(1, "A01"), "15.0000", "150.0000", "15.0000");
 
     // Un-audit of an unaudited bill, of a missing one, and with an open transaction.
     const QString draft = save(goodsBill(BillKind::SXTH, 1, {{"A01", "1", "1"}}));
-    EXPECT_EQ(unauditBill(db(), BillKind::SXTH, draft, QStringLiteral("admin")).text,
+    EXPECT_EQ(unauditBill(db(), BillKind::SXTH, draft, test::auditor(QStringLiteral("admin"))).text,
               QStringLiteral("单据已经处于未审核状态。不需要执行此操作"));
-    EXPECT_EQ(auditBill(db(), BillKind::SXTH, QStringLiteral("ST.20260305-09999"), QStringLiteral("admin")).status,
+    EXPECT_EQ(auditBill(db(), BillKind::SXTH, test::auditor(QStringLiteral("ST.20260305-09999")), QStringLiteral("admin")).status,
               AuditStatus::NoBill);
     {
         Transaction tx(db());
         ASSERT_TRUE(tx.begin());
-        const AuditResult busy = auditBill(db(), BillKind::SXTH, draft, QStringLiteral("admin"));
+        const AuditResult busy = auditBill(db(), BillKind::SXTH, draft, test::auditor(QStringLiteral("admin")));
         EXPECT_EQ(busy.status, AuditStatus::Busy);
         EXPECT_EQ(busy.text, QStringLiteral("系统正在忙...请稍后再试。"));
     }
@@ -215,7 +215,7 @@ TEST_P(StockLedgerTest, RefusalsMoveNothing)
     l.thisGet = M("40");
     pay.lines << l;
     save(pay);
-    const AuditResult refused = unauditBill(db(), BillKind::CKJH, code, QStringLiteral("admin"));
+    const AuditResult refused = unauditBill(db(), BillKind::CKJH, code, test::auditor(QStringLiteral("admin")));
     EXPECT_EQ(refused.status, AuditStatus::Referenced);
     EXPECT_EQ(refused.text, QStringLiteral("单据去审失败，已发生付款记录，此单据不能去审。"));
     EXPECT_EQ(captionOf(refused.severity), QStringLiteral("系统警告"));
@@ -257,15 +257,15 @@ TEST_P(StockLedgerTest, ReceiptsSettleItemsAndMoveTheBank)
         EXPECT_TRUE(q.exec() && q.next());
         return q.money(QStringLiteral("BankMoney")).toDecimalText();
     };
-    const AuditResult done = auditBill(db(), BillKind::SXSK, code, QStringLiteral("admin"));
+    const AuditResult done = auditBill(db(), BillKind::SXSK, code, test::auditor(QStringLiteral("admin")));
     ASSERT_TRUE(done.ok()) << done.text.toStdString();
     EXPECT_EQ(done.text, QStringLiteral("单据审核已成功。"));
     EXPECT_EQ(geted(BillKind::SXCH, delivery), QStringLiteral("250.5000"));
     EXPECT_EQ(geted(BillKind::SXTH, ret), QStringLiteral("100.0000"));
     EXPECT_EQ(bank(), QStringLiteral("155.5000"));
-    EXPECT_EQ(unauditBill(db(), BillKind::SXCH, delivery, QStringLiteral("admin")).status, AuditStatus::Referenced);
+    EXPECT_EQ(unauditBill(db(), BillKind::SXCH, delivery, test::auditor(QStringLiteral("admin"))).status, AuditStatus::Referenced);
 
-    ASSERT_TRUE(unauditBill(db(), BillKind::SXSK, code, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(unauditBill(db(), BillKind::SXSK, code, test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_EQ(geted(BillKind::SXCH, delivery), QStringLiteral("0.0000"));
     EXPECT_EQ(geted(BillKind::SXTH, ret), QStringLiteral("0.0000"));
     EXPECT_EQ(bank(), QStringLiteral("5.0000"));
@@ -283,7 +283,7 @@ TEST_P(StockLedgerTest, ReceiptsSettleItemsAndMoveTheBank)
         f2.feeName = QStringLiteral("电费");
         f2.feeMoney = M("-30");
         v.lines << f1 << f2;
-        ASSERT_TRUE(auditBill(db(), k, save(v), QStringLiteral("admin")).ok());
+        ASSERT_TRUE(auditBill(db(), k, save(v), test::auditor(QStringLiteral("admin"))).ok());
     }
     EXPECT_EQ(bank(), QStringLiteral("5.0000"));
 
@@ -292,7 +292,7 @@ TEST_P(StockLedgerTest, ReceiptsSettleItemsAndMoveTheBank)
     bad.lines = {a};
     const QString badCode = save(bad);
     exec(QStringLiteral("UPDATE SXSK_2 SET BusBillCode='SX.20260305-09999' WHERE BillCode='%1'").arg(badCode));
-    const AuditResult failed = auditBill(db(), BillKind::SXSK, badCode, QStringLiteral("admin"));
+    const AuditResult failed = auditBill(db(), BillKind::SXSK, badCode, test::auditor(QStringLiteral("admin")));
     EXPECT_EQ(failed.status, AuditStatus::Failed);
     EXPECT_TRUE(failed.text.startsWith(QStringLiteral("单据审核失败。"))) << failed.text.toStdString();
     EXPECT_FALSE(isAudited(BillKind::SXSK, badCode));
@@ -303,11 +303,11 @@ TEST_P(StockLedgerTest, LedgerCheckFindsNoDifferenceUntilARowIsTampered)
 {
     booked(BillKind::CKJH, 1, {{"A01", "10", "100"}, {"B02", "2.5", "7.7777"}});
     const QString back = booked(BillKind::CKTH, 1, {{"A01", "1", "9"}});
-    ASSERT_TRUE(unauditBill(db(), BillKind::CKTH, back, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(unauditBill(db(), BillKind::CKTH, back, test::auditor(QStringLiteral("admin"))).ok());
     Bill t = goodsBill(BillKind::CKDB, 0, {{"A01", "4"}});
     t.header.outCk = 1;
     t.header.inCk = 3;
-    ASSERT_TRUE(auditBill(db(), BillKind::CKDB, save(t), QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::CKDB, save(t), test::auditor(QStringLiteral("admin"))).ok());
     booked(BillKind::KCPD, 3, {{"A01", "-1.5"}});
     booked(BillKind::SPCK, 2, {{"C03", "1"}});
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Actor.h"
+
 #include "db/Database.h"
 
 #include <QString>
@@ -63,6 +65,10 @@ QString engineName(Engine e);
 namespace nv::test {
 
 // Runs a statement with the values bound to :p0, :p1, ... in order; a failure fails the test.
+// The administrator, holding every right, under the name the bills record: how the tests
+// call the core actions the desktop calls after a login.
+inline Actor auditor(const QString& name) { return Actor::of(QStringLiteral("admin"), name); }
+
 inline bool run(Database& db, const QString& sql, const QVariantList& values = {})
 {
     SqlQuery q(db, sql);

@@ -134,9 +134,9 @@ TEST_P(WarehouseBillsTest, CountAppliesTheExactRecordedDifference)
     b.lines << l;
     const QString code = save(b);
     booked(BillKind::SPRK, 1, {{"G1", "3", "30"}});   // received after counting
-    ASSERT_TRUE(auditBill(db(), BillKind::KCPD, code, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(auditBill(db(), BillKind::KCPD, code, test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_LEDGER(ledger(1, "G1"), "11.1250", "130.0000", "13.0000");
-    ASSERT_TRUE(unauditBill(db(), BillKind::KCPD, code, QStringLiteral("admin")).ok());
+    ASSERT_TRUE(unauditBill(db(), BillKind::KCPD, code, test::auditor(QStringLiteral("admin"))).ok());
     EXPECT_LEDGER(ledger(1, "G1"), "13.0000", "130.0000", "13.0000");
 }
 

@@ -59,6 +59,18 @@ private:
         return r;
     }
 
+    // Modal dialogs are closed as soon as they show, their titles noted.
+    void closeModalsAsTheyShow(QTimer& closer, QStringList* dialogs)
+    {
+        connect(&closer, &QTimer::timeout, &closer, [dialogs] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                *dialogs << modal->windowTitle();
+                modal->close();
+            }
+        });
+        closer.start(20);
+    }
+
 private slots:
     void init()
     {
@@ -101,16 +113,9 @@ private slots:
         MainWindow w;
         w.showStartPage();
         w.show();
-        // Modal dialogs opened by an item are closed as soon as they show.
         QTimer closer;
         QStringList dialogs;
-        connect(&closer, &QTimer::timeout, &closer, [&] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                dialogs << modal->windowTitle();
-                modal->close();
-            }
-        });
-        closer.start(20);
+        closeModalsAsTheyShow(closer, &dialogs);
         for (const MenuRow& row : mainMenuRows()) {
             const QString name = QLatin1String(row.name);
             if (!*row.parent || name == QLatin1String("mmOut"))
@@ -155,13 +160,7 @@ private slots:
         w.show();
         QTimer closer;
         QStringList dialogs;
-        connect(&closer, &QTimer::timeout, &closer, [&] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                dialogs << modal->windowTitle();
-                modal->close();
-            }
-        });
-        closer.start(20);
+        closeModalsAsTheyShow(closer, &dialogs);
         int walked = 0;
         for (const MenuRow& row : mainMenuRows()) {
             const QString name = QLatin1String(row.name);

@@ -225,7 +225,7 @@ protected:
         const StoreResult s = BillStore(inst().db()).saveNew(b, QStringLiteral("admin"));
         EXPECT_TRUE(s.ok) << s.message.toStdString();
         if (audited) {
-            const AuditResult a = auditBill(inst().db(), BillKind::SXCH, s.code, QStringLiteral("admin"));
+            const AuditResult a = auditBill(inst().db(), BillKind::SXCH, s.code, test::auditor(QStringLiteral("admin")));
             EXPECT_TRUE(a.ok()) << a.text.toStdString();
         }
         return s.code;

@@ -98,13 +98,13 @@ int churn(Database& db, QRandomGenerator& rng)
             continue;
         }
         say(QStringLiteral("saved ") + s.code);
-        const AuditResult a = auditBill(db, b.kind, s.code, QStringLiteral("admin"));
+        const AuditResult a = auditBill(db, b.kind, s.code, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         say(outcome(a) + QLatin1Char(' ') + s.code + (a.ok() ? QString() : QLatin1Char(' ') + a.text));
         mine << s.code;
         if (rng.bounded(3) == 0) {
             const QString code = mine.at(rng.bounded(int(mine.size())));
             const AuditResult u = unauditBill(db, code.startsWith(QLatin1String("JH.")) ? BillKind::CKJH : BillKind::SXCH,
-                                              code, QStringLiteral("admin"));
+                                              code, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
             say((u.ok() ? QStringLiteral("unaudited ") : outcome(u) + QLatin1Char(' ')) + code);
         }
     }
@@ -122,7 +122,7 @@ int writers(Database& db, QRandomGenerator& rng, int count)
             continue;
         }
         say(QStringLiteral("saved ") + s.code);
-        const AuditResult a = auditBill(db, b.kind, s.code, QStringLiteral("admin"));
+        const AuditResult a = auditBill(db, b.kind, s.code, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         say(a.ok() ? QStringLiteral("audited ") + s.code : QStringLiteral("error ") + s.code + QLatin1Char(' ') + a.text);
         failures += a.ok() ? 0 : 1;
     }
@@ -134,8 +134,8 @@ int flip(Database& db, QRandomGenerator& rng, bool audit, QStringList codes)
     while (!codes.isEmpty()) {
         const QString code = codes.takeAt(rng.bounded(int(codes.size())));
         const BillKind kind = code.startsWith(QLatin1String("JH.")) ? BillKind::CKJH : BillKind::SXCH;
-        const AuditResult r = audit ? auditBill(db, kind, code, QStringLiteral("admin"))
-                                    : unauditBill(db, kind, code, QStringLiteral("admin"));
+        const AuditResult r = audit ? auditBill(db, kind, code, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")))
+                                    : unauditBill(db, kind, code, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         say(outcome(r) + QLatin1Char(' ') + code + (r.ok() ? QString() : QLatin1Char(' ') + r.text));
     }
     return 0;

@@ -1306,7 +1306,7 @@ bool BillEntryForm::AuditBill()
             return false;
         }
     }
-    const AuditResult r = auditBill(m_db, m_info.kind, m_code->text().trimmed(), appState().CurrentUserName);
+    const AuditResult r = auditBill(m_db, m_info.kind, m_code->text().trimmed(), currentActor());
     switch (r.status) {
     case AuditStatus::Done:
         if (auto stored = m_store.load(m_info.kind, m_code->text().trimmed()))

@@ -363,7 +363,7 @@ void BillListPage::ConfirRecord()
         return;
     }
     const QString code = currentCode();
-    const AuditResult r = auditBill(m_db, m_info.kind, code, appState().CurrentUserName);
+    const AuditResult r = auditBill(m_db, m_info.kind, code, currentActor());
     requery(code);
     ShowMessage(r.severity, r.text);
 }
@@ -378,7 +378,7 @@ void BillListPage::CancelRecord()
         return;
     }
     const QString code = currentCode();
-    const AuditResult r = unauditBill(m_db, m_info.kind, code, appState().CurrentUserName);
+    const AuditResult r = unauditBill(m_db, m_info.kind, code, currentActor());
     requery(code);
     ShowMessage(r.severity, r.text);
 }
