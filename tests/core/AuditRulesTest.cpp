@@ -317,9 +317,10 @@ TEST_P(AuditRulesTest, UnauditBelowZeroIsRefusedUnderTheSwitch)
         b.header.outCk = 2;
         const QString code = save(b);
         ASSERT_TRUE(auditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin")), off).ok());
-        if (QByteArray(c.sold) != "0")
+        if (QByteArray(c.sold) != "0") {
             ASSERT_TRUE(auditBill(db(), BillKind::SXCH, save(goodsBill(BillKind::SXCH, 1, {{"A01", c.sold, "0"}})),
                                   test::auditor(QStringLiteral("admin")), off).ok());
+        }
         const LedgerRow other = ledger(2, "A01");
         const AuditResult r = unauditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin")), c.rules);
         EXPECT_EQ(r.status, c.refused ? AuditStatus::Refused : AuditStatus::Done) << r.text.toStdString();
