@@ -1,5 +1,6 @@
 #include "admin/AccountSetAdmin.h"
 
+#include "admin/Maintenance.h"
 #include "base/AppState.h"
 #include "base/PasswordHash.h"
 #include "base/Paths.h"
@@ -45,6 +46,17 @@ std::unique_ptr<Database> AccountSetAdmin::openRegistry(int dbType, const QStrin
     if (!db && text)
         *text = QStringLiteral("连接失败：") + why;
     return db;
+}
+
+void AccountSetAdmin::recoverInterrupted(const QString& programDir)
+{
+    const QString file = dataFolder(programDir) + kRegistryFile;
+    if (accountsets::inspectFile(file) != accountsets::FileState::Registry)
+        return;
+    QString why;
+    auto db = nv::openRegistry(kEditionSingle, programDir, &why);
+    if (db)
+        accountsets::recoverLocal(*db, programDir, Maintenance::backupFolder(programDir), nullptr, &why);
 }
 
 AccountSetAdmin::AccountSetAdmin(Database& registry, int dbType, const QString& programDir)

@@ -34,6 +34,11 @@ public:
     // On failure *text is the full text of the list window's warning.
     static std::unique_ptr<Database> openRegistry(int dbType, const QString& programDir, QString* text);
 
+    // At start: the single-user account sets and the registry brought back into step after an
+    // interrupted creation or deletion, and the leftovers of interrupted backups and restores
+    // removed (data/ and Backup/). Does nothing where there is no registry yet.
+    static void recoverInterrupted(const QString& programDir);
+
     AccountSetAdmin(Database& registry, int dbType, const QString& programDir);
 
     bool list(QList<accountsets::RegistryRow>* rows, QString* text);

@@ -37,16 +37,15 @@ bool fail(QString* error, const QString& text)
 
 const QString kExistsText = QStringLiteral("文件已存在：%1");
 
-// A name beside target that nothing else uses, for a file written before it is linked.
+// A name beside target that nothing else uses, for a file written before it is linked; its
+// name tells when and by which process it was made, so a crash's leftover is known as such.
 QString scratchBeside(const QString& target, const QString& suffix)
 {
-    QTemporaryFile t(QFileInfo(target).absolutePath() + QStringLiteral("/.nvtmp-XXXXXX") + suffix);
-    if (!t.open())
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable())
         return {};
-    const QString name = t.fileName();
-    t.close();
-    t.remove();
-    return name;
+    accountsets::removeStaleTemporaries(folder);
+    return accountsets::temporaryPath(folder, QStringLiteral("scratch"), QString(), suffix);
 }
 
 bool linkIntoPlace(const QString& from, const QString& target, QString* error)
@@ -255,7 +254,7 @@ bool sqliteRestore(Database& db, const QString& file, const QString& keepAs, QSt
         for (const char* side : {"", "-wal", "-shm"})
             QFile::remove(copy + QLatin1String(side));
     });
-    QDir().mkpath(QFileInfo(keepAs).absolutePath());
+    makePrivateFolder(QFileInfo(keepAs).absolutePath());
     if (!sqliteBackup(db, keepAs, error))
         return false;
     SqlQuery attach(db, QStringLiteral("ATTACH DATABASE :file AS nvsrc"));
@@ -443,7 +442,7 @@ bool serverRestore(Database& db, const QString& file, const QString& keepAs, QSt
     if (!listFile.open() || listFile.write(list.toUtf8()) < 0 || !listFile.flush())
         return fail(error, QStringLiteral("不能写临时文件。"));
 
-    QDir().mkpath(QFileInfo(keepAs).absolutePath());
+    makePrivateFolder(QFileInfo(keepAs).absolutePath());
     if (!serverBackup(db, keepAs, error))
         return false;
 
@@ -535,7 +534,7 @@ bool backup(Database& db, const QString& file, QString* error)
 {
     if (QFileInfo::exists(file))
         return fail(error, kExistsText.arg(file));
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+    if (!makePrivateFolder(QFileInfo(file).absolutePath()))
         return fail(error, QStringLiteral("不能建立文件夹：%1").arg(QFileInfo(file).absolutePath()));
     return db.isSqlite() ? sqliteBackup(db, file, error) : serverBackup(db, file, error);
 }

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace nv {
 
 IniFile::IniFile(const QString& path) : m_path(path) {}
@@ -67,7 +69,7 @@ bool IniFile::load()
                 } else {
                     current = int(m_sections.size());
                     sectionAt.insert(lower, current);
-                    m_sections.append(Section{name, {}});
+                    m_sections.append(Section{name, {}, i + 1});
                     keysOf.append(QSet<QString>());
                 }
                 continue;
@@ -155,6 +157,30 @@ int IniFile::findKey(const Section& s, const QString& key)
         if (!s.lines[i].key.isEmpty() && s.lines[i].key.compare(key, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+int IniFile::sectionLine(const QString& section) const
+{
+    const Section* s = findSection(section);
+    return s ? s->lineNo : 0;
+}
+
+QList<QPair<QString, int>> IniFile::placesOf(const QString& key) const
+{
+    QList<QPair<QString, int>> r;
+    auto scan = [&](const QString& section, const QList<Line>& lines) {
+        for (const Line& l : lines) {
+            // Keys before the first section are not parsed as keys; look at the raw text.
+            const int eq = l.raw.indexOf(QLatin1Char('='));
+            if (l.lineNo > 0 && eq > 0 && l.raw.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+                r.append({section, l.lineNo});
+        }
+    };
+    scan(QString(), m_preamble);
+    for (const Section& s : m_sections)
+        scan(s.name, s.lines);
+    std::sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return r;
 }
 
 bool IniFile::hasSection(const QString& section) const { return findSection(section) != nullptr; }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QList>
+#include <QPair>
 
 namespace nv {
 
@@ -42,6 +43,12 @@ public:
     void setInt(const QString& section, const QString& key, int value);
     void removeKey(const QString& section, const QString& key);
 
+    // The line of a section's header as read (1-based); 0 when absent or added since.
+    int sectionLine(const QString& section) const;
+    // Every line where key is set, in whichever section (or before the first, section ""),
+    // as section name and line, in file order.
+    QList<QPair<QString, int>> placesOf(const QString& key) const;
+
     QStringList sections() const;
     QStringList keys(const QString& section) const;
 
@@ -55,6 +62,7 @@ private:
     struct Section {
         QString name;
         QList<Line> lines;
+        int lineNo = 0;   // of the header as read
     };
     Section* findSection(const QString& name);
     const Section* findSection(const QString& name) const;

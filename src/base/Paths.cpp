@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace nv {
 
 namespace {
@@ -107,13 +110,31 @@ namespace nv {
 
 bool makePrivateFolder(const QString& folder)
 {
-    const QDir dir(folder);
-    if (dir.exists())
+    // Each missing level is made 0700 and set so explicitly: mkpath would give the parents
+    // the umask's mode (0777 under umask 000), and a folder another user may write lets him
+    // swap the files in it.
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    if (QFileInfo(path).isDir())
         return true;
-    if (!QDir().mkpath(dir.absolutePath()))
-        return false;
-    return QFile::setPermissions(dir.absolutePath(),
-                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QStringList missing;
+    QString at = path;
+    while (!at.isEmpty() && !QFileInfo::exists(at)) {
+        missing.prepend(at);
+        const QString up = QFileInfo(at).path();
+        if (up == at)
+            break;
+        at = up;
+    }
+    for (const QString& dir : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;   // made meanwhile by another process
+            return false;
+        }
+        if (!QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            return false;
+    }
+    return QFileInfo(path).isDir();
 }
 
 }

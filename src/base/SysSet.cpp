@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace nv::SysSet {
 
 QString path()
@@ -18,6 +20,34 @@ QString path()
 bool exists() { return QFileInfo::exists(path()); }
 
 bool check(QString* error) { return check(path(), error); }
+
+namespace {
+
+// A section name one typing error away from "SysSet" (a letter wrong, missing, added, or two
+// neighbours swapped; letter case and blanks aside).
+bool nearlySysSet(const QString& name)
+{
+    QString n = name.toLower();
+    n.remove(QLatin1Char(' '));
+    const QString want = QStringLiteral("sysset");
+    const int a = int(n.size()), b = int(want.size());
+    if (a < b - 1 || a > b + 1)
+        return false;
+    QList<QList<int>> d(a + 1, QList<int>(b + 1));
+    for (int i = 0; i <= a; ++i)
+        d[i][0] = i;
+    for (int j = 0; j <= b; ++j)
+        d[0][j] = j;
+    for (int i = 1; i <= a; ++i)
+        for (int j = 1; j <= b; ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (n[i - 1] == want[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && n[i - 1] == want[j - 2] && n[i - 2] == want[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a][b] <= 1;
+}
+
+}
 
 bool check(const QString& file, QString* error)
 {
@@ -45,6 +75,24 @@ bool check(const QString& file, QString* error)
                             .arg(QDir::toNativeSeparators(file))
                             .arg(ini.lineOf("SysSet", key))
                             .arg(QString::fromLatin1(key), v));
+    }
+    // A misspelt or lost [SysSet] header would leave the edition keys in another section,
+    // and the program would silently open the empty local set instead of the server's.
+    for (const QString& section : ini.sections()) {
+        if (section.compare(QLatin1String("SysSet"), Qt::CaseInsensitive) != 0 && nearlySysSet(section))
+            return fail(QStringLiteral("配置文件 %1 已损坏：第 %2 行的节名“[%3]”无法识别，应为“[SysSet]”。请修正该行后重新启动程序。")
+                            .arg(QDir::toNativeSeparators(file))
+                            .arg(ini.sectionLine(section))
+                            .arg(section));
+    }
+    for (const char* key : {"DBType", "MultiDB"}) {
+        if (ini.hasKey("SysSet", key))
+            continue;
+        for (const auto& [section, line] : ini.placesOf(QString::fromLatin1(key)))
+            return fail(QStringLiteral("配置文件 %1 已损坏：第 %2 行的 %3 不在 [SysSet] 节中（在“%4”中）。请修正该文件后重新启动程序。")
+                            .arg(QDir::toNativeSeparators(file))
+                            .arg(line)
+                            .arg(QString::fromLatin1(key), section.isEmpty() ? QStringLiteral("文件开头") : QLatin1Char('[') + section + QLatin1Char(']')));
     }
     if (error)
         error->clear();

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "admin/AccountSetAdmin.h"
 #include "admin/Login.h"
 #include "admin/Rights.h"
 #include "cli/CliAccountSet.h"
@@ -230,7 +231,9 @@ int run(const QStringList& input)
         if (a.startsWith(QLatin1Char('-')) && a.size() > 1 && !accepted.contains(a))
             return usageError(err, QStringLiteral("无法识别的选项：%1").arg(a));
     appState().ProgramDir = programFolder();
+    AccountSetAdmin::recoverInterrupted(appState().ProgramDir);
     return c->handler(ctx);
+
 }
 
 }

@@ -10,6 +10,10 @@
 #include "db/SchemaTables.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QSysInfo>
+#include <csignal>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -26,6 +30,108 @@
 #include <functional>
 
 namespace nv::accountsets {
+
+namespace {
+
+const QString kTempPrefix = QStringLiteral(".nvtmp-");
+
+// A short tag of this machine: a process number means something only on the machine that
+// made the file (data/ may be a shared folder).
+QString hostTag()
+{
+    static const QString tag = QString::fromLatin1(
+        QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Md5).toHex().left(8));
+    return tag;
+}
+
+bool processRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+}
+
+QString temporaryPath(const QString& folder, const QString& kind, const QString& setName, const QString& suffix)
+{
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QString random;
+    for (int i = 0; i < 8; ++i)
+        random += QLatin1Char(digits[QRandomGenerator::global()->bounded(36)]);
+    QString name = kTempPrefix + kind + QLatin1Char('-') + QString::number(QDateTime::currentSecsSinceEpoch())
+                 + QLatin1Char('-') + hostTag() + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid())
+                 + QLatin1Char('-') + random;
+    if (!setName.trimmed().isEmpty())
+        name += QLatin1Char('-') + setName.trimmed();
+    return withTrailingSeparator(folder) + name + suffix;
+}
+
+bool parseTemporaryName(const QString& fileName, TemporaryName* t)
+{
+    if (!fileName.startsWith(kTempPrefix))
+        return false;
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= kTempPrefix.size())
+        return false;
+    const QStringList parts = fileName.mid(kTempPrefix.size(), dot - kTempPrefix.size()).split(QLatin1Char('-'));
+    if (parts.size() < 5)
+        return false;
+    bool madeOk = false, pidOk = false;
+    TemporaryName r;
+    r.kind = parts.at(0);
+    r.made = parts.at(1).toLongLong(&madeOk);
+    r.host = parts.at(2);
+    r.pid = parts.at(3).toLongLong(&pidOk);
+    if (r.kind.isEmpty() || !madeOk || !pidOk || r.host.size() != 8 || parts.at(4).isEmpty())
+        return false;
+    r.setName = parts.mid(5).join(QLatin1Char('-'));
+    if (t)
+        *t = r;
+    return true;
+}
+
+bool isStale(const TemporaryName& t, int olderThanSeconds)
+{
+    if (t.host == hostTag() && !processRunning(t.pid))
+        return true;
+    return t.made < QDateTime::currentSecsSinceEpoch() - olderThanSeconds;
+}
+
+void removeStaleTemporaries(const QString& folder, int olderThanSeconds)
+{
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-olderThanSeconds);
+    const QDir dir(folder);
+    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = fi.fileName();
+        TemporaryName t;
+        if (parseTemporaryName(name, &t)) {
+            // A set's own file waits for recoverLocal, which knows whether it is data.
+            if (t.setName.isEmpty() && isStale(t, olderThanSeconds))
+                QFile::remove(fi.filePath());
+            continue;
+        }
+        // Temporaries of older versions carry no time of their own; a deleted account set of
+        // theirs (".nvtmp-deleted-…") is data whose set is unknown and is never removed.
+        if (name.startsWith(QLatin1String(".nvtmp-deleted-")))
+            continue;
+        if (name.startsWith(kTempPrefix) && fi.lastModified().toUTC() < limit)
+            QFile::remove(fi.filePath());
+    }
+}
+
+namespace {
+
+// The first-run files of older versions were built as ".<name>-XXXXXX.tmp" in data/.
+void removeOldBuildFiles(const QString& folder, int olderThanSeconds)
+{
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-olderThanSeconds);
+    for (const QFileInfo& fi : QDir(folder).entryInfoList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden))
+        if (fi.lastModified().toUTC() < limit)
+            QFile::remove(fi.filePath());
+}
+
+}
 
 namespace {
 
@@ -82,9 +188,18 @@ bool holdsAccountSet(const QSet<QString>& names)
 
 bool holdsRegistry(const QSet<QString>& names) { return names.contains(schema::registryTable().name.toLower()); }
 
-// Builds a new SQLite file under a temporary name beside target, then renames it into
-// place. build gets the open temporary file; on any failure nothing but the temporary file
-// (removed again) was touched.
+// Moves a finished file into place without ever replacing an existing one.
+bool linkIntoPlace(const QString& from, const QString& target, QString* error)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(error, errno == EEXIST ? kExistsText : QString::fromLocal8Bit(strerror(errno)));
+    QFile::remove(from);
+    return true;
+}
+
+// Builds a new SQLite file under a temporary name beside target, then links it into place
+// (never replacing anything). build gets the temporary file's path; on any failure nothing
+// but the temporary file (removed again) was touched.
 bool buildFile(const QString& target, const std::function<bool(const QString& tmpPath, QString*)>& build, QString* error)
 {
     const QFileInfo info(target);
@@ -92,27 +207,22 @@ bool buildFile(const QString& target, const std::function<bool(const QString& tm
         return fail(error, QStringLiteral("不能建立文件夹：%1").arg(info.absolutePath()));
     if (info.exists())
         return fail(error, kExistsText);
-    QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() + QStringLiteral("-XXXXXX.tmp"));
-    if (!tmp.open())
+    const QString path = temporaryPath(info.absolutePath(), QStringLiteral("build"), QString(), QStringLiteral(".db"));
+    QFile tmp(path);
+    if (!tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return fail(error, tmp.errorString());
     tmp.close();
-    const QString path = tmp.fileName();
+    auto cleanup = qScopeGuard([&] {
+        QFile::remove(path);
+        removeSideFiles(path);
+    });
     QString why;
     const bool built = build(path, &why);
     removeSideFiles(path);
     if (!built)
         return fail(error, why);
     QFile::setPermissions(path, kOwnerOnly);
-    if (QFileInfo::exists(target))
-        return fail(error, kExistsText);
-    // Renamed, the file must stay: it is no longer temporary.
-    tmp.setAutoRemove(false);
-    if (!tmp.rename(target)) {
-        const QString why = tmp.errorString();
-        QFile::remove(path);
-        return fail(error, why);
-    }
-    return true;
+    return linkIntoPlace(path, target, error);
 }
 
 // Opens the temporary file, runs fill, and leaves the file self-contained (no WAL).
@@ -473,7 +583,7 @@ InitReport initLocalHome(const QString& programDir)
     InitReport report;
     QString why;
     // An installed program's ProgramDir is the user's data folder, absent before the first run.
-    if (!QDir().mkpath(programDir))
+    if (!makePrivateFolder(programDir))
         report.problems << QStringLiteral("无法建立程序数据文件夹：") + programDir;
     if (!SysSet::exists()) {   // SysSet.ini beside the program (ProgramDir)
         if (SysSet::writeDefaults(&why))
@@ -539,7 +649,6 @@ namespace nv::accountsets {
 
 namespace {
 
-const QString kTempPrefix = QStringLiteral(".nvtmp-");
 const QString kServerTempPrefix = QStringLiteral("nvtmp_");
 
 // Inserts the row of name, or renews the row left by a creation that stopped before its
@@ -578,27 +687,7 @@ void unregister(Database& registry, const QString& name)
     q.exec();
 }
 
-// Moves a finished file into place without ever replacing an existing one.
-bool linkIntoPlace(const QString& from, const QString& target, QString* error)
-{
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(error, errno == EEXIST ? kExistsText : QString::fromLocal8Bit(strerror(errno)));
-    QFile::remove(from);
-    return true;
-}
 
-}
-
-void removeStaleTemporaries(const QString& programDir, int olderThanSeconds)
-{
-    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-olderThanSeconds);
-    const QDir data(dataFolder(programDir));
-    // Temporary files of creations, copies and deletions (".nvtmp-…") and of the first-run
-    // files (".<name>-XXXXXX.tmp"); a file still being written is younger than the limit.
-    for (const QFileInfo& fi : data.entryInfoList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
-        if ((fi.fileName().startsWith(kTempPrefix) || fi.fileName().endsWith(QLatin1String(".tmp")))
-            && fi.lastModified().toUTC() < limit)
-            QFile::remove(fi.filePath());
 }
 
 bool createRegisteredLocal(Database& registry, const QString& programDir, const QString& name, const QString& note,
@@ -607,23 +696,26 @@ bool createRegisteredLocal(Database& registry, const QString& programDir, const 
     QString target, tmpl, why;
     if (!newLocalAllowed(programDir, name, &target, &tmpl, error))
         return false;
-    removeStaleTemporaries(programDir);
-    QTemporaryFile tmp(dataFolder(programDir) + kTempPrefix + QStringLiteral("XXXXXX.db"));
-    if (!tmp.open())
-        return fail(error, withDetail(kCreateFailedText, tmp.errorString()));
-    tmp.close();
-    QFile::remove(tmp.fileName());   // VACUUM INTO wants to create the file itself
-    const QString path = tmp.fileName();
+    const QString folder = dataFolder(programDir);
+    removeStaleTemporaries(folder);
+    // The copy is made under a name of no account set and takes the set's name only when
+    // complete: a creation interrupted later is finished at the next start from that file.
+    const QString copy = temporaryPath(folder, QStringLiteral("copy"), QString(), QStringLiteral(".db"));
+    const QString path = temporaryPath(folder, QStringLiteral("new"), name, QStringLiteral(".db"));
     auto cleanup = qScopeGuard([&] {
-        QFile::remove(path);
-        removeSideFiles(path);
+        for (const QString& f : {copy, path}) {
+            QFile::remove(f);
+            removeSideFiles(f);
+        }
     });
-    if (!copyTemplate(tmpl, path, &why))
+    if (!copyTemplate(tmpl, copy, &why))
         return fail(error, withDetail(kCreateFailedText, why));
-    removeSideFiles(path);
-    QFile::setPermissions(path, kOwnerOnly);
-    // The row first: an interruption from here on leaves a row whose file is missing, which
-    // the list reports and the next creation of the name completes.
+    removeSideFiles(copy);
+    QFile::setPermissions(copy, kOwnerOnly);
+    if (!QFile::rename(copy, path))
+        return fail(error, kCreateFailedText);
+    // The row next: an interruption from here on leaves a row and a complete file, which the
+    // next start moves into place.
     bool inserted = false;
     if (!registerRow(registry, name, note, password, &inserted, &why))
         return fail(error, withDetail(kCreateFailedText, why));
@@ -702,8 +794,9 @@ bool deleteRegisteredLocal(Database& registry, const QString& programDir, const 
     if (!beginUnregister(tx, registry, name, error))
         return false;
     // The file leaves its name in one step; until the row is gone for good it can go back.
-    const QString aside = dataFolder(programDir) + kTempPrefix + QStringLiteral("deleted-%1.db")
-                              .arg(QString::number(QDateTime::currentMSecsSinceEpoch(), 36));
+    // The aside's name carries the set's name, so an interrupted deletion is finished or
+    // undone at the next start by whether the row is still there.
+    const QString aside = temporaryPath(dataFolder(programDir), QStringLiteral("deleted"), name, QStringLiteral(".db"));
     if (QFileInfo::exists(target) && !QFile::rename(target, aside))
         return fail(error, QStringLiteral("删除账套失败。"));   // the row stays with its file
     if (!tx.commit(&why)) {
@@ -731,6 +824,64 @@ bool deleteRegisteredServer(Database& registry, const PgParams& params, const QS
     if (!admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedIdentifier(name)), &why))
         return fail(error, withDetail(QStringLiteral("删除账套失败。"), why));
     return tx.commit(error);
+}
+
+bool recoverLocal(Database& registry, const QString& programDir, const QString& backupFolder, QStringList* done,
+                  QString* error)
+{
+    const QString folder = dataFolder(programDir);
+    QList<QPair<QString, TemporaryName>> pending;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList({kTempPrefix + QStringLiteral("*.db")}, QDir::Files | QDir::Hidden)) {
+        TemporaryName t;
+        if (parseTemporaryName(fi.fileName(), &t) && !t.setName.isEmpty() && isStale(t))
+            pending.append({fi.filePath(), t});
+    }
+    if (!pending.isEmpty()) {
+        // In the registry's write transaction: no creation or deletion commits meanwhile.
+        Transaction tx(registry);
+        if (!tx.begin(error))
+            return false;
+        for (const auto& [path, t] : std::as_const(pending)) {
+            QString why;
+            if (!isValidAccountSetName(t.setName, &why))
+                continue;
+            bool has = false;
+            if (!registryHasRow(registry, t.setName, &has, error))
+                return false;
+            const QString target = accountSetFile(programDir, t.setName);
+            const bool targetThere = QFileInfo::exists(target);
+            if (t.kind == QLatin1String("deleted")) {
+                if (has && !targetThere) {
+                    removeSideFiles(path);
+                    if (QFile::rename(path, target) && done)
+                        *done << QStringLiteral("账套“%1”的删除未完成，已恢复。").arg(t.setName);
+                } else if (!has) {
+                    QFile::remove(path);
+                    removeSideFiles(path);
+                    if (done)
+                        *done << QStringLiteral("账套“%1”的删除已完成。").arg(t.setName);
+                }
+                // A row and a file of that name again: the aside is kept, never guessed at.
+            } else if (t.kind == QLatin1String("new")) {
+                removeSideFiles(path);
+                if (has && !targetThere && inspectFile(path) == FileState::AccountSet) {
+                    if (linkIntoPlace(path, target, &why) && done)
+                        *done << QStringLiteral("账套“%1”的建立已完成。").arg(t.setName);
+                } else {
+                    // No row (the creation never registered), or the set is already in place:
+                    // the file is an unused copy of the template.
+                    QFile::remove(path);
+                }
+            }
+        }
+        if (!tx.commit(error))
+            return false;
+    }
+    removeStaleTemporaries(folder);
+    removeOldBuildFiles(folder, 600);
+    if (!backupFolder.isEmpty())
+        removeStaleTemporaries(backupFolder);
+    return true;
 }
 
 }

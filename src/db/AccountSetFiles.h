@@ -100,9 +100,41 @@ bool createRegisteredServer(Database& registry, const PgParams& params, const QS
 bool deleteRegisteredLocal(Database& registry, const QString& programDir, const QString& name, QString* error);
 bool deleteRegisteredServer(Database& registry, const PgParams& params, const QString& name, QString* error);
 
-// Temporary files in data/ left by an earlier crash (older than the limit, so that another
-// process's creation in progress is left alone), and temporary databases on the server.
-void removeStaleTemporaries(const QString& programDir, int olderThanSeconds = 600);
+// ---- temporary files ----
+//
+// Every temporary file written beside an account set or a backup is named
+// ".nvtmp-<kind>-<made>-<host>-<pid>-<random>[-<account set>]<suffix>": the second it was
+// made, a tag of the machine and the process that made it, and for a creation or a deletion
+// the account set it belongs to. Whether it is stale is read from that name, never from the
+// file's modification time (a renamed account set keeps its old one): its maker is a process
+// of this machine that has ended, or it is older than the limit.
+QString temporaryPath(const QString& folder, const QString& kind, const QString& setName, const QString& suffix);
+struct TemporaryName
+{
+    QString kind;
+    qint64 made = 0;   // seconds since the epoch
+    QString host;
+    qint64 pid = 0;
+    QString setName;   // empty when the file belongs to no account set
+};
+// False for a name not written by temporaryPath.
+bool parseTemporaryName(const QString& fileName, TemporaryName* t);
+bool isStale(const TemporaryName& t, int olderThanSeconds = 600);
+
+// Removes the stale temporaries of folder (one of data/ or a backup folder) that belong to
+// no account set; older ".nvtmp-" files without the tag go by their age. A set's own
+// temporaries (an interrupted creation or deletion) are left to recoverLocal.
+void removeStaleTemporaries(const QString& folder, int olderThanSeconds = 600);
 void removeStaleServerTemporaries(const PgParams& params);
+
+// Brings data/ and the registry back into step after a creation or a deletion that was
+// interrupted (a crash, a kill): a deletion whose row is gone is finished (its file removed),
+// one whose row is still there is undone (its file back under its name); a creation whose row
+// was written is finished (its file moved into place), one without a row is dropped. Only
+// temporaries whose maker has ended are touched, inside the registry's write transaction so
+// that no creation or deletion runs meanwhile. Then the stale temporaries of data/ and of
+// backupFolder go. *done (when given) names what was done.
+bool recoverLocal(Database& registry, const QString& programDir, const QString& backupFolder, QStringList* done,
+                  QString* error);
 
 }

@@ -2,6 +2,7 @@
 
 #include "base/AppState.h"
 #include "base/IniFile.h"
+#include "base/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,7 +49,7 @@ bool GridLayoutStore::save(const QString& layoutName, const QList<ColumnLayout>&
             *error = QStringLiteral("表格布局名称为空。");
         return false;
     }
-    if (!QDir().mkpath(m_folder)) {
+    if (!makePrivateFolder(m_folder)) {
         if (error)
             *error = QStringLiteral("不能创建文件夹：%1").arg(m_folder);
         return false;

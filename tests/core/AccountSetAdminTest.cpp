@@ -13,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <unistd.h>
 
 using namespace nv;
@@ -123,6 +125,97 @@ TEST_F(LocalSets, InterruptedCreationCanBeRetriedAndStaleTemporariesGo)
     EXPECT_TRUE(matches);
     EXPECT_FALSE(QFile::exists(stale.fileName()));
     EXPECT_TRUE(QFile::exists(fresh.fileName()));   // may belong to a creation in progress
+}
+
+// The name of a temporary file of kind for set, as a process that has ended left it.
+static QString leftByEndedProcess(const QString& folder, const QString& kind, const QString& set)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ended.waitForFinished();
+    const QString made = accountsets::temporaryPath(folder, kind, set, QStringLiteral(".db"));
+    accountsets::TemporaryName t;
+    EXPECT_TRUE(accountsets::parseTemporaryName(QFileInfo(made).fileName(), &t));
+    EXPECT_EQ(t.setName, set);
+    QString name = QFileInfo(made).fileName();
+    name.replace(QStringLiteral("-%1-").arg(QCoreApplication::applicationPid()), QStringLiteral("-%1-").arg(ended.processId()));
+    return folder + name;
+}
+
+static QStringList hiddenFiles(const QString& folder)
+{
+    QStringList r;
+    for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (f.startsWith(QLatin1Char('.')))
+            r << f;
+    return r;
+}
+
+// An interrupted deletion or creation is finished or undone at the next start by whether
+// the registry row is there; a set's file is never taken for a stale temporary, however old
+// its modification time (a renamed account set keeps its own).
+TEST_F(LocalSets, InterruptedCreationAndDeletionAreSettledAtTheNextStart)
+{
+    struct Case
+    {
+        const char* name;
+        const char* kind;
+        bool row;
+        bool fileAfter;   // the set's file under its name afterwards
+    };
+    const Case cases[] = {
+        {"deletion killed before its commit", "deleted", true, true},
+        {"deletion killed after its commit", "deleted", false, false},
+        {"creation killed after its row", "new", true, true},
+        {"creation killed before its row", "new", false, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString set = QStringLiteral("中断-%1-%2").arg(QString::fromLatin1(c.kind)).arg(++round);
+        ASSERT_TRUE(admin().create(set, {}, {}).ok);
+        const QString file = data() + set + QStringLiteral(".db");
+        const QString left = leftByEndedProcess(data(), QString::fromLatin1(c.kind), set);
+        ASSERT_TRUE(QFile::rename(file, left));
+        QFile old(left);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        old.setFileTime(QDateTime::currentDateTime().addDays(-30), QFileDevice::FileModificationTime);
+        old.close();
+        if (!c.row) {
+            SqlQuery del(*m_registry, QStringLiteral("DELETE FROM MultiDBTable WHERE DBName=:n"));
+            del.bindText(QStringLiteral(":n"), set);
+            ASSERT_TRUE(del.exec());
+        }
+
+        // Another creation meanwhile leaves the set's file alone.
+        ASSERT_TRUE(admin().create(set + QStringLiteral("二"), {}, {}).ok);
+        EXPECT_TRUE(QFile::exists(left));
+
+        AccountSetAdmin::recoverInterrupted(m_home.path());
+        EXPECT_EQ(QFile::exists(file), c.fileAfter);
+        EXPECT_EQ(rowsNamed(*m_registry, set), c.row ? 1 : 0);
+        if (c.fileAfter) {
+            EXPECT_EQ(accountsets::inspectFile(file), accountsets::FileState::AccountSet);
+        }
+        EXPECT_EQ(hiddenFiles(data()), QStringList());
+    }
+}
+
+// A temporary of a process still running (a creation or a backup in progress) stays, however
+// old its file; one of an ended process goes at once.
+TEST_F(LocalSets, TemporariesOfRunningProcessesStay)
+{
+    const QString mine = accountsets::temporaryPath(data(), QStringLiteral("copy"), QString(), QStringLiteral(".db"));
+    const QString ended = leftByEndedProcess(data(), QStringLiteral("copy"), QString());
+    for (const QString& f : {mine, ended}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+    }
+    accountsets::removeStaleTemporaries(data());
+    EXPECT_TRUE(QFile::exists(mine));
+    EXPECT_FALSE(QFile::exists(ended));
+    QFile::remove(mine);
 }
 
 TEST_F(LocalSets, ClearTextRegistryPasswordsBecomeHashesOnFirstUse)

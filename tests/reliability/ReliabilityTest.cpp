@@ -436,6 +436,10 @@ TEST(BadInput, EachCauseHasItsMessageAndExitStatus)
          {"--home", "HOME", "ledger", "check"}, 6, "第 3 行", "无误"},
         {"SysSet.ini cut off in a section name", [](FreshHome& h) { h.write("SysSet.ini", "[FloatSet]\nPriceSet=0.00\n[SysS"); },
          {"--home", "HOME", "ledger", "check"}, 6, "SysSet.ini", "无误"},
+        {"SysSet.ini with a misspelt [SysSet] header", [](FreshHome& h) { h.write("SysSet.ini", "[SysSte]\nDBType=929\nMultiDB=929\n[Servercfg]\nServerIP=127.0.0.1\n"); },
+         {"--home", "HOME", "ledger", "check"}, 6, "第 1 行", "无误"},
+        {"SysSet.ini without its [SysSet] header", [](FreshHome& h) { h.write("SysSet.ini", "[FloatSet]\nPriceSet=0.00\nDBType=929\n"); },
+         {"--home", "HOME", "ledger", "check"}, 6, "第 3 行", "无误"},
         {"damaged account set", damageDatabase, {"--home", "HOME", "ledger", "check"}, 6, "损坏", "无误"},
         {"missing account set", none, {"--home", "HOME", "--account", "没有这个账套", "ledger", "check"}, 1, "账套文件不存在"},
         {"unknown operator", none, {"--home", "HOME", "bill", "audit", "JH.20260305-00001", "--as", "nobody"}, 1, "此用户编码不存在"},
@@ -482,6 +486,102 @@ TEST(BadInput, HugeSysSetIsReadInOnePass)
 // The data folder of an installation is the owner's alone, whatever the umask.
 // Passwords given line by line on standard input reach the command whole: after a change
 // the new password opens the account set and the old one no longer does.
+// The account sets and the files of data/ and Backup/ after a run killed at any moment and
+// the next start: every registered set has its file and every file its row, and no hidden
+// temporary is left. Returns the problems found.
+QStringList accountSetProblems(const FreshHome& home)
+{
+    QStringList problems;
+    const QString data = home.file(QStringLiteral("data"));
+    QSet<QString> files;
+    for (const QString& f : QDir(data).entryList({QStringLiteral("*.db")}, QDir::Files))
+        if (f != QLatin1String("nvSale.db") && f != QLatin1String("MultiDB.db"))
+            files.insert(f.chopped(3));
+    QSet<QString> rows;
+    {
+        QString why;
+        auto registry = Database::openSqlite(data + QStringLiteral("/MultiDB.db"), &why);
+        if (!registry)
+            return {QStringLiteral("registry: ") + why};
+        SqlQuery q(*registry, QStringLiteral("SELECT DBName FROM MultiDBTable"));
+        if (!q.exec())
+            return {QStringLiteral("registry: ") + q.errorText()};
+        while (q.next())
+            rows.insert(q.text(QStringLiteral("DBName")));
+    }
+    for (const QString& r : rows - files)
+        problems << QStringLiteral("row without its file: ") + r;
+    for (const QString& f : files - rows)
+        problems << QStringLiteral("file without its row: ") + f;
+    for (const char* folder : {"data", "Backup"})
+        for (const QString& f : QDir(home.file(QString::fromLatin1(folder))).entryList(QDir::Files | QDir::Hidden))
+            if (f.startsWith(QLatin1Char('.')))
+                problems << QStringLiteral("hidden file left: %1/%2").arg(QString::fromLatin1(folder), f);
+    return problems;
+}
+
+// `account create`, `account delete`, `backup` and `restore` killed (SIGKILL) at random
+// moments: the next start settles what was interrupted, so the registry and the files agree
+// and nothing hidden is left; the default account set stays sound.
+TEST(Kills, AccountSetOperationsLeaveNothingHalfDone)
+{
+    FreshHome home;
+    ASSERT_TRUE(home.init());
+    const auto norvale = [&](const QStringList& words) {
+        return QStringList{QStringLiteral("--home"), home.path()} + words;
+    };
+    const QString kept = home.file(QStringLiteral("保留.db"));
+    ASSERT_EQ(runNorvale(norvale({QStringLiteral("backup"), kept})).exitCode, 0);
+    const int rounds = envInt("NORVALE_RELIABILITY_ROUNDS", 12) * 2;
+    int kills = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const QString set = QStringLiteral("集%1").arg(i);
+        QStringList words;
+        QByteArray input;
+        switch (i % 4) {
+        case 0:
+            words = {QStringLiteral("account"), QStringLiteral("create"), set, QStringLiteral("--password-stdin")};
+            input = "pw\n";
+            break;
+        case 1: {
+            const QString earlier = QStringLiteral("集%1").arg(i - 1);
+            // The set of the round before, created again where its creation was killed early.
+            runNorvale(norvale({QStringLiteral("account"), QStringLiteral("create"), earlier, QStringLiteral("--password-stdin")}),
+                       QProcessEnvironment::systemEnvironment(), 60000, "pw\n");
+            words = {QStringLiteral("account"), QStringLiteral("delete"), earlier};
+            input = "pw\n";
+            break;
+        }
+        case 2:
+            words = {QStringLiteral("backup")};
+            break;
+        default:
+            words = {QStringLiteral("restore"), kept};
+            break;
+        }
+        SCOPED_TRACE(words.join(QLatin1Char(' ')).toStdString());
+        QProcess p;
+        p.start(QStringLiteral(NV_NORVALE_EXE), norvale(words));
+        ASSERT_TRUE(p.waitForStarted());
+        if (!input.isEmpty())
+            p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(QRandomGenerator::global()->bounded(20, 400))) {
+            p.kill();
+            ++kills;
+        }
+        p.waitForFinished();
+        // The next start.
+        const CliRun list = runNorvale(norvale({QStringLiteral("account"), QStringLiteral("list")}));
+        ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
+        const QStringList problems = accountSetProblems(home);
+        ASSERT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    }
+    const CliRun check = runNorvale(norvale({QStringLiteral("ledger"), QStringLiteral("check")}));
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+    std::printf("[ figures  ] %d account-set operations, %d killed\n", rounds, kills);
+}
+
 TEST(BadInput, AccountPasswordsReadLineByLine)
 {
     FreshHome home;
@@ -506,16 +606,24 @@ TEST(BadInput, AccountPasswordsReadLineByLine)
     EXPECT_EQ(account(QStringList{QStringLiteral("delete"), set} + asAdmin, "\npw2\n").exitCode, 0);
 }
 
-TEST(BadInput, DataFolderIsPrivate)
+TEST(BadInput, DataAndBackupFoldersArePrivate)
 {
     const mode_t old = umask(0);
     FreshHome home;
     const bool made = home.init();
+    const CliRun backup = runNorvale({QStringLiteral("--home"), home.path(), QStringLiteral("backup")});
+    const CliRun nested = runNorvale({QStringLiteral("--home"), home.path(), QStringLiteral("backup"),
+                                      home.file(QStringLiteral("存档/2026/一月.db"))});
     umask(old);
     ASSERT_TRUE(made);
-    struct stat st {};
-    ASSERT_EQ(stat(QFile::encodeName(home.file(QStringLiteral("data"))).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(backup.exitCode, 0) << backup.err.toStdString();
+    EXPECT_EQ(nested.exitCode, 0) << nested.err.toStdString();
+    for (const char* folder : {"data", "Backup", "存档", "存档/2026"}) {
+        SCOPED_TRACE(folder);
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(home.file(QString::fromUtf8(folder))).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
 }
 
 }

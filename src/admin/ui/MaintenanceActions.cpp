@@ -4,6 +4,7 @@
 #include "admin/ServerConfig.h"
 #include "base/AppState.h"
 #include "base/Clock.h"
+#include "base/Paths.h"
 #include "base/Prompt.h"
 #include "base/WaitNotice.h"
 #include "db/Connection.h"
@@ -103,7 +104,7 @@ void backup()
         return;
     }
     const QString folder = Maintenance::backupFolder(s.ProgramDir);
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     QString file = Prompt::instance().saveFileName(QStringLiteral("备份当前帐套"), folder, s.isNetwork() ? kServerFilter : kFilter);
     if (file.isEmpty())
         return;

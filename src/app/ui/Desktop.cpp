@@ -1,5 +1,7 @@
 #include "app/ui/Desktop.h"
 
+#include "admin/AccountSetAdmin.h"
+
 #include "base/AppState.h"
 #include "db/DataModule.h"
 #include "base/Prompt.h"
@@ -114,13 +116,15 @@ bool prepareFirstStart(QString* report)
 {
     // The first start of a single-user installation creates what `norvale init` would.
     const QString home = programFolder();
-    if (!QDir().mkpath(home)) {
+    if (!makePrivateFolder(home)) {
         *report = QStringLiteral("无法建立程序数据文件夹：") + home;
         return false;
     }
     appState().ProgramDir = home;
-    if (SysSet::exists())
+    if (SysSet::exists()) {
+        AccountSetAdmin::recoverInterrupted(home);
         return true;
+    }
     const accountsets::InitReport r = accountsets::initLocalHome(home);
     if (!r.problems.isEmpty()) {
         *report = r.problems.join(QLatin1Char('\n'));
