@@ -33,16 +33,84 @@ namespace {
 
 using Grid = QList<QVariantList>;
 
+// What a file may unpack to, and how many cells (rows and columns reached, filled or not)
+// a reading may hold: beyond these a file is refused, so that a small hostile file (a
+// "zip bomb", one huge string, millions of strings or a cell at the far corner) cannot take
+// the machine's memory. A real import of goods or customers stays far below both.
+constexpr qint64 kMaxUnpackedBytes = 200LL * 1024 * 1024;
+constexpr qint64 kMaxCells = 4'000'000;
+
+// Thrown (not a std::exception, so that no reader's "damaged file" handler takes it) when
+// a file goes beyond the limits; ImportWorkbook::read turns it into its message.
+struct WorkbookTooLarge
+{
+};
+
+thread_local qint64 t_cellsLeft = kMaxCells;
+
+void spendCells(qint64 n)
+{
+    t_cellsLeft -= n;
+    if (t_cellsLeft < 0)
+        throw WorkbookTooLarge{};
+}
+
 void put(Grid& grid, qint64 row, qint64 col, const QVariant& v)
 {
     if (row < 0 || col < 0 || row > 1048576 || col > 16384)
         return;
-    if (grid.size() <= row)
+    if (grid.size() <= row) {
+        spendCells(row + 1 - grid.size());
         grid.resize(row + 1);
+    }
     QVariantList& r = grid[row];
-    if (r.size() <= col)
+    if (r.size() <= col) {
+        spendCells(col + 1 - r.size());
         r.resize(col + 1);
+    }
     r[col] = v;
+}
+
+// The sum of the unpacked sizes of a ZIP file's parts, from its central directory (the sizes
+// the unpacking allocates); false when there is no readable directory.
+bool zipUnpackedSize(const QByteArray& zip, qint64* total)
+{
+    auto u16 = [&](qsizetype at) { return quint32(quint8(zip[at])) | quint32(quint8(zip[at + 1])) << 8; };
+    auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    const qsizetype n = zip.size();
+    qsizetype end = -1;
+    for (qsizetype at = n - 22; at >= 0 && at >= n - 22 - 65535; --at)
+        if (u32(at) == 0x06054b50u) {
+            end = at;
+            break;
+        }
+    if (end < 0)
+        return false;
+    const quint32 entries = u16(end + 10);
+    qsizetype at = qsizetype(u32(end + 16));
+    *total = 0;
+    for (quint32 i = 0; i < entries; ++i) {
+        if (at < 0 || at + 46 > n || u32(at) != 0x02014b50u)
+            return false;
+        const quint32 unpacked = u32(at + 24);
+        // 0xFFFFFFFF: the real size is in a ZIP64 field, and is 4 GB or more.
+        *total += unpacked == 0xFFFFFFFFu ? kMaxUnpackedBytes + 1 : qint64(unpacked);
+        at += 46 + qsizetype(u16(at + 28)) + qsizetype(u16(at + 30)) + qsizetype(u16(at + 32));
+    }
+    return true;
+}
+
+// How often a tag ("<c", "<si") opens in an XML part, without parsing it.
+qint64 countTags(const QByteArray& xml, const char* tag)
+{
+    const QByteArray t(tag);
+    qint64 count = 0;
+    for (qsizetype at = xml.indexOf(t); at >= 0; at = xml.indexOf(t, at + t.size())) {
+        const qsizetype next = at + t.size();
+        if (next < xml.size() && (xml[next] == ' ' || xml[next] == '>' || xml[next] == '/'))
+            ++count;
+    }
+    return count;
 }
 
 bool isEmptyCell(const QVariant& v)
@@ -265,8 +333,18 @@ public:
         const QString rels = folder + QStringLiteral("_rels/") + workbook.mid(folder.size()) + QStringLiteral(".rels");
         const QMap<QString, QString> byId = relationships(rels, folder);
         const QString strings = target(rels, folder, QStringLiteral("/sharedStrings"));
-        if (!strings.isEmpty())
-            readSharedStrings(part(strings));
+        if (!strings.isEmpty()) {
+            const QByteArray xml = part(strings);
+            // Every shared string is there for a cell; a table of more strings than the
+            // sheets have cells is not a workbook's but a trap's.
+            qint64 cells = 0;
+            for (const QString& sheetPart : byId)
+                if (sheetPart.contains(QLatin1String("worksheets/")))
+                    cells += countTags(part(sheetPart), "<c");
+            if (countTags(xml, "<si") > cells + 1000)
+                throw WorkbookTooLarge{};
+            readSharedStrings(xml);
+        }
         QXmlStreamReader x(part(workbook));
         while (!x.atEnd()) {
             if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("sheet")) {
@@ -578,29 +656,49 @@ std::optional<ImportWorkbook> ImportWorkbook::read(const QString& fileName, QStr
     const QByteArray head = f.peek(8);
     ImportWorkbook book;
     bool ok = false;
-    if (head.startsWith("PK\x03\x04")) {
+    const QString tooLarge = QStringLiteral("文件太大，不能导入：工作簿的内容超过 %1 MB 或 %2 万个单元格，或其中的文字多于单元格所能容纳的。"
+                                            "请把数据分成几个较小的工作簿后再导入。")
+                                 .arg(kMaxUnpackedBytes / (1024 * 1024))
+                                 .arg(kMaxCells / 10000);
+    auto refuse = [&](const QString& text) -> std::optional<ImportWorkbook> {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+    // A file bigger than what it may unpack to is refused before it is read at all.
+    if (f.size() > kMaxUnpackedBytes)
+        return refuse(tooLarge);
+    t_cellsLeft = kMaxCells;
+    try {
+        if (head.startsWith("PK\x03\x04")) {
 #ifdef NORVALE_HAVE_ORCUS
-        const QByteArray bytes = f.readAll();
-        const auto* blob = reinterpret_cast<const unsigned char*>(bytes.constData());
-        if (orcus::orcus_xlsx::detect(blob, size_t(bytes.size())))
-            ok = readXlsx(bytes, &book.m_sheets, &why);
-        else if (orcus::orcus_ods::detect(blob, size_t(bytes.size())))
-            ok = readWithOrcus<orcus::orcus_ods>(bytes, &book.m_sheets, &why);
-        else
-            why = QStringLiteral("文件不是EXCEL（.xlsx）或OpenDocument（.ods）电子表格，或已损坏。");
+            const QByteArray bytes = f.readAll();
+            qint64 unpacked = 0;
+            if (zipUnpackedSize(bytes, &unpacked) && unpacked > kMaxUnpackedBytes)
+                return refuse(tooLarge);
+            const auto* blob = reinterpret_cast<const unsigned char*>(bytes.constData());
+            if (orcus::orcus_xlsx::detect(blob, size_t(bytes.size())))
+                ok = readXlsx(bytes, &book.m_sheets, &why);
+            else if (orcus::orcus_ods::detect(blob, size_t(bytes.size())))
+                ok = readWithOrcus<orcus::orcus_ods>(bytes, &book.m_sheets, &why);
+            else
+                why = QStringLiteral("文件不是EXCEL（.xlsx）或OpenDocument（.ods）电子表格，或已损坏。");
 #else
-        why = QStringLiteral("本程序没有 .xlsx/.ods 读取功能。");
+            why = QStringLiteral("本程序没有 .xlsx/.ods 读取功能。");
 #endif
-    } else if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
-        // An OLE compound file: a legacy workbook, or an encrypted .xlsx (which is stored so).
+        } else if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
+            // An OLE compound file: a legacy workbook, or an encrypted .xlsx (which is stored so).
 #ifdef NORVALE_HAVE_FREEXL
-        f.close();
-        ok = readWithFreeXl(fileName, &book.m_sheets, &why);
+            f.close();
+            ok = readWithFreeXl(fileName, &book.m_sheets, &why);
 #else
-        why = QStringLiteral("本程序没有 .xls 读取功能。");
+            why = QStringLiteral("本程序没有 .xls 读取功能。");
 #endif
-    } else {
-        why = QStringLiteral("文件不是电子表格文件（.xls、.xlsx 或 .ods）。");
+        } else {
+            why = QStringLiteral("文件不是电子表格文件（.xls、.xlsx 或 .ods）。");
+        }
+    } catch (const WorkbookTooLarge&) {
+        return refuse(tooLarge);
     }
     if (ok && book.m_sheets.isEmpty()) {
         ok = false;

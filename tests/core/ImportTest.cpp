@@ -13,6 +13,10 @@
 #include "framework/XlsxExport.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <sys/resource.h>
+#include <zlib.h>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -42,6 +46,211 @@ ImportSheet readFirstSheet(const QString& file)
     return book && !book->sheets().isEmpty() ? book->sheets().first() : ImportSheet();
 }
 
+// A ZIP file written part by part, each part's text made in pieces and deflated as it comes,
+// so that a test can make a workbook that unpacks to far more than the test ever holds.
+class ZipWriter
+{
+public:
+    using Pieces = std::function<bool(QByteArray* piece)>;   // false when no piece is left
+
+    void add(const QByteArray& name, const QByteArray& text)
+    {
+        bool given = false;
+        add(name, [&](QByteArray* piece) {
+            if (given)
+                return false;
+            *piece = text;
+            given = true;
+            return true;
+        });
+    }
+
+    void add(const QByteArray& name, const Pieces& pieces)
+    {
+        z_stream z{};
+        deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        QByteArray packed, piece;
+        uLong crc = crc32(0, nullptr, 0);
+        quint64 size = 0;
+        char out[1 << 16];
+        bool more = true;
+        while (more) {
+            piece.clear();
+            more = pieces(&piece);
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.constData()), uInt(piece.size()));
+            size += quint64(piece.size());
+            z.next_in = reinterpret_cast<Bytef*>(piece.data());
+            z.avail_in = uInt(piece.size());
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(out);
+                z.avail_out = sizeof out;
+                deflate(&z, more ? Z_NO_FLUSH : Z_FINISH);
+                packed.append(out, qsizetype(sizeof out - z.avail_out));
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+        const quint32 offset = quint32(m_bytes.size());
+        header(0x04034b50, name, crc, quint32(packed.size()), quint32(size), 0, false);
+        m_bytes += packed;
+        header(0x02014b50, name, crc, quint32(packed.size()), quint32(size), offset, true);
+        ++m_count;
+    }
+
+    QByteArray finish()
+    {
+        const quint32 at = quint32(m_bytes.size());
+        QByteArray end;
+        le(end, 0x06054b50, 4);
+        le(end, 0, 4);
+        le(end, m_count, 2);
+        le(end, m_count, 2);
+        le(end, quint32(m_directory.size()), 4);
+        le(end, at, 4);
+        le(end, 0, 2);
+        return m_bytes + m_directory + end;
+    }
+
+private:
+    static void le(QByteArray& b, quint32 v, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            b.append(char((v >> (8 * i)) & 0xff));
+    }
+    void header(quint32 signature, const QByteArray& name, quint32 crc, quint32 packed, quint32 size, quint32 offset,
+                bool central)
+    {
+        QByteArray& b = central ? m_directory : m_bytes;
+        le(b, signature, 4);
+        if (central)
+            le(b, 20, 2);
+        le(b, 20, 2);
+        le(b, 0, 2);
+        le(b, 8, 2);   // deflated
+        le(b, 0, 4);   // time and date
+        le(b, crc, 4);
+        le(b, packed, 4);
+        le(b, size, 4);
+        le(b, quint32(name.size()), 2);
+        le(b, 0, 2);
+        if (central) {
+            le(b, 0, 2);
+            le(b, 0, 2);
+            le(b, 0, 2);
+            le(b, 0, 4);
+            le(b, offset, 4);
+        }
+        b += name;
+    }
+    QByteArray m_bytes, m_directory;
+    quint32 m_count = 0;
+};
+
+// A one-sheet workbook whose sheet and shared-string parts come from the given pieces.
+QByteArray workbook(const ZipWriter::Pieces& sheet, const ZipWriter::Pieces& strings)
+{
+    ZipWriter zip;
+    zip.add("[Content_Types].xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+            "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+            "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+            "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+            "</Types>");
+    zip.add("_rels/.rels",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+            "</Relationships>");
+    zip.add("xl/workbook.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+            "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    zip.add("xl/_rels/workbook.xml.rels",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+            "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+            "</Relationships>");
+    zip.add("xl/worksheets/sheet1.xml", sheet);
+    zip.add("xl/sharedStrings.xml", strings);
+    return zip.finish();
+}
+
+// Pieces: head, then body repeated times times, then tail.
+ZipWriter::Pieces repeated(QByteArray head, QByteArray body, qint64 times, QByteArray tail)
+{
+    return [=, step = qint64(0)](QByteArray* piece) mutable {
+        if (step == 0) {
+            *piece = head;
+        } else if (step <= times) {
+            const qint64 n = std::min<qint64>(times - step + 1, std::max<qint64>(1, (1 << 20) / std::max<qsizetype>(1, body.size())));
+            *piece = body.repeated(n);
+            step += n - 1;
+        } else if (step == times + 1) {
+            *piece = tail;
+        } else {
+            return false;
+        }
+        ++step;
+        return true;
+    };
+}
+
+qint64 peakMemoryKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+}
+
+// Workbooks made to take the machine's memory are refused whole, with the limits named,
+// while holding little: one huge shared string, millions of tiny ones for a single cell,
+// and cells at the far right of many rows.
+TEST(ImportWorkbookTest, BombWorkbooksAreRefusedInBoundedMemory)
+{
+    const QByteArray sheetHead = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    const QByteArray oneCell = sheetHead + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>";
+    const QByteArray sstHead = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    struct Bomb
+    {
+        const char* name;
+        ZipWriter::Pieces sheet, strings;
+    };
+    const Bomb bombs[] = {
+        {"one shared string of 300 MB", repeated(oneCell, {}, 0, {}),
+         repeated(sstHead + "<si><t>", QByteArray(1 << 20, 'a'), 300, "</t></si></sst>")},
+        {"three million tiny shared strings", repeated(oneCell, {}, 0, {}),
+         repeated(sstHead, "<si><t>a</t></si>", 3'000'000, "</sst>")},
+        {"a cell at the far right of 5000 rows",
+         [n = 0](QByteArray* piece) mutable {
+             if (n > 5001)
+                 return false;
+             *piece = n == 0 ? QByteArray("<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>")
+                    : n <= 5000 ? QByteArray("<row r=\"%1\"><c r=\"XFD%1\"><v>1</v></c></row>").replace("%1", QByteArray::number(n))
+                                : QByteArray("</sheetData></worksheet>");
+             ++n;
+             return true;
+         },
+         repeated(sstHead, {}, 0, "</sst>")},
+    };
+    QTemporaryDir dir;
+    for (const Bomb& b : bombs) {
+        SCOPED_TRACE(b.name);
+        const QString file = dir.filePath(QStringLiteral("bomb.xlsx"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(workbook(b.sheet, b.strings));
+        }
+        ASSERT_LT(QFileInfo(file).size(), 2 * 1024 * 1024);
+        const qint64 before = peakMemoryKb();
+        QString err;
+        const auto book = ImportWorkbook::read(file, &err);
+        EXPECT_FALSE(book);
+        EXPECT_TRUE(err.startsWith(QStringLiteral("文件太大，不能导入"))) << err.toStdString();
+        EXPECT_LT(peakMemoryKb() - before, 256 * 1024);
+    }
 }
 
 // Each format is read by content into the same cells: texts as typed (full-width
