@@ -548,15 +548,17 @@ TEST(Kills, AccountSetOperationsLeaveNothingHalfDone)
             // The set of the round before, created again where its creation was killed early.
             runNorvale(norvale({QStringLiteral("account"), QStringLiteral("create"), earlier, QStringLiteral("--password-stdin")}),
                        QProcessEnvironment::systemEnvironment(), 60000, "pw\n");
-            words = {QStringLiteral("account"), QStringLiteral("delete"), earlier};
-            input = "pw\n";
+            // As admin (an empty password line), then the account set's password.
+            words = {QStringLiteral("account"), QStringLiteral("delete"), earlier, QStringLiteral("--as"), QStringLiteral("admin")};
+            input = "\npw\n";
             break;
         }
         case 2:
             words = {QStringLiteral("backup")};
             break;
         default:
-            words = {QStringLiteral("restore"), kept};
+            words = {QStringLiteral("restore"), kept, QStringLiteral("--as"), QStringLiteral("admin")};
+            input = "\n";
             break;
         }
         SCOPED_TRACE(words.join(QLatin1Char(' ')).toStdString());
