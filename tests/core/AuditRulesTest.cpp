@@ -212,7 +212,7 @@ TEST_P(AuditRulesTest, MoneyBillsMoveItemsAndBankAsOne)
         EXPECT_EQ(values(), before);
         EXPECT_EQ(unauditBill(db(), c.kind, code, test::auditor(QStringLiteral("admin"))).status, AuditStatus::AlreadyInState);
     }
-    EXPECT_EQ(auditBill(db(), BillKind::SRDJ, test::auditor(QStringLiteral("SR.20260305-09999")), QStringLiteral("admin")).status,
+    EXPECT_EQ(auditBill(db(), BillKind::SRDJ, QStringLiteral("SR.20260305-09999"), test::auditor(QStringLiteral("admin"))).status,
               AuditStatus::NoBill);
 }
 

@@ -49,9 +49,9 @@ TEST_P(BillCommandsTest, AuditAndUnauditAsTheListDoes)
     ASSERT_TRUE(bill);
     EXPECT_TRUE(bill->header.isSH);
     {
-        SqlQuery admin(target(), QStringLiteral("SELECT UserName FROM ZlUserInfo WHERE UserCode='admin'"));
-        ASSERT_TRUE(admin.exec() && admin.next());
-        EXPECT_EQ(bill->header.shMan, admin.text(QStringLiteral("UserName")));   // the operator's name, not code
+        SqlQuery adminRow(target(), QStringLiteral("SELECT UserName FROM ZlUserInfo WHERE UserCode='admin'"));
+        ASSERT_TRUE(adminRow.exec() && adminRow.next());
+        EXPECT_EQ(bill->header.shMan, adminRow.text(QStringLiteral("UserName")));   // the operator's name, not code
     }
 
     EXPECT_EQ(run({QStringLiteral("ledger"), QStringLiteral("check")}), 0);

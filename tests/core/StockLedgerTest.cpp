@@ -191,7 +191,7 @@ TEST_P(StockLedgerTest, RefusalsMoveNothing)
     const QString draft = save(goodsBill(BillKind::SXTH, 1, {{"A01", "1", "1"}}));
     EXPECT_EQ(unauditBill(db(), BillKind::SXTH, draft, test::auditor(QStringLiteral("admin"))).text,
               QStringLiteral("单据已经处于未审核状态。不需要执行此操作"));
-    EXPECT_EQ(auditBill(db(), BillKind::SXTH, test::auditor(QStringLiteral("ST.20260305-09999")), QStringLiteral("admin")).status,
+    EXPECT_EQ(auditBill(db(), BillKind::SXTH, QStringLiteral("ST.20260305-09999"), test::auditor(QStringLiteral("admin"))).status,
               AuditStatus::NoBill);
     {
         Transaction tx(db());

@@ -63,7 +63,7 @@ private:
         const StoreResult r = BillStore(db()).saveNew(b, QStringLiteral("admin"));
         if (!r.ok)
             qWarning("%s", qPrintable(r.message));
-        auditBill(db(), kind, r.code, test::auditor(QStringLiteral("admin")));
+        auditBill(db(), kind, r.code, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         return r.code;
     }
     void fillHeader(BillEntryForm& f, bool partner = true)
