@@ -120,9 +120,9 @@ QString refusal(Database& db, const Actor& actor, RightsAction action, const QSt
             : QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。");
     }
     if (action == RightsAction::SelectAll && selectedAdmin)
-        return QStringLiteral("当前选中的为系统操作员，已捅有全权，不需再执行此操作。");
+        return QStringLiteral("当前选中的为系统操作员，已拥有全权，不需再执行此操作。");
     if (action == RightsAction::ClearAll && selectedAdmin)
-        return QStringLiteral("系经内置的管理员帐号，不能修改权限。");
+        return QStringLiteral("系统内置的管理员帐号，不能修改权限。");
     return {};
 }
 

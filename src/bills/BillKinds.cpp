@@ -263,7 +263,7 @@ BillKindInfo voucher(BillKind kind, const char* code, const char* name, const ch
     k.listColumns = {col("BillCode", "单据编号"), col("dDate", "业务日期", F::Date), col(handler, "经手人"),
                      summed("BillMoney", "单据金额"), col(note, income ? "收入说明" : "支出说明"),
                      col(remark, "备注"), col("IsSH", "审核状态", F::Flag), hidden("IsPrint", "", F::Flag),
-                     col("OperMan", "操作员"), col("InputDate", income ? "入录时间" : "录入时间", F::Stamp),
+                     col("OperMan", "操作员"), col("InputDate", "录入时间", F::Stamp),
                      col("LastDate", "最后修改时间", F::Stamp), hidden("BankID", "", F::Integer),
                      col("BankCode", "卡号"), col("BankName", "银行名称"), col("SHMan", "审核人")};
     k.searchFields = {search("BillCode", "单据编号"), search(handler, "经手人")};

@@ -219,7 +219,7 @@ int accountListCommand(Context& ctx)
         ctx.err << "读取账套管理文件失败。" << why << "\n";
         return 1;
     }
-    ctx.out << "账套名称\t建日时间\t账套说明\n";
+    ctx.out << "账套名称\t建立时间\t账套说明\n";
     for (const auto& r : rows)
         ctx.out << r.name << "\t" << r.created << "\t" << r.note << "\n";
     return 0;

@@ -158,7 +158,7 @@ int reportCommand(Context& ctx)
         }
         QString written;
         if (!ExportGridToXls(model, columns, kind->caption, target, &error, &written)) {
-            ctx.err << QStringLiteral("导出文件失败，请您重新试一下次。") << error << "\n";
+            ctx.err << QStringLiteral("导出文件失败，请您重新试一下。") << error << "\n";
             return 1;
         }
         ctx.out << written << "\n";

@@ -194,8 +194,8 @@ TEST_P(OperatorsTest, RightsRefusalsProtectAdminAndOtherOperators)
     const char* notAdminOwn = "您不是系统管理员，不能更改自己的权限，请联系管理员来操作。";
     const Case cases[] = {
         {"admin", "admin", RightsAction::Save, "当前选中的为系统管理员，不能更改权限。"},
-        {"admin", "ADMIN", RightsAction::SelectAll, "当前选中的为系统操作员，已捅有全权，不需再执行此操作。"},
-        {"admin", "admin", RightsAction::ClearAll, "系经内置的管理员帐号，不能修改权限。"},
+        {"admin", "ADMIN", RightsAction::SelectAll, "当前选中的为系统操作员，已拥有全权，不需再执行此操作。"},
+        {"admin", "admin", RightsAction::ClearAll, "系统内置的管理员帐号，不能修改权限。"},
         {"admin", "u1", RightsAction::Save, nullptr},
         {"u1", "u2", RightsAction::SelectAll, notAdminChange},
         {"u1", "u2", RightsAction::ClearAll, notAdminChange},

@@ -80,7 +80,7 @@ private slots:
         QVERIFY(dlg.loadRegistry());
         auto* grid = child<QTableWidget>(&dlg, "dbgDB");
         QCOMPARE(names(grid), QStringList{kDefaultAccountSet});
-        QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("建日时间"));
+        QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("建立时间"));
 
         // Creation through the dialog; a bad name keeps it open.
         {

@@ -408,7 +408,7 @@ private slots:
         ClassPage page(db(), "ZlSpClass", "ZlSpInfo", "TfrmZlSpInfoClass", "商品资料分类管理", "mmSpClass");
         page.ReloadClasses();
         page.button("btnAdd")->click();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("当前选中的已是项级分类。。。请新增下级分类"));
+        QCOMPARE(m_prompt->lastText(), QStringLiteral("当前选中的已是顶级分类…请新增下级分类"));
         m_prompt->inputAnswers = {QStringLiteral("五金'件")};
         page.button("btnAddSub")->click();
         QCOMPARE(m_prompt->lastText(), QStringLiteral("保存成功。"));

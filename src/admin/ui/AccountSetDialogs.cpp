@@ -51,7 +51,7 @@ SelectDbDialog::SelectDbDialog(QWidget* parent) : FrmBase(parent)
     auto* heading = new QLabel(QStringLiteral("请在列表中选择一个账套进入系统"), this);
     m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("dbgDB"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("账套名称"), QStringLiteral("建日时间"), QStringLiteral("账套说明")});
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("账套名称"), QStringLiteral("建立时间"), QStringLiteral("账套说明")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

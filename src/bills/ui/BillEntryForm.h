@@ -21,7 +21,7 @@ namespace nv {
 class Database;
 class PickList;
 
-inline const QString kSaveFailedText = QStringLiteral("保存失改。");
+inline const QString kSaveFailedText = QStringLiteral("保存失败。");
 inline const QString kAuditQuestion = QStringLiteral("本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？");
 inline const QString kDraftSavedText = QStringLiteral("单据已成功保存为草稿。");
 inline const QString kFormAuditDoneText = QStringLiteral("单据（审核）成功！");

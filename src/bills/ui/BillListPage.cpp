@@ -139,7 +139,7 @@ QWidget* BillListPage::buildLeft()
     lists->addWidget(m_years);
     lists->addWidget(m_months);
 
-    m_search = new FieldSearch(page, {"cbxExact", "确精查询", "查询(&S)"}, [this] { return FillComboBoxField(); },
+    m_search = new FieldSearch(page, {"cbxExact", "精确查询", "查询(&S)"}, [this] { return FillComboBoxField(); },
                                [this](const TFieldObj& f, const QString& key, bool exact) {
                                    m_state.FFieldName = f.FEnName;
                                    m_state.FFieldValue = key;

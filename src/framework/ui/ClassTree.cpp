@@ -89,7 +89,7 @@ void InsertSiblingClass(Database& db, const QString& table, QTreeWidget* tree)
         return;
     }
     if (isRootNode(node)) {
-        ShowInfo(QStringLiteral("当前选中的已是项级分类。。。请新增下级分类"));
+        ShowInfo(QStringLiteral("当前选中的已是顶级分类…请新增下级分类"));
         return;
     }
     insertUnder(db, table, isRootNode(node->parent()) ? 0 : classIdOf(node->parent()));

@@ -27,7 +27,7 @@ public:
     struct Texts
     {
         const char* exactName;      // cbxExact, cbxLike
-        const char* exactCaption;   // "确精查询", "精确查询"
+        const char* exactCaption;   // "精确查询"
         const char* buttonCaption;  // "查询(&S)", "查找(&S)"
     };
     using Fields = std::function<QList<TFieldObj>()>;

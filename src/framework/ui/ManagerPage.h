@@ -14,7 +14,7 @@ class SqlListModel;
 
 inline const QString kExportNoDataText = QStringLiteral("没有数据可导出。");
 inline const QString kExportExistsText = QStringLiteral("文件已经存在，请输入其它的文件名。");
-inline const QString kExportFailedText = QStringLiteral("导出文件失败，请您重新试一下次。");
+inline const QString kExportFailedText = QStringLiteral("导出文件失败，请您重新试一下。");
 inline const QString kExportOpenQuestion = QStringLiteral("文件已经成功导出，是否现在打开该文件？");
 inline const QString kExportDialogTitle = QStringLiteral("Norvale软件数据导出程序 https://www.norvale.cn");
 inline const QString kExportFilter = QStringLiteral("Excel文件类型 (*.xlsx)");
