@@ -72,10 +72,9 @@ int auditCommand(Context& ctx, bool audit)
     DataModule dm;
     if (!openAccountSet(ctx, dm))
         return ctx.failureStatus;
-    // The same operator and rights rules as the list page's buttons.
+    // The operator proves who he is here; the audit itself holds him to the page's right.
     Actor actor;
-    if (!actAs(ctx, DataModule::db(), who, billKind(*kind).moduleKey, audit ? QStringLiteral("btnSh") : QStringLiteral("btnNoSh"),
-               &actor))
+    if (!actAs(ctx, DataModule::db(), who, QString(), QString(), &actor))
         return ExitFailed;
     const AuditResult r = audit ? auditBill(DataModule::db(), *kind, code, actor)
                                 : unauditBill(DataModule::db(), *kind, code, actor);

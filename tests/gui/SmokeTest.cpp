@@ -59,17 +59,26 @@ private:
         return r;
     }
 
-    // Modal dialogs are closed as soon as they show, their titles noted.
-    void closeModalsAsTheyShow(QTimer& closer, QStringList* dialogs)
+    // The main window on screen, with the start page; modal dialogs are closed as soon as
+    // they show, their titles noted.
+    struct Desktop
     {
-        connect(&closer, &QTimer::timeout, &closer, [dialogs] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                *dialogs << modal->windowTitle();
-                modal->close();
-            }
-        });
-        closer.start(20);
-    }
+        MainWindow window;
+        QTimer closer;
+        QStringList dialogs;
+        Desktop()
+        {
+            window.showStartPage();
+            window.show();
+            QObject::connect(&closer, &QTimer::timeout, &closer, [this] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    dialogs << modal->windowTitle();
+                    modal->close();
+                }
+            });
+            closer.start(20);
+        }
+    };
 
 private slots:
     void init()
@@ -110,12 +119,9 @@ private slots:
 
     void everyMenuItemOpens()
     {
-        MainWindow w;
-        w.showStartPage();
-        w.show();
-        QTimer closer;
-        QStringList dialogs;
-        closeModalsAsTheyShow(closer, &dialogs);
+        Desktop desk;
+        MainWindow& w = desk.window;
+        QStringList& dialogs = desk.dialogs;
         for (const MenuRow& row : mainMenuRows()) {
             const QString name = QLatin1String(row.name);
             if (!*row.parent || name == QLatin1String("mmOut"))
@@ -155,12 +161,9 @@ private slots:
         });
         appState().CurrentUserCode = QStringLiteral("u1");
         appState().CurrentUserName = QStringLiteral("张三");
-        MainWindow w;
-        w.showStartPage();
-        w.show();
-        QTimer closer;
-        QStringList dialogs;
-        closeModalsAsTheyShow(closer, &dialogs);
+        Desktop desk;
+        MainWindow& w = desk.window;
+        QStringList& dialogs = desk.dialogs;
         int walked = 0;
         for (const MenuRow& row : mainMenuRows()) {
             const QString name = QLatin1String(row.name);
