@@ -3,6 +3,7 @@
 #include "admin/Rights.h"
 #include "base/Paths.h"
 #include "db/AccountSetFiles.h"
+#include "db/ServerWatch.h"
 #include "db/Schema.h"
 #include "db/SchemaTables.h"
 
@@ -22,6 +23,8 @@
 #include <cerrno>
 #include <libpq-fe.h>
 #include <cstring>
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace nv::Maintenance {
@@ -95,13 +98,46 @@ private:
 
 // ---- PostgreSQL through its own programs ----
 
-struct ServerJob
+// pg_dump and pg_restore die with the program (a killed or crashed program leaves no tool
+// finishing unsupervised), connect no longer than the program does, and are ended when they
+// make no progress for as long as a statement may go unanswered.
+void startServerTool(QProcess& p, const QString& program, const QStringList& args)
 {
-    QString program;
-    QStringList args;
-};
+    p.setChildProcessModifier([] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() == 1)   // the program died before the line above
+            ::_exit(1);
+    });
+    p.start(program, args);
+}
 
-bool runServerTool(Database& db, const QString& program, const QStringList& args, QString* output, QString* error)
+// Waits for a started tool, reading its output into *output; progress is output read or the
+// growth of progressFile. False when it made no progress in time (it is then killed).
+bool waitForServerTool(QProcess& p, QByteArray* output, const QString& progressFile = QString())
+{
+    const auto limit = ServerWatch::unansweredAfter();
+    qint64 seen = -1;
+    auto lastProgress = std::chrono::steady_clock::now();
+    for (;;) {
+        const bool finished = p.waitForFinished(500) || p.state() == QProcess::NotRunning;
+        if (output)
+            *output += p.readAllStandardOutput();
+        if (finished)
+            return true;
+        const qint64 now = (output ? output->size() : 0) + (progressFile.isEmpty() ? 0 : QFileInfo(progressFile).size());
+        if (now != seen) {
+            seen = now;
+            lastProgress = std::chrono::steady_clock::now();
+        } else if (limit.count() > 0 && std::chrono::steady_clock::now() - lastProgress > limit) {
+            p.kill();
+            p.waitForFinished(5000);
+            return false;
+        }
+    }
+}
+
+bool runServerTool(Database& db, const QString& program, const QStringList& args, QString* output, QString* error,
+                   DbErrorKind* kind = nullptr, const QString& progressFile = QString())
 {
     const QSqlDatabase h = db.handle();
     QProcess p;
@@ -113,25 +149,32 @@ bool runServerTool(Database& db, const QString& program, const QStringList& args
     env.insert(QStringLiteral("PGHOST"), h.hostName());
     env.insert(QStringLiteral("PGPORT"), QString::number(h.port()));
     env.insert(QStringLiteral("PGUSER"), h.userName());
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("5"));
     p.setProcessEnvironment(env);
-    p.start(program, args);
+    startServerTool(p, program, args);
     if (!p.waitForStarted(10000))
         return fail(error, QStringLiteral("不能运行 %1。").arg(program));
     p.closeWriteChannel();
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    QByteArray out;
+    if (!waitForServerTool(p, &out, progressFile)) {
+        if (kind)
+            *kind = DbErrorKind::NotAnswering;
+        return fail(error, kNotAnsweringText);
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return fail(error, QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
     if (output)
-        *output = QString::fromLocal8Bit(p.readAllStandardOutput());
+        *output = QString::fromLocal8Bit(out);
     return true;
 }
 
-bool serverBackup(Database& db, const QString& file, QString* error)
+bool serverBackup(Database& db, const QString& file, QString* error, DbErrorKind* kind = nullptr)
 {
     const QString tmp = scratchBeside(file, QStringLiteral(".dump"));
     if (tmp.isEmpty())
         return fail(error, QStringLiteral("不能在 %1 中写文件。").arg(QFileInfo(file).absolutePath()));
     if (!runServerTool(db, QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), tmp, QStringLiteral("-d"), db.location()},
-                       nullptr, error)) {
+                       nullptr, error, kind, tmp)) {
         QFile::remove(tmp);
         return false;
     }
@@ -319,15 +362,6 @@ QString restoreList(const QString& toc, QString* error)
 
 // The libpq connection under Qt's driver, so the rows go in by COPY inside the transaction
 // the program itself opened.
-PGconn* pgConnection(Database& db)
-{
-    const QVariant v = db.handle().driver()->handle();
-    // The driver registers the pointer under the struct's own name.
-    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(v.constData());
-}
-
 QString pgError(PGconn* c) { return QString::fromUtf8(PQerrorMessage(c)).trimmed(); }
 
 // Reads the text pg_restore writes for the listed entries and loads it: the version comment
@@ -337,7 +371,7 @@ QString pgError(PGconn* c) { return QString::fromUtf8(PQerrorMessage(c)).trimmed
 class DumpLoader
 {
 public:
-    DumpLoader(PGconn* conn) : m_conn(conn) {}
+    DumpLoader(PGconn* conn, ServerWatch* watch) : m_conn(conn), m_watch(watch) {}
 
     bool line(const QByteArray& raw, QString* error)
     {
@@ -345,8 +379,9 @@ public:
             if (raw == "\\.")
                 return endCopy(error);
             const QByteArray row = raw + '\n';
+            ServerWatch::Call call(m_watch);
             if (PQputCopyData(m_conn, row.constData(), int(row.size())) != 1)
-                return fail(error, pgError(m_conn));
+                return fail(error, why());
             return true;
         }
         const QString text = QString::fromUtf8(raw);
@@ -393,11 +428,12 @@ private:
         }
         m_loaded.insert(t->name);
         const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(t->name, columns.join(QStringLiteral(", "))).toUtf8();
+        ServerWatch::Call call(m_watch);
         PGresult* r = PQexec(m_conn, sql.constData());
         const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
         PQclear(r);
         if (!ok)
-            return fail(error, pgError(m_conn));
+            return fail(error, why());
         m_copying = true;
         return true;
     }
@@ -405,21 +441,25 @@ private:
     bool endCopy(QString* error)
     {
         m_copying = false;
+        ServerWatch::Call call(m_watch);
         if (PQputCopyEnd(m_conn, nullptr) != 1)
-            return fail(error, pgError(m_conn));
+            return fail(error, why());
         bool ok = true;
-        QString why;
+        QString refusal;
         while (PGresult* r = PQgetResult(m_conn)) {
             if (PQresultStatus(r) != PGRES_COMMAND_OK) {
                 ok = false;
-                why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+                refusal = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
             }
             PQclear(r);
         }
-        return ok || fail(error, why);
+        return ok || fail(error, m_watch && m_watch->wasCut() ? kNotAnsweringText : refusal);
     }
 
+    QString why() const { return m_watch && m_watch->wasCut() ? kNotAnsweringText : pgError(m_conn); }
+
     PGconn* m_conn;
+    ServerWatch* m_watch;
     bool m_copying = false;
     int m_version = 0;
     QSet<QString> m_loaded;
@@ -435,7 +475,7 @@ bool serverRestore(Database& db, const QString& file, const QString& keepAs, QSt
     const QString list = restoreList(toc, error);
     if (list.isEmpty())
         return false;
-    PGconn* conn = pgConnection(db);
+    PGconn* conn = postgresConnection(db.handle());
     if (!conn)
         return fail(error, QStringLiteral("不能恢复：连接不是 PostgreSQL。"));
     QTemporaryFile listFile;
@@ -448,7 +488,7 @@ bool serverRestore(Database& db, const QString& file, const QString& keepAs, QSt
 
     // pg_restore only turns the listed entries into text here; it never connects anywhere.
     QProcess tool;
-    tool.start(QStringLiteral("pg_restore"), {QStringLiteral("-L"), listFile.fileName(), QStringLiteral("-f"), QStringLiteral("-"), file});
+    startServerTool(tool, QStringLiteral("pg_restore"), {QStringLiteral("-L"), listFile.fileName(), QStringLiteral("-f"), QStringLiteral("-"), file});
     if (!tool.waitForStarted(10000))
         return fail(error, QStringLiteral("不能运行 pg_restore。"));
     tool.closeWriteChannel();
@@ -469,13 +509,20 @@ bool serverRestore(Database& db, const QString& file, const QString& keepAs, QSt
     if (!db.exec(QStringLiteral("SET LOCAL statement_timeout = 0"), error)
         || !db.exec(QStringLiteral("TRUNCATE %1").arg(tables.join(QStringLiteral(", "))), error))
         return false;
-    DumpLoader loader(conn);
+    DumpLoader loader(conn, db.watch());
     QByteArray pending;
+    const auto limit = ServerWatch::unansweredAfter();
+    auto lastProgress = std::chrono::steady_clock::now();
     for (;;) {
         const bool running = tool.state() != QProcess::NotRunning;
         if (running)
             tool.waitForReadyRead(1000);
-        pending += tool.readAllStandardOutput();
+        const QByteArray read = tool.readAllStandardOutput();
+        if (!read.isEmpty())
+            lastProgress = std::chrono::steady_clock::now();
+        else if (running && limit.count() > 0 && std::chrono::steady_clock::now() - lastProgress > limit)
+            return fail(error, QStringLiteral("pg_restore 没有应答，恢复已取消。"));
+        pending += read;
         qsizetype start = 0;
         for (qsizetype at; (at = pending.indexOf('\n', start)) >= 0; start = at + 1)
             if (!loader.line(pending.mid(start, at - start), error))
@@ -530,13 +577,29 @@ bool serverToolsAvailable()
         && !QStandardPaths::findExecutable(QStringLiteral("pg_restore")).isEmpty();
 }
 
+bool backup(Database& db, const QString& file, DbError* error)
+{
+    QString why;
+    DbErrorKind kind = DbErrorKind::Other;
+    bool ok;
+    if (QFileInfo::exists(file))
+        ok = fail(&why, kExistsText.arg(file));
+    else if (!makePrivateFolder(QFileInfo(file).absolutePath()))
+        ok = fail(&why, QStringLiteral("不能建立文件夹：%1").arg(QFileInfo(file).absolutePath()));
+    else
+        ok = db.isSqlite() ? sqliteBackup(db, file, &why) : serverBackup(db, file, &why, &kind);
+    if (!ok && error)
+        *error = {kind, why};
+    return ok;
+}
+
 bool backup(Database& db, const QString& file, QString* error)
 {
-    if (QFileInfo::exists(file))
-        return fail(error, kExistsText.arg(file));
-    if (!makePrivateFolder(QFileInfo(file).absolutePath()))
-        return fail(error, QStringLiteral("不能建立文件夹：%1").arg(QFileInfo(file).absolutePath()));
-    return db.isSqlite() ? sqliteBackup(db, file, error) : serverBackup(db, file, error);
+    DbError why;
+    const bool ok = backup(db, file, &why);
+    if (!ok && error)
+        *error = why.text;
+    return ok;
 }
 
 bool checkBackup(Database& db, const QString& file, QString* error)

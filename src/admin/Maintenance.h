@@ -38,6 +38,8 @@ bool serverToolsAvailable();
 
 // Writes a copy of the account set to file; an existing file is never replaced.
 bool backup(Database& db, const QString& file, QString* error);
+// The same, telling a server that did not answer (DbErrorKind::NotAnswering) from other failures.
+bool backup(Database& db, const QString& file, DbError* error);
 // Whether file holds a sound account set of this engine (nothing of it is changed).
 bool checkBackup(Database& db, const QString& file, QString* error);
 // Replaces the account set's content by the backup in file, after checking it; the

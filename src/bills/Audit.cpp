@@ -501,18 +501,39 @@ std::optional<AuditResult> refusedRight(Database& db, BillKind kind, const Actor
 
 }
 
+namespace {
+
+// Whatever step failed, a connection the program cut because the server stopped answering
+// is told as such: the operator must reconnect, and trying again on it cannot help.
+AuditResult toldIfUnanswered(Database& db, AuditResult r)
+{
+    if (r.ok() || !db.watch() || !db.watch()->wasCut())
+        return r;
+    r.status = AuditStatus::Failed;
+    r.text = r.detail = kNotAnsweringText;
+    r.severity = Prompt::Kind::Error;
+    r.dbKind = DbErrorKind::NotAnswering;
+    return r;
+}
+
+AuditResult checkedRun(Database& db, BillKind kind, const QString& billCode, const Actor& actor, bool audit,
+                       const StockRules& rules)
+{
+    if (const auto refused = refusedRight(db, kind, actor, audit))
+        return toldIfUnanswered(db, *refused);
+    return toldIfUnanswered(db, run(db, kind, billCode, actor.recordedName(), audit, rules));
+}
+
+}
+
 AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, const Actor& actor, const StockRules& rules)
 {
-    if (const auto refused = refusedRight(db, kind, actor, true))
-        return *refused;
-    return run(db, kind, billCode, actor.recordedName(), true, rules);
+    return checkedRun(db, kind, billCode, actor, true, rules);
 }
 
 AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const Actor& actor, const StockRules& rules)
 {
-    if (const auto refused = refusedRight(db, kind, actor, false))
-        return *refused;
-    return run(db, kind, billCode, actor.recordedName(), false, rules);
+    return checkedRun(db, kind, billCode, actor, false, rules);
 }
 
 // ---- PostgreSQL: an audit or un-audit as one statement ----

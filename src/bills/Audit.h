@@ -56,6 +56,7 @@ struct AuditResult
     QString detail;      // the reason for Failed (database text or the item's fault)
     QString text;        // the list page's message for this outcome
     Prompt::Kind severity = Prompt::Kind::Error;   // Info, Warning or Error: the box it is shown in
+    DbErrorKind dbKind = DbErrorKind::None;        // set when the server stopped answering
     bool ok() const { return status == AuditStatus::Done; }
 };
 

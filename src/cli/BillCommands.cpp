@@ -83,6 +83,8 @@ int auditCommand(Context& ctx, bool audit)
         return 0;
     }
     ctx.err << r.text << "\n";
+    if (r.dbKind != DbErrorKind::None)
+        return exitStatusOf(r.dbKind);
     return r.status == AuditStatus::Busy ? ExitBusy : ExitFailed;
 }
 

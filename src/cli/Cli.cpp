@@ -109,7 +109,8 @@ int exitStatusOf(DbErrorKind kind)
     case DbErrorKind::DiskFull: return ExitDiskFull;
     case DbErrorKind::ReadOnly: return ExitReadOnly;
     case DbErrorKind::Damaged: return ExitDamaged;
-    case DbErrorKind::ConnectionLost: return ExitNoServer;
+    case DbErrorKind::ConnectionLost:
+    case DbErrorKind::NotAnswering: return ExitNoServer;
     default: return ExitFailed;
     }
 }

@@ -51,9 +51,13 @@ int backupCommand(Context& ctx)
         : ctx.args.first();
     if (!s.isNetwork())
         file = Maintenance::withBackupExtension(file);
-    QString why;
+    DbError why;
     if (!Maintenance::backup(DataModule::db(), file, &why)) {
-        ctx.err << "数据备份失败，可能指定目录下已存在相同文件名的数据文件。" << "\n" << why << "\n";
+        if (why.kind == DbErrorKind::NotAnswering) {
+            ctx.err << "数据备份失败。" << "\n" << why.text << "\n";
+            return exitStatusOf(why.kind);
+        }
+        ctx.err << "数据备份失败，可能指定目录下已存在相同文件名的数据文件。" << "\n" << why.text << "\n";
         return 1;
     }
     ctx.out << "已成功备份当前账套。" << "\n" << file << "\n";

@@ -106,6 +106,7 @@ QString DbError::fixedText() const
     case DbErrorKind::Busy: return kBusyText;
     case DbErrorKind::Timeout: return kTimeoutText;
     case DbErrorKind::ConnectionLost: return kConnectionLostText;
+    case DbErrorKind::NotAnswering: return kNotAnsweringText;
     case DbErrorKind::DiskFull: return kDiskFullText;
     case DbErrorKind::ReadOnly: return kReadOnlyText;
     case DbErrorKind::Damaged: return kDamagedText;
@@ -136,6 +137,7 @@ Database::~Database()
         if (db.isOpen()) {
             if (m_inTransaction)
                 rollback();
+            m_watch.reset();
             db.close();
         }
     }
@@ -220,6 +222,7 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams& p, DbError* err
                 *error = d->classify(db.lastError());
             return nullptr;
         }
+        d->m_watch = std::make_unique<ServerWatch>(db);
     }
     // The session's settings in one round trip: a connection is opened at every start.
     if (!d->exec(QStringLiteral("SELECT set_config('lock_timeout', '10s', false), "
@@ -250,6 +253,7 @@ bool Database::exec(const QString& sql, QString* error)
 bool Database::exec(const QString& sql, DbError* error)
 {
     QSqlQuery q(handle());
+    ServerWatch::Call call(watch());
     if (!q.exec(sql)) {
         if (error)
             *error = classify(q.lastError());
@@ -353,6 +357,7 @@ bool Database::begin(DbError* error)
         ok = exec(QStringLiteral("BEGIN IMMEDIATE"), error);
     } else {
         QSqlDatabase db = handle();
+        ServerWatch::Call call(watch());
         ok = db.transaction();
         if (!ok && error)
             *error = classify(db.lastError());
@@ -370,6 +375,7 @@ bool Database::commit(DbError* error)
         ok = exec(QStringLiteral("COMMIT"), error);
     } else {
         QSqlDatabase db = handle();
+        ServerWatch::Call call(watch());
         ok = db.commit();
         if (!ok && error)
             *error = classify(db.lastError());
@@ -389,14 +395,24 @@ void Database::rollback()
         return;
     if (isSqlite())
         exec(QStringLiteral("ROLLBACK"));
-    else
+    else {
+        ServerWatch::Call call(watch());
         handle().rollback();
+    }
     m_inTransaction = false;
     freeKeptQueries();
     m_tables.clear();   // a table made in the transaction is gone again
 }
 
-DbError Database::classify(const QSqlError& e) const { return classify(e, engine(), m_location); }
+DbError Database::classify(const QSqlError& e) const
+{
+    DbError r = classify(e, engine(), m_location);
+    // Once cut, the driver may close the connection and fail later calls without an error
+    // of its own: every failure on it has this one cause.
+    if (m_watch && m_watch->wasCut())
+        r.kind = DbErrorKind::NotAnswering;
+    return r;
+}
 
 DbError Database::classify(const QSqlError& e, Engine engine, const QString& location)
 {
@@ -444,9 +460,10 @@ QString Database::errorText(const QSqlError& e)
 SqlQuery::SqlQuery(Database& db, const QString& sql) : m_db(db), m_q(db.handle()), m_sql(sql)
 {
     m_q.setForwardOnly(true);
+    ServerWatch::Call call(db.watch());
     m_prepared = m_q.prepare(sql);
     if (!m_prepared)
-        m_prepareError = Database::errorText(m_q.lastError());
+        m_prepareError = m_q.lastError();
 }
 
 SqlQuery& SqlQuery::bind(const QString& placeholder, const QVariant& v)
@@ -492,8 +509,22 @@ bool SqlQuery::exec()
 {
     if (!m_prepared)
         return false;
+    ServerWatch::Call call(m_db.watch());
     m_failed = !m_q.exec();
     return !m_failed;
+}
+
+// Forward-only results of the network edition arrive row by row as they are read.
+bool SqlQuery::next()
+{
+    ServerWatch::Call call(m_db.watch());
+    return m_q.next();
+}
+
+bool SqlQuery::first()
+{
+    ServerWatch::Call call(m_db.watch());
+    return m_q.first();
 }
 
 QVariant SqlQuery::value(const QString& column) const
@@ -524,16 +555,14 @@ QDateTime SqlQuery::stamp(const QString& column) const { return SqlDialect::toSt
 
 DbError SqlQuery::error() const
 {
-    if (!m_prepared)
-        return {DbErrorKind::Other, m_prepareError};
-    return m_db.classify(m_q.lastError());
+    return m_db.classify(m_prepared ? m_q.lastError() : m_prepareError);
 }
 
 QString SqlQuery::errorText() const
 {
-    if (!m_prepared)
-        return m_prepareError;
-    return Database::errorText(m_q.lastError());
+    if (m_db.watch() && m_db.watch()->wasCut())
+        return kNotAnsweringText;
+    return Database::errorText(m_prepared ? m_q.lastError() : m_prepareError);
 }
 
 Transaction::~Transaction()

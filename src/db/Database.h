@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/ServerWatch.h"
 #include "db/SqlDialect.h"
 
 #include <QSqlDatabase>
@@ -31,6 +32,8 @@ inline const QString kBusyText = QStringLiteral("系统正忙...请稍后再试�
 // A statement the server did not finish within the statement timeout: shown like "busy".
 inline const QString kTimeoutText = QStringLiteral("数据库服务器响应超时...请稍后再试。");
 inline const QString kConnectionLostText = QStringLiteral("与数据库服务器的连接已断开...请检查网络后重新启动程序。");
+// A statement the server did not answer at all, so the program cut the connection.
+inline const QString kNotAnsweringText = QStringLiteral("数据库服务器没有应答，连接已断开...请检查网络和服务器后重新启动程序。");
 inline const QString kDiskFullText = QStringLiteral("磁盘空间不足，不能写入账套。请清理磁盘后再试。");
 inline const QString kReadOnlyText = QStringLiteral("账套文件或其所在文件夹是只读的，不能写入。");
 inline const QString kDamagedText = QStringLiteral("账套文件已损坏或不是账套文件。");
@@ -42,6 +45,7 @@ enum class DbErrorKind {
     Busy,             // locked by another workstation, deadlock, serialisation failure
     UniqueViolation,  // a unique index refused the row
     ConnectionLost,   // the server went away or cannot be reached
+    NotAnswering,     // the server did not answer a statement; the connection was cut
     Timeout,          // the statement timeout of the server ran out
     DiskFull,         // no space left for the file or its journal
     ReadOnly,         // the file or its folder cannot be written
@@ -62,7 +66,7 @@ struct DbError
     QString fixedText() const;
     // The fixed text of a transient error, else the database's own text (what the overloads
     // that report a QString give).
-    QString reportText() const { return isTransient() ? fixedText() : text; }
+    QString reportText() const { return isTransient() || kind == DbErrorKind::NotAnswering ? fixedText() : text; }
     // fixedText() when there is one, otherwise `prefix` followed by the database's text.
     QString message(const QString& prefix = QString()) const;
 };
@@ -137,6 +141,10 @@ public:
     // The text shown after a fixed message: the database's own text, else the driver's.
     static QString errorText(const QSqlError& e);
 
+    // The watch over this connection's calls (network edition); wrap raw driver calls in a
+    // ServerWatch::Call on it.
+    ServerWatch* watch() { return m_watch.get(); }
+
     // A statement prepared once and kept for the life of the connection, for paths run
     // many times (audit, ledger movements). Not re-entrant: one user of a text at a time;
     // call finish() on its raw() query after reading so it holds no read snapshot.
@@ -157,6 +165,7 @@ private:
     std::map<QString, std::unique_ptr<SqlQuery>> m_prepared;
     std::vector<QSqlQuery> m_kept;
     QSet<QString> m_tables;
+    std::unique_ptr<ServerWatch> m_watch;
 };
 
 // A prepared statement on a Database, reusable in loops (bind, exec, read; bind, exec, ...).
@@ -180,8 +189,8 @@ public:
     SqlQuery& bindStamp(const QString& placeholder, const QDateTime& v);
 
     bool exec();
-    bool next() { return m_q.next(); }
-    bool first() { return m_q.first(); }
+    bool next();
+    bool first();
     int rowsAffected() const { return m_q.numRowsAffected(); }
     QVariant lastInsertId() const { return m_q.lastInsertId(); }
 
@@ -206,7 +215,7 @@ private:
     Database& m_db;
     QSqlQuery m_q;
     QString m_sql;
-    QString m_prepareError;
+    QSqlError m_prepareError;
     bool m_prepared = false;
     bool m_failed = false;
 };

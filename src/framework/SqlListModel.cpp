@@ -31,7 +31,9 @@ public:
             *error = Database::errorText(c.lastError());
             return nullptr;
         }
+        r->m_watch = std::make_unique<ServerWatch>(c);
         QSqlQuery set(c);
+        ServerWatch::Call call(r->m_watch.get());
         if (!set.exec(QStringLiteral("SET DateStyle = 'ISO, YMD'")) || !set.exec(QStringLiteral("SET client_min_messages = warning"))) {
             *error = Database::errorText(set.lastError());
             return nullptr;
@@ -46,8 +48,10 @@ public:
             QSqlDatabase c = QSqlDatabase::database(m_name, false);
             if (m_inTransaction) {
                 QSqlQuery q(c);
+                ServerWatch::Call call(m_watch.get());
                 q.exec(QStringLiteral("COMMIT"));
             }
+            m_watch.reset();
             c.close();
         }
         QSqlDatabase::removeDatabase(m_name);
@@ -111,10 +115,11 @@ private:
     {
         QSqlQuery own(QSqlDatabase::database(m_name, false));
         QSqlQuery& q = into ? *into : own;
+        ServerWatch::Call call(m_watch.get());
         if (q.exec(sql))
             return true;
         if (error)
-            *error = Database::errorText(q.lastError());
+            *error = m_watch->wasCut() ? kNotAnsweringText : Database::errorText(q.lastError());
         return false;
     }
 
@@ -185,6 +190,7 @@ private:
     }
 
     QString m_name;
+    std::unique_ptr<ServerWatch> m_watch;
     bool m_inTransaction = false;
     int m_cursors = 0;
 };
