@@ -1,5 +1,6 @@
 #include "admin/Maintenance.h"
 
+#include "admin/PeriodLock.h"
 #include "admin/Rights.h"
 #include "base/Paths.h"
 #include "db/AccountSetFiles.h"
@@ -313,7 +314,8 @@ bool sqliteRestore(Database& db, const QString& file, const QString& keepAs, QSt
     for (const schema::Table& t : schema::accountSetTables()) {
         QStringList cols;
         for (const schema::Column& c : t.columns)
-            cols << c.name;
+            if (c.sinceVersion <= version)   // a column added later keeps its default
+                cols << c.name;
         const QString list = cols.join(QStringLiteral(", "));
         QString why;
         if (!db.exec(QStringLiteral("DELETE FROM main.%1").arg(t.name), &why)
@@ -691,6 +693,12 @@ bool clearTable(Database& db, const Actor& actor, const QString& table, QString*
     Transaction tx(db);
     if (!tx.begin(error))
         return false;
+    if (t->column(QStringLiteral("dDate"))) {
+        QString why;
+        const QString closed = PeriodLock::tableRefusal(db, t->name, &why);
+        if (!why.isEmpty() || !closed.isEmpty())
+            return fail(error, why.isEmpty() ? closed : why);
+    }
     // A bill's lines go with their headers, or a later bill of the same number would show them.
     if (const schema::Table* lines = schema::findTable(t->name + QStringLiteral("_2"))) {
         if (!db.exec(QStringLiteral("DELETE FROM %1").arg(lines->name), error))

@@ -57,7 +57,8 @@ struct ClearRow
 };
 const QList<ClearRow>& initialisationRows();
 // Empties a table in one transaction; a bill header table goes with its line table. The
-// actor needs the right of "系统初始化\清除系统所有数据".
+// actor needs the right of "系统初始化\清除系统所有数据". A table of bills or opening
+// balances holding a row of a closed period (PeriodLock) is refused whole.
 bool clearTable(Database& db, const Actor& actor, const QString& table, QString* error);
 
 }

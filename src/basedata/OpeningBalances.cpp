@@ -1,5 +1,6 @@
 #include "basedata/OpeningBalances.h"
 
+#include "admin/PeriodLock.h"
 #include "base/Clock.h"
 #include "db/DataServices.h"
 
@@ -103,6 +104,28 @@ void bindValues(SqlQuery& q, const OpeningKindInfo& k, const OpeningBalance& b, 
     q.bindBool(QStringLiteral(":sh"), true);
 }
 
+// The closed-period refusal for a write of the balance `billCode` (empty for a new one)
+// that gives it `newDate` (invalid for a delete), asked inside the write's transaction.
+std::optional<OpeningResult> lockRefusal(Database& db, const QString& billCode, const QDate& newDate, const QString& prefix)
+{
+    QList<QDate> dates{newDate};
+    if (!billCode.trimmed().isEmpty()) {
+        SqlQuery q(db, QStringLiteral("SELECT dDate FROM ZlInitMoney WHERE BillCode=:code"));
+        q.bindText(QStringLiteral(":code"), billCode.trimmed());
+        if (!q.exec())
+            return failure(prefix, q.errorText());
+        if (q.next())
+            dates << q.date(QStringLiteral("dDate"));
+    }
+    QString error;
+    const QString refused = PeriodLock::refusal(db, dates, &error);
+    if (!error.isEmpty())
+        return failure(prefix, error);
+    if (!refused.isEmpty())
+        return refusal(refused, QStringLiteral("dDate"));
+    return std::nullopt;
+}
+
 }
 
 const OpeningKindInfo& openingKind(OpeningSide side)
@@ -204,6 +227,8 @@ OpeningResult OpeningBalanceStore::insert(const OpeningBalance& b, const QString
     QString error;
     if (!tx.begin(&error))
         return failure(kSavePrefix, error);
+    if (auto refused = lockRefusal(m_db, QString(), b.date, kSavePrefix))
+        return *refused;
 
     // One opening balance per partner, of either kind.
     SqlQuery taken(m_db, QStringLiteral("SELECT BillCode FROM ZlInitMoney WHERE UnitCode=:sCode%1")
@@ -248,6 +273,8 @@ OpeningResult OpeningBalanceStore::update(const QString& billCode, const Opening
     QString error;
     if (!tx.begin(&error))
         return failure(kSavePrefix, error);
+    if (auto refused = lockRefusal(m_db, billCode, b.date, kSavePrefix))
+        return *refused;
     // The in-use test is part of the change, so a receipt line stored meanwhile by another
     // workstation cannot slip between them.
     SqlQuery q(m_db, QStringLiteral(
@@ -273,6 +300,8 @@ OpeningResult OpeningBalanceStore::remove(const QString& billCode) const
     QString error;
     if (!tx.begin(&error))
         return failure(kDeletePrefix, error);
+    if (auto refused = lockRefusal(m_db, billCode, QDate(), kDeletePrefix))
+        return *refused;
     SqlQuery q(m_db, QStringLiteral("DELETE FROM ZlInitMoney WHERE BillCode=:code AND NOT EXISTS "
                                     "(SELECT 1 FROM %1 WHERE BusBillCode=:code2)").arg(m_info.lineTable));
     q.bindText(QStringLiteral(":code"), billCode.trimmed());

@@ -1,5 +1,6 @@
 #include "bills/Audit.h"
 
+#include "admin/PeriodLock.h"
 #include "admin/Rights.h"
 
 #include "base/AppState.h"
@@ -387,6 +388,10 @@ AuditResult runOnPostgres(Database& db, BillKind kind, const QString& code, cons
             return result(AuditStatus::AlreadyInState, audit ? t.auditAlready : t.unauditNotAudited, Prompt::Kind::Warning);
         if (count("fresh") == 0)
             continue;
+        if (has("closedTo")) {
+            const QString why = PeriodLock::lockedText(SqlDialect::toDate(at("closedTo")));
+            return result(AuditStatus::Refused, why, Prompt::Kind::Warning, why);
+        }
         if (has("named") && count("named") > 0)
             return result(AuditStatus::Referenced, t.unauditReferenced, Prompt::Kind::Warning);
         if (has("badCode")) {
@@ -461,6 +466,21 @@ AuditResult run(Database& db, BillKind kind, const QString& billCode, const QStr
             return failed(e, false);
         return exists ? result(AuditStatus::AlreadyInState, already, Prompt::Kind::Warning)
                       : result(AuditStatus::NoBill, noRow, Prompt::Kind::Info);
+    }
+
+    {
+        SqlQuery& dated = db.prepared(QStringLiteral("SELECT dDate FROM %1 WHERE BillCode=:code").arg(k.headerTable));
+        const Finished datedDone{dated};
+        dated.bindText(QStringLiteral(":code"), code);
+        if (!dated.exec())
+            return failed(dated.errorText(), dated.isBusyError());
+        const QDate date = dated.next() ? dated.date(QStringLiteral("dDate")) : QDate();
+        QString e;
+        const QString closed = PeriodLock::refusal(db, {date}, &e);
+        if (!e.isEmpty())
+            return failed(e, false);
+        if (!closed.isEmpty())
+            return result(AuditStatus::Refused, closed, Prompt::Kind::Warning, closed);
     }
 
     // The flip holds the bill's row; a receipt saved meanwhile has claimed the same row, so
@@ -671,6 +691,7 @@ PostgresAuditStatement postgresAuditStatement(BillKind kind, bool audit, const S
     QString columns = k.ledger == LedgerEffect::Transfer ? QStringLiteral("InCK, OutCK") : QStringLiteral("CKid");
     if (!k.isStockBill())
         columns = QStringLiteral("BankID, %1 AS total").arg(k.totalColumn);
+    columns = QStringLiteral("dDate, ") + columns;
 
     QString sql = QStringLiteral(
         "WITH snap AS (SELECT xmin AS x FROM %1 WHERE BillCode=:code), "
@@ -678,6 +699,10 @@ PostgresAuditStatement postgresAuditStatement(BillKind kind, bool audit, const S
         "fresh AS (SELECT h.* FROM h JOIN snap ON snap.x = h.x), ")
                       .arg(k.headerTable, columns);
     QStringList flipIf, post, wanted, moved, results;
+    // A bill dated in a closed period stays as it is.
+    sql += QStringLiteral("closed AS (SELECT c.LockDate AS d FROM ZlCompany c JOIN fresh f ON f.dDate <= c.LockDate LIMIT 1), ");
+    flipIf << QStringLiteral("NOT EXISTS (SELECT 1 FROM closed)");
+    results << QStringLiteral("(SELECT d FROM closed) AS closedTo");
     if (guard) {
         sql += QStringLiteral("named AS (SELECT 1 AS n FROM %1 WHERE BusBillCode=:code3 LIMIT 1), ").arg(k.referencedBy);
         flipIf << QStringLiteral("NOT EXISTS (SELECT 1 FROM named)");

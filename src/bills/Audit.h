@@ -20,6 +20,7 @@ namespace nv {
 //   1. flip IsSH with a conditional update (… WHERE BillCode=:c AND IsSH=:from); anything
 //      but exactly one row changed means the bill is missing or already in the target state
 //      (perhaps through another workstation) and nothing is moved;
+//   1a. refuse a bill dated on or before the lock date (PeriodLock), nothing moved;
 //   2. un-audit of a trade bill: refuse while a receipt/payment line names it. The check
 //      runs after the flip holds the bill's row, and a receipt save claims the rows of the
 //      bills it names (claimSettledItems), so of an un-audit and a save naming the bill
@@ -45,7 +46,7 @@ enum class AuditStatus {
     NoBill,          // empty number or no such bill
     AlreadyInState,  // audited already (audit) / not audited (un-audit)
     Referenced,      // un-audit of a trade bill named by a receipt/payment line
-    Refused,         // a rule of the system refused it (a stock switch); text names why
+    Refused,         // a rule of the system refused it (a stock switch, a closed period); text names why
     Busy,            // a transaction is open on this connection, or the account set is locked
     Failed           // a database error or an item that cannot be settled; detail holds why
 };

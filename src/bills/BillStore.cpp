@@ -1,5 +1,6 @@
 #include "bills/BillStore.h"
 
+#include "admin/PeriodLock.h"
 #include "base/Clock.h"
 #include "bills/Audit.h"
 #include "db/DataServices.h"
@@ -245,6 +246,30 @@ QList<BillLine> keyedLines(const BillKindInfo& k, const QList<BillLine>& lines)
 
 const QString kDuplicateLineText = QStringLiteral("表格中的行号重复，不能保存。");
 
+// The closed-period refusal for the dates a write touches, asked inside its transaction.
+std::optional<StoreResult> lockRefusal(Database& db, const QList<QDate>& dates)
+{
+    QString err;
+    const QString refused = PeriodLock::refusal(db, dates, &err);
+    if (!err.isEmpty())
+        return failure(otherError(err));
+    if (!refused.isEmpty())
+        return refusal(refused);
+    return std::nullopt;
+}
+
+// The stored bill's date (invalid when the bill is missing: the write itself then says so)
+// and its closed-period refusal together with the date it is to have (when valid).
+std::optional<StoreResult> storedLockRefusal(Database& db, const BillKindInfo& k, const QString& code, const QDate& newDate)
+{
+    SqlQuery q(db, QStringLiteral("SELECT dDate FROM %1 WHERE BillCode=:code").arg(k.headerTable));
+    q.bindText(QStringLiteral(":code"), code);
+    if (!q.exec())
+        return statementFailure(q);
+    const QDate stored = q.next() ? q.date(QStringLiteral("dDate")) : QDate();
+    return lockRefusal(db, {stored, newDate});
+}
+
 }
 
 bool BillStore::insertHeader(const BillKindInfo& k, const Bill& bill, const QString& code, const QString& op,
@@ -329,6 +354,8 @@ StoreResult BillStore::saveNew(Bill& bill, const QString& operatorName)
     DbError why;
     if (!tx.begin(&why))
         return failure(why);
+    if (auto refused = lockRefusal(m_db, {h.date}))
+        return *refused;
     const QDateTime now = saveStamp(QDateTime());
     QString code, err;
     DbError insertError;   // the last attempt's failure, classified where it arose
@@ -383,6 +410,8 @@ StoreResult BillStore::saveEdit(Bill& bill, const QString& operatorName)
     DbError why;
     if (!tx.begin(&why))
         return failure(why);
+    if (auto refused = storedLockRefusal(m_db, k, code, h.date))
+        return *refused;
 
     const QDateTime now = saveStamp(h.lastDate);
     BillHeader w = h;
@@ -455,6 +484,8 @@ StoreResult BillStore::remove(BillKind kind, const QString& billCode)
     DbError why;
     if (!tx.begin(&why))
         return failure(why);
+    if (auto refused = storedLockRefusal(m_db, k, code, QDate()))
+        return *refused;
     SqlQuery del(m_db, QStringLiteral("DELETE FROM %1 WHERE BillCode=:code AND IsSH=:f").arg(k.headerTable));
     del.bindText(QStringLiteral(":code"), code);
     del.bindBool(QStringLiteral(":f"), false);

@@ -42,6 +42,8 @@ struct StoreResult
 //   kStaleEditText. The stored lines become exactly the given lines (removed or emptied
 //   rows are deleted); new rows (sh 0) are numbered after the highest stored line number.
 // - remove deletes an unaudited bill and its lines.
+// - every write refuses a bill dated, or stored with a date, on or before the lock date of
+//   closed periods (PeriodLock::lockedText), inside its transaction.
 class BillStore
 {
 public:

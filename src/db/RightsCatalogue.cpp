@@ -4,7 +4,7 @@ namespace nv {
 
 namespace {
 
-enum class PageKind { None, BillList, BaseList, BaseListWithImport, ClassPage, QueryPage, OperatorPage };
+enum class PageKind { None, BillList, BaseList, BaseListWithImport, ClassPage, QueryPage, OperatorPage, SystemParameters };
 
 struct MenuItem
 {
@@ -46,6 +46,8 @@ QList<Button> buttonsOf(PageKind kind)
     case PageKind::OperatorPage:
         return {{"btnAdd", "新建"}, {"btnMod", "修改"}, {"btnDel", "删除"}, {"btnSave", "保存权限"},
                 {"btnSelectAll", "全选"}, {"btnClean", "全清"}};
+    case PageKind::SystemParameters:
+        return {{"edtLockDate", "结账日期"}};
     }
     return {};
 }
@@ -56,7 +58,7 @@ const QList<Menu>& mainMenu()
     using P = PageKind;
     static const QList<Menu> menus = {
         {"mnuSystem", "【系统管理】",
-         {{"mmSysSet", "系统参数设置", P::None},
+         {{"mmSysSet", "系统参数设置", P::SystemParameters},
           {"mmNetConn", "服务器连接设置", P::None},
           {"mmOperMan", "系统操作员管理", P::OperatorPage},
           {"mmModWen", "修改密码提示问题", P::None},

@@ -29,6 +29,7 @@ namespace nv {
 //   query page       btnExcel 导出, btnPrint 打印
 //   operator page    btnAdd 新建, btnMod 修改, btnDel 删除, btnSave 保存权限,
 //                    btnSelectAll 全选, btnClean 全清
+//   system parameters edtLockDate 结账日期 (setting or clearing the lock date)
 // Navigation, refresh and close buttons are never restricted.
 struct RightsModule
 {

@@ -4,14 +4,17 @@
 #include "db/RightsCatalogue.h"
 #include "db/SchemaTables.h"
 
+#include <QSet>
+
 namespace nv::schema {
 
 namespace {
 
 // 1: the first schema. 2: every index of the schema present (sets made before the
 // partner-code index of the bill headers lack it). 3: rights fail closed, so every operator
-// made by the program has a row for every module of the catalogue.
-constexpr int kSchemaVersion = 3;
+// made by the program has a row for every module of the catalogue. 4: the lock date of closed
+// periods (ZlCompany.LockDate) and its right; modules the catalogue gained since come forbidden.
+constexpr int kSchemaVersion = 4;
 const QString kVersionTag = QStringLiteral("norvale-schema:");
 
 // The built-in operator of every new account set.
@@ -82,11 +85,51 @@ bool grantMissingRights(Database& db, QString* error)
     return fail(error, QStringLiteral("补全操作员权限失败。"), why);
 }
 
+// Modules the catalogue gained after the set was made: the catalogue row, and for every
+// operator made by the program a forbidden row (admin holds every right anyway), so the
+// operator page can grant them.
+bool addMissingModules(Database& db, QString* error)
+{
+    SqlQuery have(db, QStringLiteral("SELECT MainKey FROM ZlFunModule"));
+    if (!have.exec())
+        return fail(error, QStringLiteral("补全权限目录失败。"), have.errorText());
+    QSet<int> keys;
+    while (have.next())
+        keys.insert(int(have.intValue(QStringLiteral("MainKey"))));
+    SqlQuery module(db, QStringLiteral("INSERT INTO ZlFunModule (MainKey, UpKey, ModuleEnName, ModuleChName, IfForm) "
+                                       "VALUES (:key, :up, :en, :ch, :form)"));
+    SqlQuery rights(db, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                                       "SELECT u.UserCode, :key, :up, :en, :ch, :form, CASE WHEN u.UserCode = :admin THEN 1 ELSE 0 END "
+                                       "FROM (SELECT DISTINCT UserCode FROM ZlUserModule) u "
+                                       "WHERE NOT EXISTS (SELECT 1 FROM ZlUserModule m WHERE m.UserCode = u.UserCode AND m.MainKey = :key2)"));
+    for (const RightsModule& m : rightsCatalogue()) {
+        if (keys.contains(m.mainKey))
+            continue;
+        module.bindInt(QStringLiteral(":key"), m.mainKey)
+            .bindInt(QStringLiteral(":up"), m.upKey)
+            .bindText(QStringLiteral(":en"), m.moduleEnName)
+            .bindText(QStringLiteral(":ch"), m.moduleChName)
+            .bindInt(QStringLiteral(":form"), m.ifForm);
+        if (!run(module, error, QStringLiteral("补全权限目录失败。")))
+            return false;
+        rights.bindInt(QStringLiteral(":key"), m.mainKey)
+            .bindInt(QStringLiteral(":up"), m.upKey)
+            .bindText(QStringLiteral(":en"), m.moduleEnName)
+            .bindText(QStringLiteral(":ch"), m.moduleChName)
+            .bindInt(QStringLiteral(":form"), m.ifForm)
+            .bindText(QStringLiteral(":admin"), kAdminCode)
+            .bindInt(QStringLiteral(":key2"), m.mainKey);
+        if (!run(rights, error, QStringLiteral("补全操作员权限失败。")))
+            return false;
+    }
+    return true;
+}
+
 // The steps that change rows, not the schema: run by the upgrade, and by a restore of an
 // older backup into the current schema.
 bool upgradeData(Database& db, int fromVersion, QString* error)
 {
-    return fromVersion >= 3 || grantMissingRights(db, error);
+    return (fromVersion >= 3 || grantMissingRights(db, error)) && (fromVersion >= 4 || addMissingModules(db, error));
 }
 
 int versionOf(const QString& note)
@@ -146,6 +189,11 @@ bool upgrade(Database& db, QString* error)
                     if (!db.exec(sql, &why))
                         return fail(error, failText, why);
         }
+        for (const Table& t : accountSetTables())
+            for (const Column& c : t.columns)
+                if (c.sinceVersion == step
+                    && !db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, columnDefinition(c, db.engine())), &why))
+                    return fail(error, failText, why);
     }
     if (!upgradeData(db, stored, &why))
         return fail(error, failText, why);

@@ -18,6 +18,12 @@ Column realZero(const QString& name) { return {name, ColumnKind::Real, 0, Column
 Column flag(const QString& name) { return {name, ColumnKind::Flag, 0, ColumnDefault::False}; }
 Column date(const QString& name) { return {name, ColumnKind::Date}; }
 Column stamp(const QString& name) { return {name, ColumnKind::Stamp}; }
+// A column added to an existing table by a later schema version.
+Column addedIn(int version, Column c)
+{
+    c.sinceVersion = version;
+    return c;
+}
 
 QString indexName(const QString& table, const QStringList& columns, const char* suffix = "")
 {
@@ -105,7 +111,9 @@ QList<Table> masterTables()
 
     t << Table{"ZlCompany", TableRole::System,
                {text("CompanyName"), text("CompanyAddr"), text("CompanyMan"), text("CompanyPhone"), text("CompanyFax"),
-                text("CompanyEmail"), text("CompanyYB"), text("CompanyUrl"), text("CompanyNote")},
+                text("CompanyEmail"), text("CompanyYB"), text("CompanyUrl"), text("CompanyNote"),
+                // Bills, opening balances and settlements dated on or before it are closed.
+                addedIn(4, date("LockDate"))},
                {}};
     return t;
 }

@@ -37,6 +37,7 @@ struct Column
     int length = 0;                 // text(n); 0 = unbounded text
     ColumnDefault defaultValue = ColumnDefault::None;
     bool notNull = false;           // also true for every defaulted column
+    int sinceVersion = 1;           // the schema version that added it (an upgrade step adds it)
 
     bool isNotNull() const { return notNull || defaultValue != ColumnDefault::None; }
 };

@@ -239,6 +239,10 @@ protected:
     void makeVersionOne()
     {
         ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX %1").arg(unitIndex())));
+        // Nor had it the lock date of closed periods, nor its right.
+        ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE ZlCompany DROP COLUMN LockDate")));
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ZlFunModule WHERE ModuleEnName = 'edtLockDate'")));
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ZlUserModule WHERE ModuleEnName = 'edtLockDate'")));
         if (isSqlite()) {
             ASSERT_TRUE(db().exec(QStringLiteral("PRAGMA user_version = 1")));
         } else {
@@ -260,6 +264,9 @@ TEST_P(SchemaUpgradeTest, AnOlderSetGainsWhatItLacksOnceAndKeepsItsRows)
     QString error;
     ASSERT_TRUE(upgrade(db(), &error)) << error.toStdString();
     EXPECT_TRUE(hasIndex(unitIndex()));
+    EXPECT_TRUE(db().exec(QStringLiteral("SELECT LockDate FROM ZlCompany")));
+    EXPECT_EQ(test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE ModuleEnName = 'edtLockDate' "
+                                                "AND UserCode = 'admin'")).toInt(), 1);
     EXPECT_EQ(storedVersion(db()), currentVersion());
     EXPECT_EQ(test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM SXCH")).toInt(), 1);
     // A current set is left alone.

@@ -1,7 +1,10 @@
 #include "app/ui/SystemParametersDialog.h"
 
-#include "base/Prompt.h"
+#include "admin/PeriodLock.h"
+#include "admin/Rights.h"
 #include "app/SystemParameters.h"
+#include "base/Clock.h"
+#include "base/Prompt.h"
 #include "ui_SystemParametersDialog.h"
 
 #include <QCheckBox>
@@ -14,6 +17,7 @@ namespace {
 const QString kCompanyTab = QStringLiteral("企业信息设置");
 const QString kDecimalTab = QStringLiteral("小数点设置");
 const QString kSystemTab = QStringLiteral("系统参数");
+const QString kLockTab = QStringLiteral("期间结账");
 }
 
 SystemParametersDialog::SystemParametersDialog(Database& db, QWidget* parent) : FrmBase(parent), ui(std::make_unique<Ui::SystemParametersDialog>()), m_db(db)
@@ -81,6 +85,24 @@ bool SystemParametersDialog::loadShownTab(QString* error)
                 box->setChecked(values.value(i));
         }
     }
+    if (tab == kLockTab) {
+        QDate lock;
+        QString why;
+        const bool ok = PeriodLock::read(m_db, &lock, &why);
+        ui->cbxLock->setChecked(lock.isValid());
+        ui->edtLockDate->setDate(lock.isValid() ? lock : Clock::today());
+        // Only an operator with the right may move it; the core checks again on save.
+        const bool allowed = Rights::refusal(m_db, currentActor(), PeriodLock::kModule, PeriodLock::kControl).isEmpty();
+        ui->cbxLock->setEnabled(allowed);
+        ui->edtLockDate->setEnabled(allowed);
+        if (!ok) {
+            if (error)
+                *error = why;
+            else
+                ShowError(QStringLiteral("读取结账日期失败，错误信息：") + why);
+        }
+        return ok;
+    }
     return true;
 }
 
@@ -104,6 +126,12 @@ void SystemParametersDialog::saveShownTab()
             ShowInfo(QStringLiteral("保存成功。"));
             return;
         }
+        return;
+    }
+    if (tab == kLockTab) {
+        Notice notice;
+        PeriodLock::set(m_db, currentActor(), ui->cbxLock->isChecked() ? ui->edtLockDate->date() : QDate(), &notice);
+        ShowNotice(notice);
         return;
     }
     bool ok = true;

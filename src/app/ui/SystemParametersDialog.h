@@ -11,7 +11,8 @@ namespace nv {
 class Database;
 
 // "系统设置": the firm's data (ZlCompany) and this workstation's display precision and
-// start/exit switches (SysSet.ini), one tab each. Every change of the shown tab reloads it
+// start/exit switches (SysSet.ini), one tab each, and the account set's lock date of closed
+// periods (its own right). Every change of the shown tab reloads it
 // from the table or the file, dropping unsaved edits; "保存(&S)" saves the tab showing.
 class SystemParametersDialog : public FrmBase
 {
