@@ -219,6 +219,34 @@ TEST_P(MaintenanceTest, RestoreRefusesABackupOfANewerVersion)
     EXPECT_EQ(billNumbers(db()), (QList<int>{1, 2}));
 }
 
+// A backup of version 3 lacks the lock date and its right: the restore brings its rows in,
+// leaves the column empty and adds the right.
+TEST_P(MaintenanceTest, RestoreOfAnOlderBackupKeepsColumnsAddedSince)
+{
+    if (toolsMissing())
+        GTEST_SKIP() << "pg_dump/pg_restore not installed";
+    ASSERT_TRUE(addBill(db(), 1));
+    auto version = [&](int v) {
+        return db().exec(isSqlite() ? QStringLiteral("PRAGMA user_version = %1").arg(v)
+                                    : QStringLiteral("COMMENT ON TABLE ZlCompany IS 'norvale-schema:%1'").arg(v));
+    };
+    QString err;
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE ZlCompany DROP COLUMN LockDate"), &err)) << err.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ZlFunModule WHERE ModuleEnName = 'edtLockDate'")));
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ZlUserModule WHERE ModuleEnName = 'edtLockDate'")));
+    ASSERT_TRUE(version(3));
+    const QString older = m_out.filePath(QStringLiteral("older") + ext());
+    ASSERT_TRUE(Maintenance::backup(db(), older, &err)) << err.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE ZlCompany ADD COLUMN LockDate %1").arg(isSqlite() ? "TEXT" : "DATE")));
+    ASSERT_TRUE(version(schema::currentVersion()));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlCompany SET LockDate = '2026-03-31'")));
+
+    ASSERT_TRUE(Maintenance::restore(db(), admin(), older, m_out.filePath(QStringLiteral("恢复前") + ext()), &err)) << err.toStdString();
+    EXPECT_EQ(billNumbers(db()), QList<int>{1});
+    EXPECT_EQ(countOf(db(), QStringLiteral("ZlCompany WHERE LockDate IS NULL")), 1);
+    EXPECT_EQ(countOf(db(), QStringLiteral("ZlUserModule WHERE ModuleEnName = 'edtLockDate' AND UserCode = 'admin'")), 1);
+}
+
 TEST_P(MaintenanceTest, RestoreRefusesWhatIsNotASoundAccountSetAndChangesNothing)
 {
     if (toolsMissing())
