@@ -149,6 +149,8 @@ const QList<FlagRow>& flagRows()
         {"btnWarning", "StartWarning", QStringLiteral("启动商品库存警报")},
         {"btnUpUser", "IfLogin", QStringLiteral("记住上次登陆的用户名")},
         {"btnAutoBackup", "AutoBackup", QStringLiteral("退出系统时自动备份当前账套")},
+        // The price memory of the trade bills (priceMemoryOn), on unless switched off.
+        {"btnSelectPrice", "SelectPrice", QStringLiteral("录入单据时按往来单位上次的价格带出单价"), 1},
     };
     return rows;
 }
@@ -159,7 +161,7 @@ QList<bool> readFlags()
     ini.load();
     QList<bool> values;
     for (const FlagRow& r : flagRows())
-        values << (ini.intValue(kFlagSection, QLatin1String(r.key), 0) != 0);
+        values << (ini.intValue(kFlagSection, QLatin1String(r.key), r.defaultValue) != 0);
     return values;
 }
 

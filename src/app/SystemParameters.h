@@ -59,10 +59,11 @@ struct FlagRow
     const char* objectName;
     const char* key;
     QString caption;
+    int defaultValue = 0;   // what a missing key reads as
 };
 const QList<FlagRow>& flagRows();
 
-// One value per row of flagRows(), in that order; a missing key reads as false.
+// One value per row of flagRows(), in that order; a missing key reads as its row's default.
 QList<bool> readFlags();
 bool writeFlags(const QList<bool>& values, QString* error);
 

@@ -343,9 +343,28 @@ QList<ReportKindInfo> details()
     return t;
 }
 
+// The price memory of the sales delivery: what each customer got for each goods item.
+ReportKindInfo priceHistory()
+{
+    ReportKindInfo r = base(ReportKind::SpPriceHistory, "mmSpPriceHistory", "TfrmSpPriceHistory", "客户商品历史价格",
+                            ReportFamily::PriceHistory, TBillType::btSpPriceHistory, "生成客户商品历史价格出错：");
+    r.dates = DateDefault::CurrentYear;
+    r.bill = BillKind::SXCH;
+    r.viewButton = true;
+    r.view = ViewTarget::BillOfKind;
+    r.noRowsToView = S("当前没有客户商品历史价格。");
+    // The number comes first: "查看" opens the bill of the row's first column.
+    r.columns = {col("BillCode", "单据编号"), col("dDate", "日期", F::Date), col("UnitCode", "客户编号"), col("TheUnit", "客户名称"),
+                 col("SpCode", "商品编码"), col("SpName", "商品名称"), summed(col("SpQty", "数量", F::Count)),
+                 col("SpPrice", "单价", F::Price), col("JK", "折扣", F::Count)};
+    r.filters = {{FilterKind::Partner, S("往来单位"), S("h.UnitCode")}, {FilterKind::GoodsCode, S("商品编码"), S("l.SpCode")}};
+    return r;
+}
+
 QList<ReportKindInfo> build()
 {
     QList<ReportKindInfo> t = stockAndMoney() + salesAndProfit() + details();
+    t << priceHistory();
     std::sort(t.begin(), t.end(), [](const ReportKindInfo& a, const ReportKindInfo& b) { return a.kind < b.kind; });
     return t;
 }

@@ -21,6 +21,7 @@ enum class ReportKind {
     DaySale, MonthSale, YearSale, CustomSale, CountSpCos, CountCustomCos, CountEmpCos,
     CKJHDetail, CKTHDetail, SXCHDetail, SXTHDetail, SpRKDetail, SPCKDetail, KCPDDetail,
     SXSKDetail, JHFKDetail, SKDJDetail, FKDJDetail, SRDJDetail, ZCDJDetail,
+    SpPriceHistory,
 };
 
 // How a report's statement is built (one builder per family in ReportQuery.cpp).
@@ -34,6 +35,7 @@ enum class ReportFamily {
     SalesPartner,    // net sales per partner and audit state
     Profit,          // gross profit per goods item, partner or employee
     BillDetail,      // lines (or headers) of one bill kind
+    PriceHistory,    // the prices partners got for goods items on audited bills of one kind
 };
 
 // What a page shows around the grid.

@@ -1,6 +1,7 @@
 #include "reports/ReportQuery.h"
 
 #include "base/TextUtil.h"
+#include "bills/PriceHistory.h"
 #include "db/Database.h"
 #include "framework/SearchCondition.h"
 
@@ -327,6 +328,23 @@ QString billDetailStatement(Builder& b, const ReportKindInfo& kind, const Report
     return sql;
 }
 
+// The price memory's own statement (the entry form's lookup), its conditions by the filters set.
+QString priceHistoryReportStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
+{
+    const QVariant partner = p.filters.value(kind.filterIndex(S("往来单位")));
+    const QVariant goods = p.filters.value(kind.filterIndex(S("商品编码")));
+    const QString sql = priceHistoryStatement(billKind(*kind.bill), b.d,
+                                              {partner.isValid(), goods.isValid(), true, 0});
+    b.binds.append({QStringLiteral(":audited"), b.d.boolValue(true)});
+    if (partner.isValid())
+        b.binds.append({QStringLiteral(":partner"), partner.toString()});
+    if (goods.isValid())
+        b.binds.append({QStringLiteral(":goods"), goods.toString()});
+    b.binds.append({QStringLiteral(":from"), b.d.dateValue(p.from)});
+    b.binds.append({QStringLiteral(":to"), b.d.dateValue(p.to)});
+    return sql;
+}
+
 QDate monthStart(int year, int month) { return QDate(year, month, 1); }
 
 }
@@ -483,6 +501,7 @@ ReportStatement buildReportStatement(const ReportKindInfo& kind, const ReportPar
     case ReportFamily::SalesPartner: sql = salesPartnerStatement(b, kind, p); break;
     case ReportFamily::Profit: sql = profitStatement(b, kind, p); break;
     case ReportFamily::BillDetail: sql = billDetailStatement(b, kind, p); break;
+    case ReportFamily::PriceHistory: sql = priceHistoryReportStatement(b, kind, p); break;
     }
     return {sql, b.binds};
 }
@@ -495,6 +514,8 @@ ReportModel::ReportModel(Database& db, const ReportKindInfo& kind, QObject* pare
         setDefaultOrder(QStringLiteral("StockID, SpCode"));
     else if (kind.family == ReportFamily::BankBalance)
         setDefaultOrder(QStringLiteral("iID"));
+    else if (kind.family == ReportFamily::PriceHistory)
+        setDefaultOrder(QStringLiteral("dDate DESC, BillCode DESC"));
 }
 
 bool ReportModel::run(const ReportParams& params, QString* error)

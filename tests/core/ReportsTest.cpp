@@ -442,7 +442,7 @@ TEST(ReportKindsTable, EveryKindHasOneRowWithUniqueNamesAndDeclaredSums)
     }
     EXPECT_EQ(keys.removeDuplicates(), 0);
     EXPECT_EQ(forms.removeDuplicates(), 0);
-    EXPECT_EQ(int(ReportKind::ZCDJDetail) + 1, int(reportKinds().size()));
+    EXPECT_EQ(int(ReportKind::SpPriceHistory) + 1, int(reportKinds().size()));
 }
 
 }

@@ -126,10 +126,10 @@ TEST(SysSetParameters, FlagsRoundTripAndKeepOtherSettings)
     ASSERT_TRUE(SysSet::writeInt("SysSet", "DBType", 929));
 
     const QList<FlagRow>& rows = flagRows();
-    ASSERT_EQ(rows.size(), 6);
-    EXPECT_EQ(readFlags(), QList<bool>(6, false));
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(readFlags(), (QList<bool>{false, false, false, false, false, false, true}));   // price memory on
 
-    const QList<bool> values = {true, false, true, true, false, true};
+    const QList<bool> values = {true, false, true, true, false, true, false};
     QString error;
     ASSERT_TRUE(writeFlags(values, &error)) << error.toStdString();
     EXPECT_EQ(readFlags(), values);
@@ -149,7 +149,7 @@ TEST(SysSetParameters, WriteFailureReportsThePlatformText)
     EXPECT_FALSE(writeDecimals(Decimals{}, &error));
     EXPECT_FALSE(error.isEmpty());
     error.clear();
-    EXPECT_FALSE(writeFlags(QList<bool>(6, true), &error));
+    EXPECT_FALSE(writeFlags(QList<bool>(7, true), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

@@ -5,11 +5,13 @@
 #include "base/Prompt.h"
 #include "base/SysSet.h"
 #include "framework/ui/DataGrid.h"
+#include "bills/Audit.h"
 #include "bills/BillStore.h"
 #include "bills/StockLedger.h"
 #include "bills/GoodsLookup.h"
 #include "bills/ui/BillEntryForm.h"
 #include "bills/ui/BillListPage.h"
+#include "bills/ui/PriceHistoryDialog.h"
 #include "bills/print/PrintKind.h"
 #include "core/TestDb.h"
 #include "framework/SqlListModel.h"
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace nv {
@@ -568,6 +571,70 @@ private slots:
             QCOMPARE(f.objectName(), k.entryForm);
             QVERIFY(f.edtCode()->text().startsWith(k.prefix));
         }
+    }
+
+    // Price memory: a sale proposes what the customer last got on an audited delivery (not an
+    // unaudited one, not another customer's); F8 in the price cell lists his last prices and
+    // the keyboard takes an earlier one. The switch off gives the list price back.
+    void priceMemoryProposesTheLastPriceAndF8TakesAnother()
+    {
+        exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName) VALUES ('C02', '西城商行')"));
+        auto sale = [&](const char* partner, const QDate& day, const char* price, bool audit) {
+            Bill b;
+            b.kind = BillKind::SXCH;
+            b.header.date = day;
+            b.header.handler = QStringLiteral("张三");
+            b.header.unitCode = QString::fromLatin1(partner);
+            b.header.theUnit = QStringLiteral("客户");
+            b.header.ckId = m_ck;
+            BillLine l;
+            l.spCode = QStringLiteral("G1");
+            l.spName = QStringLiteral("扳手");
+            l.qty = *Money::parse(QStringLiteral("2"));
+            l.price = l.jkPrice = *Money::parse(QString::fromLatin1(price));
+            l.jk = Money::fromInt(1);
+            l.amount = l.price * l.qty;
+            b.lines << l;
+            const StoreResult r = BillStore(db()).saveNew(b, QStringLiteral("admin"));
+            QVERIFY2(r.ok, qPrintable(r.message));
+            if (audit)
+                QVERIFY(auditBill(db(), BillKind::SXCH, r.code, Actor::of(QStringLiteral("admin"), QString())).ok());
+        };
+        sale("C01", QDate(2026, 3, 1), "13", true);
+        sale("C01", QDate(2026, 3, 3), "14", true);
+        sale("C01", QDate(2026, 3, 4), "16", false);
+        sale("C02", QDate(2026, 3, 4), "20", true);
+
+        BillEntryForm f(db(), BillKind::SXCH);
+        QVERIFY(f.prepareAdd());
+        fillHeader(f);
+        enterLine(f, 0, "G1", "1");
+        const int price = f.columnOf(QStringLiteral("SpPrice"));
+        QCOMPARE(f.cell(0, price), QStringLiteral("14.00"));
+        QCOMPARE(f.cell(0, f.columnOf(QStringLiteral("JK"))), QStringLiteral("1"));
+
+        QStringList listed;
+        PriceHistoryDialog::setHook([&](PriceHistoryDialog* d) {
+            auto* grid = d->findChild<QTableWidget*>(QStringLiteral("grdPriceHistory"));
+            QVERIFY(grid);
+            for (int r = 0; r < grid->rowCount(); ++r)
+                listed << grid->item(r, 0)->text() + QLatin1Char(' ') + grid->item(r, 3)->text();
+            QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+        f.strGrid()->setCurrentCell(0, price);
+        QTest::keyClick(f.strGrid(), Qt::Key_F8);
+        PriceHistoryDialog::setHook({});
+        QCOMPARE(listed, (QStringList{QStringLiteral("2026-03-03 14.00"), QStringLiteral("2026-03-01 13.00")}));
+        QCOMPARE(f.cell(0, price), QStringLiteral("13.00"));
+
+        QVERIFY(SysSet::writeInt("SysSet", "SelectPrice", 0));
+        BillEntryForm off(db(), BillKind::SXCH);
+        QVERIFY(off.prepareAdd());
+        fillHeader(off);
+        enterLine(off, 0, "G1", "1");
+        QCOMPARE(off.cell(0, price), QStringLiteral("15.00"));
+        QCOMPARE(off.cell(0, off.columnOf(QStringLiteral("JK"))), QStringLiteral("0.9"));
     }
 
     // Menu items and shortcuts act only while their button is usable.

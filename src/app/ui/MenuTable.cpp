@@ -81,6 +81,7 @@ const QList<MenuRow>& mainMenuRows()
         {"mmSKDJCount", QStringLiteral("销售收款单统计报表"), "mnuReport"},
         {"mmFKDJCount", QStringLiteral("采购付款单统计报表"), "mnuReport", sep},
         {"mmInOutDetail", QStringLiteral("商品出入库明细报表"), "mnuReport"},
+        {"mmSpPriceHistory", QStringLiteral("客户商品历史价格"), "mnuReport"},
 
         {"mnuHelp", QStringLiteral("【系统帮助】"), ""},
         {"N40", QStringLiteral("系统帮助手册"), "mnuHelp", sep, "F1"},

@@ -107,6 +107,7 @@ QList<PrintKindInfo> buildKinds()
         bill(K::btCKDB, "btCKDB", "仓库调拨.html", stockLines()),
         report(K::btBankDetail, "btBankDetail", "银行帐户收支明细.html", "dsQryBankDetail", "银行帐户收支明细表"),
         report(K::btBankMoney, "btBankMoney", "银行帐户余额.html", "dsQryViewBankMoney", "银行帐户余额表"),
+        report(K::btSpPriceHistory, "btSpPriceHistory", "客户商品历史价格.html", "dsQrySpPriceHistory", "客户商品历史价格表"),
     };
     return t;
 }

@@ -18,10 +18,10 @@ enum class TBillType {
     btPDDetail, btSRDetail, btZCDetail, btSKCount, btFKCount, btDayReport, btMonthReport,
     btYearReport, btCustomReport, btInOutReport, btStockView, btFKDetail, btSKDetail, btSpCos,
     btEmpCos, btCusCos,
-    btCKDB, btBankDetail, btBankMoney,
+    btCKDB, btBankDetail, btBankMoney, btSpPriceHistory,
 };
 
-inline constexpr int kPrintKindCount = int(TBillType::btBankMoney) + 1;
+inline constexpr int kPrintKindCount = int(TBillType::btSpPriceHistory) + 1;
 
 // One row per print kind.
 struct PrintKindInfo

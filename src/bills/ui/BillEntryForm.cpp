@@ -7,6 +7,9 @@
 #include "basedata/ui/Pickers.h"
 #include "bills/Audit.h"
 #include "bills/GoodsLookup.h"
+#include "bills/PriceHistory.h"
+#include "bills/ui/PriceHistoryDialog.h"
+#include "framework/ui/ModalHook.h"
 #include "basedata/ui/ChoiceBox.h"
 #include "bills/ui/BillPrint.h"
 #include "db/DataServices.h"
@@ -916,9 +919,18 @@ bool BillEntryForm::fillGoodsRow(int row, const QString& spCode)
         cells.append({QStringLiteral("SpSysQty"), plainNumber(r.row.ledgerQty)});
     } else {
         cells.append({QStringLiteral("SpQty"), QStringLiteral("1")});
+        Money price = r.row.price;
+        Money jk = m_jk;
+        // Price memory: what the partner last got for the item on an audited bill of this kind.
+        QList<PriceHistoryRow> last;
+        if (m_info.family == BillFamily::Trade && priceMemoryOn() && !partnerCode().isEmpty()
+            && priceHistory(m_db, m_info.kind, partnerCode(), r.row.spCode, 1, &last, nullptr) && !last.isEmpty()) {
+            price = last.first().price;
+            jk = last.first().jk;
+        }
         if (r.row.hasPrice)
-            cells.append({QStringLiteral("SpPrice"), r.row.price.format(appState().PriceFormat)});
-        cells.append({QStringLiteral("JK"), plainNumber(m_jk)});
+            cells.append({QStringLiteral("SpPrice"), price.format(appState().PriceFormat)});
+        cells.append({QStringLiteral("JK"), plainNumber(jk)});
     }
     m_loading = true;
     for (const auto& [field, value] : cells)
@@ -927,6 +939,42 @@ bool BillEntryForm::fillGoodsRow(int row, const QString& spCode)
     m_dirty = true;
     recompute();
     return true;
+}
+
+QString BillEntryForm::partnerCode() const
+{
+    const QLineEdit* cus = edtCus();
+    return cus ? TextBefore(cus->text(), QStringLiteral(")")).trimmed() : QString();
+}
+
+void BillEntryForm::showPriceHistory(int row)
+{
+    const QString code = cell(row, QStringLiteral("SpCode")).trimmed();
+    if (m_opt == 2 || code.isEmpty() || partnerCode().isEmpty())
+        return;
+    QList<PriceHistoryRow> rows;
+    QString error;
+    if (!priceHistory(m_db, m_info.kind, partnerCode(), code, kPriceHistoryRows, &rows, &error)) {
+        ShowError(error);
+        return;
+    }
+    if (rows.isEmpty()) {
+        ShowInfo(kNoPriceHistoryText);
+        return;
+    }
+    PriceHistoryDialog dialog(rows, QStringLiteral("历史价格：%1").arg(cell(row, QStringLiteral("SpName"))), this);
+    execModal(dialog);
+    if (dialog.result() != QDialog::Accepted || dialog.chosen() < 0)
+        return;
+    const PriceHistoryRow& taken = rows[dialog.chosen()];
+    m_loading = true;
+    setCell(row, QStringLiteral("SpPrice"), taken.price.format(appState().PriceFormat));
+    setCell(row, QStringLiteral("JK"), plainNumber(taken.jk));
+    m_loading = false;
+    m_dirty = true;
+    recompute();
+    m_grid->setCurrentCell(row, columnOf(QStringLiteral("SpPrice")));
+    m_grid->setFocus();
 }
 
 void BillEntryForm::FillSpToGrid(const QString& spCode, const QString& kind)
@@ -1108,6 +1156,14 @@ bool BillEntryForm::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // F8 in the price cell of a trade bill: the partner's last prices of the item.
+        if (key->key() == Qt::Key_F8 && w && w->window() == this && (w == m_grid || m_grid->isAncestorOf(w))
+            && m_info.family == BillFamily::Trade && m_grid->currentColumn() == columnOf(QStringLiteral("SpPrice"))) {
+            if (w != m_grid)
+                m_grid->setFocus();   // the open cell editor keeps its text
+            showPriceHistory(m_grid->currentRow());
+            return true;
+        }
         if (enter && w && w->window() == this && key->modifiers() == Qt::NoModifier) {
             if (w == m_grid || m_grid->isAncestorOf(w)) {
                 if (w != m_grid) {

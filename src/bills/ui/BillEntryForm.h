@@ -195,6 +195,10 @@ private:
     void setButtonsForMode();
     void applyRights();
     bool fillGoodsRow(int row, const QString& spCode);
+    // The partner code of the header ("C01)东方贸易" gives "C01"); empty when none.
+    QString partnerCode() const;
+    // F8 in the price cell: the history list; the row taken sets price and discount.
+    void showPriceHistory(int row);
     // The stored bill, or nullopt after saying why the form cannot open.
     std::optional<Bill> loadStored(const QString& billCode);
     bool goodsAlreadyInGrid(const QString& code) const;
