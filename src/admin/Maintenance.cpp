@@ -190,7 +190,7 @@ bool serverCheck(Database& db, const QString& file, QString* error)
         return fail(error, QStringLiteral("不是有效的账套备份文件。") + (error && !error->isEmpty() ? QStringLiteral("\r\n") + *error : QString()));
     QSet<QString> tables;
     for (const QString& line : list.split(QLatin1Char('\n'))) {
-        const int at = line.indexOf(QLatin1String(" TABLE "));
+        const qsizetype at = line.indexOf(QLatin1String(" TABLE "));
         if (at < 0 || line.contains(QLatin1String("TABLE DATA")))
             continue;
         const QStringList words = line.mid(at + 7).split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -14,10 +14,9 @@ void resetAppState() { stateStorage() = AppState{}; }
 
 int decimalsOfPattern(const QString& pattern)
 {
-    const int dot = pattern.indexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return pattern.size();
-    return pattern.size() - (dot + 1);
+    // A display pattern is a few characters long.
+    const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
+    return int(dot < 0 ? pattern.size() : pattern.size() - (dot + 1));
 }
 
 QString patternForDecimals(int decimals)

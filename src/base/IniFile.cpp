@@ -79,7 +79,7 @@ bool IniFile::load()
         line.raw = raw;
         line.lineNo = i + 1;
         const bool comment = t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'));
-        const int eq = raw.indexOf(QLatin1Char('='));
+        const qsizetype eq = raw.indexOf(QLatin1Char('='));
         if (!comment && eq > 0 && !raw.left(eq).trimmed().isEmpty()) {
             line.key = raw.left(eq).trimmed();
             line.value = raw.mid(eq + 1).trimmed();
@@ -171,7 +171,7 @@ QList<QPair<QString, int>> IniFile::placesOf(const QString& key) const
     auto scan = [&](const QString& section, const QList<Line>& lines) {
         for (const Line& l : lines) {
             // Keys before the first section are not parsed as keys; look at the raw text.
-            const int eq = l.raw.indexOf(QLatin1Char('='));
+            const qsizetype eq = l.raw.indexOf(QLatin1Char('='));
             if (l.lineNo > 0 && eq > 0 && l.raw.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
                 r.append({section, l.lineNo});
         }
@@ -222,7 +222,7 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
         return;
     }
     // Append after the last key line so that trailing blank lines stay at the end.
-    int at = s->lines.size();
+    qsizetype at = s->lines.size();
     while (at > 0 && s->lines[at - 1].key.isEmpty() && s->lines[at - 1].raw.trimmed().isEmpty())
         --at;
     s->lines.insert(at, Line{QString(), key, value});

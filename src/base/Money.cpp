@@ -51,7 +51,7 @@ std::optional<Money> Money::parse(const QString& input)
         i = 1;
     }
     // Exponent form (from doubles such as 1e-05).
-    const int e = t.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    const qsizetype e = t.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
     int exponent = 0;
     QString mantissa = t.mid(i, e < 0 ? -1 : e - i);
     if (e >= 0) {
@@ -60,7 +60,7 @@ std::optional<Money> Money::parse(const QString& input)
         if (!ok || exponent > 15 || exponent < -30)
             return std::nullopt;
     }
-    const int dot = mantissa.indexOf(QLatin1Char('.'));
+    const qsizetype dot = mantissa.indexOf(QLatin1Char('.'));
     QString whole = dot < 0 ? mantissa : mantissa.left(dot);
     QString frac = dot < 0 ? QString() : mantissa.mid(dot + 1);
     if (whole.isEmpty() && frac.isEmpty())
@@ -70,7 +70,7 @@ std::optional<Money> Money::parse(const QString& input)
             return std::nullopt;
     // Apply the exponent by moving the decimal point.
     QString digits = whole + frac;
-    int pointPos = whole.size() + exponent;   // digits before the point
+    qsizetype pointPos = whole.size() + exponent;   // digits before the point
     while (pointPos < 0) {
         digits.prepend(QLatin1Char('0'));
         ++pointPos;
@@ -154,7 +154,7 @@ QString Money::toString(int decimals) const
 QString Money::format(const QString& pattern) const
 {
     const int decimals = [&] {
-        const int dot = pattern.indexOf(QLatin1Char('.'));
+        const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
         return dot < 0 ? 0 : int(pattern.size() - dot - 1);
     }();
     if (decimals <= 4)

@@ -11,7 +11,7 @@ QString SmallToBig(const Money& amount)
     const QString text = rounded.abs().toString(2);   // "1234.50"
     QString result;
     int place = 0;
-    for (int i = text.size() - 1; i >= 0; --i) {
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
         const QChar c = text[i];
         if (c == QLatin1Char('.'))
             continue;

@@ -8,7 +8,7 @@ const QChar kKeySep = QLatin1Char(')');
 
 int KeyOf(const QString& text)
 {
-    const int p = text.indexOf(kKeySep);
+    const qsizetype p = text.indexOf(kKeySep);
     if (p < 0)
         return -1;
     bool ok = false;
@@ -18,7 +18,7 @@ int KeyOf(const QString& text)
 
 namespace {
 // The positions of the first two separators; false when there are fewer.
-bool twoSeparators(const QString& text, int* first, int* second)
+bool twoSeparators(const QString& text, qsizetype* first, qsizetype* second)
 {
     *first = text.indexOf(kKeySep);
     *second = *first < 0 ? -1 : text.indexOf(kKeySep, *first + 1);
@@ -28,13 +28,13 @@ bool twoSeparators(const QString& text, int* first, int* second)
 
 QString MiddlePart(const QString& text)
 {
-    int first, second;
+    qsizetype first, second;
     return twoSeparators(text, &first, &second) ? text.mid(first + 1, second - first - 1) : QString();
 }
 
 QString LastPart(const QString& text)
 {
-    int first, second;
+    qsizetype first, second;
     return twoSeparators(text, &first, &second) ? text.mid(second + 1) : QString();
 }
 
@@ -47,7 +47,7 @@ QString TextBefore(const QString& text, const QString& separator)
 {
     if (separator.isEmpty())
         return {};
-    const int p = text.indexOf(separator);
+    const qsizetype p = text.indexOf(separator);
     return p < 0 ? QString() : text.left(p);
 }
 
@@ -55,7 +55,7 @@ QString TextAfter(const QString& text, const QString& separator)
 {
     if (separator.isEmpty())
         return {};
-    const int p = text.indexOf(separator);
+    const qsizetype p = text.indexOf(separator);
     return p < 0 ? QString() : text.mid(p + separator.size());
 }
 
@@ -77,7 +77,7 @@ QStringList SplitUpper(const QString& text, const QString& separator)
 QString StripWhere(const QString& statement)
 {
     const QString upper = statement.toUpper();
-    const int p = upper.indexOf(QLatin1String("WHERE"));
+    const qsizetype p = upper.indexOf(QLatin1String("WHERE"));
     return p < 0 ? statement : upper.left(p);
 }
 

@@ -4,28 +4,23 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <QMap>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#ifdef NORVALE_HAVE_FREEXL
 #include <freexl.h>
-#endif
-#ifdef NORVALE_HAVE_ORCUS
 #include <orcus/exception.hpp>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
-
-#include <QMap>
-#include <QXmlStreamReader>
-#include <stdexcept>
-#endif
 
 namespace nv {
 
@@ -118,7 +113,6 @@ bool isEmptyCell(const QVariant& v)
     return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
 }
 
-#ifdef NORVALE_HAVE_ORCUS
 namespace ss = orcus::spreadsheet;
 
 QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
@@ -182,7 +176,7 @@ private:
 class Sheet : public ss::iface::import_sheet
 {
 public:
-    Sheet(const QString& name, const SharedStrings& strings) : name(name), m_strings(strings), m_formula(*this) {}
+    Sheet(const QString& sheetName, const SharedStrings& strings) : name(sheetName), m_strings(strings), m_formula(*this) {}
     QString name;
     Grid grid;
 
@@ -515,9 +509,7 @@ bool readXlsx(const QByteArray& bytes, QList<ImportSheet>* out, QString* error)
         return false;
     }
 }
-#endif
 
-#ifdef NORVALE_HAVE_FREEXL
 struct FreeXlHandle
 {
     const void* h = nullptr;
@@ -590,7 +582,6 @@ bool readWithFreeXl(const QString& fileName, QList<ImportSheet>* out, QString* e
     }
     return true;
 }
-#endif
 
 }
 
@@ -671,7 +662,6 @@ std::optional<ImportWorkbook> ImportWorkbook::read(const QString& fileName, QStr
     t_cellsLeft = kMaxCells;
     try {
         if (head.startsWith("PK\x03\x04")) {
-#ifdef NORVALE_HAVE_ORCUS
             const QByteArray bytes = f.readAll();
             qint64 unpacked = 0;
             if (zipUnpackedSize(bytes, &unpacked) && unpacked > kMaxUnpackedBytes)
@@ -683,17 +673,10 @@ std::optional<ImportWorkbook> ImportWorkbook::read(const QString& fileName, QStr
                 ok = readWithOrcus<orcus::orcus_ods>(bytes, &book.m_sheets, &why);
             else
                 why = QStringLiteral("文件不是EXCEL（.xlsx）或OpenDocument（.ods）电子表格，或已损坏。");
-#else
-            why = QStringLiteral("本程序没有 .xlsx/.ods 读取功能。");
-#endif
         } else if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
             // An OLE compound file: a legacy workbook, or an encrypted .xlsx (which is stored so).
-#ifdef NORVALE_HAVE_FREEXL
             f.close();
             ok = readWithFreeXl(fileName, &book.m_sheets, &why);
-#else
-            why = QStringLiteral("本程序没有 .xls 读取功能。");
-#endif
         } else {
             why = QStringLiteral("文件不是电子表格文件（.xls、.xlsx 或 .ods）。");
         }

@@ -231,11 +231,11 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
                     return refuse(QStringLiteral("%1的“%2”是%3，这里应为文字：请把该列设为文本格式后再导入。")
                                       .arg(where(), importCellText(cell), typeName(cell)));
                 // The column's length holds on both engines (SQLite would store more).
-                const QString stored = text.trimmed();
-                if (s.maxLength > 0 && stored.size() > s.maxLength && stored.toUcs4().size() > s.maxLength)
+                const QString trimmed = text.trimmed();
+                if (s.maxLength > 0 && trimmed.size() > s.maxLength && trimmed.toUcs4().size() > s.maxLength)
                     return refuse(QStringLiteral("%1的文字有 %2 个字，超过了 %3 个字的长度。")
                                       .arg(where())
-                                      .arg(stored.toUcs4().size())
+                                      .arg(trimmed.toUcs4().size())
                                       .arg(s.maxLength));
                 values.insert(f.column, text);
                 break;

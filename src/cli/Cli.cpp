@@ -18,7 +18,7 @@ namespace nv::cli {
 
 QString Context::takeOption(const QString& name)
 {
-    const int i = args.indexOf(name);
+    const qsizetype i = args.indexOf(name);
     if (i < 0 || i + 1 >= args.size())
         return {};
     const QString v = args.at(i + 1);
@@ -194,7 +194,7 @@ bool isCliInvocation(const QStringList& args)
 
 void applyDesktopHome(const QStringList& args)
 {
-    const int at = args.indexOf(QStringLiteral("--home"));
+    const qsizetype at = args.indexOf(QStringLiteral("--home"));
     if (at >= 0 && at + 1 < args.size())
         qputenv("NORVALE_HOME", QDir(args.at(at + 1)).absolutePath().toLocal8Bit());
 }
@@ -205,7 +205,7 @@ int run(const QStringList& input)
     QTextStream err(stderr);
     Context ctx{input, kDefaultAccountSet, out, err};
     for (const QString& global : {QStringLiteral("--home"), QStringLiteral("--account")}) {
-        const int at = ctx.args.indexOf(global);
+        const qsizetype at = ctx.args.indexOf(global);
         if (at >= 0 && (at + 1 >= ctx.args.size() || ctx.args.at(at + 1).startsWith(QLatin1String("--"))))
             return usageError(err, QStringLiteral("选项 %1 缺少参数。").arg(global));
     }

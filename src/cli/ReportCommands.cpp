@@ -23,7 +23,7 @@ QStringList takeAll(Context& ctx, const QString& option)
 {
     QStringList values;
     for (;;) {
-        const int i = ctx.args.indexOf(option);
+        const qsizetype i = ctx.args.indexOf(option);
         if (i < 0 || i + 1 >= ctx.args.size())
             break;
         values << ctx.args.at(i + 1);
@@ -118,7 +118,7 @@ int reportCommand(Context& ctx)
     // Filters name a label; checking their keys needs the account set.
     QList<QPair<int, QString>> wanted;
     for (const QString& f : filters) {
-        const int eq = f.indexOf(QLatin1Char('='));
+        const qsizetype eq = f.indexOf(QLatin1Char('='));
         const int i = eq < 0 ? -1 : kind->filterIndex(f.left(eq));
         if (i < 0) {
             ctx.err << QStringLiteral("报表“%1”没有条件“%2”。").arg(kind->key, eq < 0 ? f : f.left(eq)) << "\n";

@@ -71,7 +71,7 @@ bool parseTemporaryName(const QString& fileName, TemporaryName* t)
 {
     if (!fileName.startsWith(kTempPrefix))
         return false;
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot <= kTempPrefix.size())
         return false;
     const QStringList parts = fileName.mid(kTempPrefix.size(), dot - kTempPrefix.size()).split(QLatin1Char('-'));

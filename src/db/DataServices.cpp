@@ -24,7 +24,7 @@ QString badIdentifierText(const QString& name)
 
 // The serial of a stored number: the five characters after stem + "-". -1 when they are
 // not five digits.
-int serialOf(const QString& number, int stemLength)
+int serialOf(const QString& number, qsizetype stemLength)
 {
     const QString serial = number.mid(stemLength + 1, 5);
     if (serial.size() != 5)

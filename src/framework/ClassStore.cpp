@@ -15,7 +15,7 @@ bool LoadClassRows(Database& db, const QString& table, QList<ClassRow>* rows, QS
         return false;
     }
     QList<ClassRow> all;
-    QHash<int, int> indexOf;
+    QHash<int, qsizetype> indexOf;
     while (q.next()) {
         ClassRow r;
         r.id = int(q.intValue(QStringLiteral("MainID")));

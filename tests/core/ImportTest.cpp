@@ -90,9 +90,9 @@ public:
         }
         deflateEnd(&z);
         const quint32 offset = quint32(m_bytes.size());
-        header(0x04034b50, name, crc, quint32(packed.size()), quint32(size), 0, false);
+        header(0x04034b50, name, quint32(crc), quint32(packed.size()), quint32(size), 0, false);
         m_bytes += packed;
-        header(0x02014b50, name, crc, quint32(packed.size()), quint32(size), offset, true);
+        header(0x02014b50, name, quint32(crc), quint32(packed.size()), quint32(size), offset, true);
         ++m_count;
     }
 

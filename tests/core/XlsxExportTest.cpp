@@ -79,7 +79,7 @@ QMap<QString, Cell> readSheet(const QString& file, QString* sheetName = nullptr)
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return cells;
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const int sep = out.indexOf(QStringLiteral("\n@@\n"));
+    const qsizetype sep = out.indexOf(QStringLiteral("\n@@\n"));
     if (sheetName) {
         QXmlStreamReader wb(out.left(sep));
         while (wb.readNextStartElement() || !wb.atEnd())

@@ -121,7 +121,6 @@ private slots:
     {
         Desktop desk;
         MainWindow& w = desk.window;
-        QStringList& dialogs = desk.dialogs;
         for (const MenuRow& row : mainMenuRows()) {
             const QString name = QLatin1String(row.name);
             if (!*row.parent || name == QLatin1String("mmOut"))

@@ -62,7 +62,8 @@ void MasterDialog::build()
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
-    const int perColumn = info().fields.size() > 8 ? (info().fields.size() + 1) / 2 : info().fields.size();
+    const int fieldCount = int(info().fields.size());   // a dialog has a dozen fields at most
+    const int perColumn = fieldCount > 8 ? (fieldCount + 1) / 2 : fieldCount;
     int index = 0;
     for (const FieldDef& f : info().fields) {
         const int row = index % perColumn;

@@ -64,7 +64,7 @@ QDateTime readStamp(const QVariant& v)
 int decimalsOfText(const QString& text)
 {
     const QString t = text.trimmed();
-    const int dot = t.indexOf(QLatin1Char('.'));
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
     return dot < 0 ? 0 : qMin(4, int(t.size() - dot - 1));
 }
 

@@ -459,7 +459,7 @@ void BillEntryForm::clearHeader()
 void BillEntryForm::buildGrid()
 {
     const QList<ColumnDef>& cols = m_info.lineColumns;
-    m_grid = new QTableWidget(kLineRows, cols.size(), this);
+    m_grid = new QTableWidget(kLineRows, int(cols.size()), this);
     m_grid->setObjectName(QStringLiteral("strGrid"));
     QStringList headings;
     QList<int> numbers;
@@ -750,7 +750,7 @@ void BillEntryForm::loadBill(const Bill& bill)
         highest = qMax(highest, l.sh);
     // Rows below the stored lines continue after the highest stored line number.
     resetGrid(highest + 1);
-    const int needed = bill.lines.size() + 1;
+    const int needed = int(bill.lines.size()) + 1;
     if (m_grid->rowCount() < needed)
         m_grid->setRowCount(needed);
     int r = 0;

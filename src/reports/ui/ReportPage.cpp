@@ -584,22 +584,22 @@ void ReportPage::PrintRecord()
             request.footerTexts.insert(c.shownTitle(), footers.value(c.field));
     const QModelIndex current = grid()->view()->currentIndex();
     request.currentRow = current.isValid() ? current.row() : 0;
-    ReportData data = gridReport(m_kind.caption, request);
-    data.parameters = describeParams(m_kind, m_model->params());
+    ReportData report = gridReport(m_kind.caption, request);
+    report.parameters = describeParams(m_kind, m_model->params());
     if (m_chart && m_chart->barCount() > 0) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         m_chart->image(QSize(900, 380)).save(&buffer, "PNG");
-        data.chartImage = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+        report.chartImage = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
     }
     if (printHook()) {
-        printHook()(m_kind.printKind, data);
+        printHook()(m_kind.printKind, report);
         return;
     }
     ReportWindow frm(this);
     frm.setDesignTarget(reportsFolder(appState().ProgramDir) + printKindInfo(m_kind.printKind).templateFile);
-    if (frm.prepare(findReportTemplate(m_kind.printKind, appState().ProgramDir), std::move(data)))
+    if (frm.prepare(findReportTemplate(m_kind.printKind, appState().ProgramDir), std::move(report)))
         frm.exec();
 }
 

@@ -27,14 +27,14 @@ ReportWindow::ReportWindow(QWidget* parent) : FrmBase(parent), ui(std::make_uniq
 
 ReportWindow::~ReportWindow() = default;
 
-bool ReportWindow::prepare(const QString& templateFile, ReportData data)
+bool ReportWindow::prepare(const QString& templateFile, ReportData report)
 {
     if (templateFile.isEmpty() || !QFileInfo(templateFile).isFile()) {
         ShowError(kTemplateMissing);
         return false;
     }
     m_templateFile = templateFile;
-    m_data = std::move(data);
+    m_data = std::move(report);
     ui->lbReport->clear();
     ui->lbReport->addItem(QStringLiteral("报表模版"));
     ui->lbReport->setCurrentRow(0);
@@ -48,11 +48,11 @@ bool ReportWindow::prepareBill(Database& db, TBillType kind, const QString& bill
         ShowError(kTemplateMissing);
         return false;
     }
-    ReportData data;
+    ReportData report;
     QString error;
-    switch (loadBillReport(db, kind, billCode, &data, &error)) {
+    switch (loadBillReport(db, kind, billCode, &report, &error)) {
     case PrintLoad::Ok:
-        return prepare(file, std::move(data));
+        return prepare(file, std::move(report));
     case PrintLoad::NotFound:
         ShowWarning(kNoDataToPrint);
         return false;

@@ -41,7 +41,7 @@ public:
 
     // The same without showing the window: true when it is ready for "确定(&Y)".
     bool prepareBill(Database& db, TBillType kind, const QString& billCode);
-    bool prepare(const QString& templateFile, ReportData data);
+    bool prepare(const QString& templateFile, ReportData report);
 
     // Where "设计报表" keeps its work when the template is shared (a report printing with
     // the generic template): the kind's own file, started from the shared one, so that

@@ -14,8 +14,8 @@
 
 namespace nv {
 
-TemplateEditor::TemplateEditor(const QString& templateFile, const ReportData& data, QWidget* parent)
-    : FrmBase(parent), ui(std::make_unique<Ui::TemplateEditor>()), m_file(templateFile), m_data(data)
+TemplateEditor::TemplateEditor(const QString& templateFile, const ReportData& report, QWidget* parent)
+    : FrmBase(parent), ui(std::make_unique<Ui::TemplateEditor>()), m_file(templateFile), m_data(report)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmReportDesign"));

@@ -21,7 +21,7 @@ class TemplateEditor : public FrmBase
 {
     Q_OBJECT
 public:
-    TemplateEditor(const QString& templateFile, const ReportData& data, QWidget* parent = nullptr);
+    TemplateEditor(const QString& templateFile, const ReportData& report, QWidget* parent = nullptr);
     ~TemplateEditor() override;
 
     bool saveTemplate();
