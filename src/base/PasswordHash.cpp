@@ -8,7 +8,7 @@ namespace {
 
 // Moderate cost: about 20 MiB and a few tens of milliseconds per hash on a desktop.
 constexpr unsigned long long kOpsLimit = 2;
-constexpr size_t kMemLimit = 19u * 1024u * 1024u;
+constexpr size_t kMemLimit = size_t{19} * 1024 * 1024;
 
 bool ready()
 {

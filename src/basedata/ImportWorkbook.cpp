@@ -649,7 +649,7 @@ std::optional<ImportWorkbook> ImportWorkbook::read(const QString& fileName, QStr
     bool ok = false;
     const QString tooLarge = QStringLiteral("文件太大，不能导入：工作簿的内容超过 %1 MB 或 %2 万个单元格，或其中的文字多于单元格所能容纳的。"
                                             "请把数据分成几个较小的工作簿后再导入。")
-                                 .arg(kMaxUnpackedBytes / (1024 * 1024))
+                                 .arg(kMaxUnpackedBytes / (1024LL * 1024))
                                  .arg(kMaxCells / 10000);
     auto refuse = [&](const QString& text) -> std::optional<ImportWorkbook> {
         if (error)

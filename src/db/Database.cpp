@@ -24,7 +24,7 @@ QString nextConnectionName()
 std::atomic<int> g_statementTimeout{60};
 
 // Below this much free space an I/O error of SQLite is a full disk.
-constexpr qint64 kLowSpaceBytes = 1024 * 1024;
+constexpr qint64 kLowSpaceBytes = 1024LL * 1024;
 
 bool nearlyFull(const QString& location)
 {

@@ -167,7 +167,7 @@ QList<ReportKindInfo> salesAndProfit()
         ReportKindInfo r = base(kind, key, form, caption, ReportFamily::Profit, print, error);
         r.variant = S(variant);
         r.viewButton = true;
-        r.columns = keys;
+        r.columns = std::move(keys);
         r.columns << summed(alias("销售总数量", F::Count)) << summed(alias("销售总金额", F::Money));
         if (r.variant == QLatin1String("goods")) {
             ColumnDef average = alias("平均成本", F::Price);
