@@ -48,7 +48,7 @@ protected:
 // the scope.
 struct Stopped
 {
-    explicit Stopped(qint64 pid) : pid(pid) { ::kill(pid_t(pid), SIGSTOP); }
+    explicit Stopped(qint64 serverPid) : pid(serverPid) { ::kill(pid_t(pid), SIGSTOP); }
     ~Stopped() { ::kill(pid_t(pid), SIGCONT); }
     qint64 pid;
 };
