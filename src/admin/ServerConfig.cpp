@@ -3,6 +3,7 @@
 #include "base/AppState.h"
 #include "base/IniFile.h"
 #include "base/SysSet.h"
+#include "db/AccountSetFiles.h"
 #include "db/Connection.h"
 
 #include <QDir>
@@ -11,6 +12,23 @@
 #include <QSaveFile>
 
 namespace nv::ServerConfig {
+
+DbError checkServer()
+{
+    DbError why;
+    const auto db = Database::openPostgres(ServerSettings::read().params(kRegistryDatabase), &why);
+    return db ? DbError{} : why;
+}
+
+bool setUpServer(QStringList* created, QString* error)
+{
+    const accountsets::InitReport report = accountsets::initServer(ServerSettings::read().params(QString()));
+    if (created)
+        *created = report.created;
+    if (!report.ok() && error)
+        *error = report.problems.join(QStringLiteral("\r\n"));
+    return report.ok();
+}
 
 namespace {
 

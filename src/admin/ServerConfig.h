@@ -34,6 +34,14 @@ bool storePassword(const QString& host, const QString& port, const QString& user
 // PGPASSWORD, or a matching line of the password file.
 bool passwordKnown(const PgParams& params);
 
+// Tries the saved server as the program will: the account-set list's database, reached with
+// the saved settings and password. None when it opens.
+DbError checkServer();
+// Creates on the saved server what this program needs there and lacks (the account-set list
+// and the default account set), as `norvale server init` does: the list of what was created,
+// or false with the problems.
+bool setUpServer(QStringList* created, QString* error);
+
 // The help menu's edition switch: writes DBType (326 or 929) to section SysSet.
 bool setEdition(int dbType, QString* error);
 

@@ -18,6 +18,9 @@
 #include <QIODevice>
 #include <QTextStream>
 
+#include <termios.h>
+#include <unistd.h>
+
 namespace nv::cli {
 
 namespace {
@@ -43,6 +46,27 @@ QTextStream& scripted()
 QString readStdinLine()
 {
     return g_useScripted ? scripted().readLine() : input().readLine();
+}
+
+QString readSecretLine(const QString& prompt)
+{
+    if (g_useScripted || !::isatty(STDIN_FILENO))
+        return readStdinLine();
+    QTextStream err(stderr);
+    err << prompt;
+    err.flush();
+    termios saved{};
+    const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (quiet) {
+        termios hidden = saved;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    }
+    const QString line = input().readLine();
+    if (quiet)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    err << "\n";
+    return line;
 }
 
 void setInput(const QString& text)

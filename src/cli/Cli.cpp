@@ -111,6 +111,8 @@ int exitStatusOf(DbErrorKind kind)
     case DbErrorKind::Damaged: return ExitDamaged;
     case DbErrorKind::ConnectionLost:
     case DbErrorKind::NotAnswering: return ExitNoServer;
+    case DbErrorKind::LoginRefused: return ExitServerLogin;
+    case DbErrorKind::NoDatabase: return ExitNoDatabase;
     default: return ExitFailed;
     }
 }

@@ -26,6 +26,8 @@ enum ExitStatus {
     ExitReadOnly = 5,      // the installation or account set cannot be written
     ExitDamaged = 6,       // the account set (or SysSet.ini) is damaged or not what it should be
     ExitNoServer = 7,      // the server cannot be reached or the connection was lost
+    ExitServerLogin = 8,   // the server refused the login (no password, a wrong one)
+    ExitNoDatabase = 9,    // the server has no such database (not set up yet)
 };
 
 struct Context

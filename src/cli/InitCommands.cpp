@@ -12,6 +12,7 @@
 // The server password comes from the PostgreSQL password file or PGPASSWORD, never from
 // the command line.
 #include "admin/AccountSetAdmin.h"
+#include "admin/ServerConfig.h"
 #include "cli/CliAccountSet.h"
 
 #include "base/AppState.h"
@@ -44,6 +45,15 @@ bool networkWanted(Context& ctx)
 {
     const bool flag = ctx.takeFlag(QStringLiteral("--network"));
     return flag || SysSet::readInt(QStringLiteral("SysSet"), QStringLiteral("DBType"), kEditionSingle) == kEditionNetwork;
+}
+
+// A server that could not be reached or refused the login: why, and the status of the cause.
+int serverRefusal(Context& ctx, const DbError& refused)
+{
+    ctx.err << kServerConnectFailedText << "\n"
+            << (refused.kind == DbErrorKind::ConnectionLost ? refused.text : refused.message()) << "\n";
+    const int status = exitStatusOf(refused.kind);
+    return status == ExitOk ? ExitFailed : status;
 }
 
 // The server of SysSet.ini [Servercfg], with --host/--port/--user taking precedence.
@@ -88,11 +98,36 @@ int serverInitCommand(Context& ctx)
         ctx.err << "用法: norvale server init [--host 地址] [--port 端口] [--user 用户] [--use]\n";
         return 2;
     }
+    // The server password: typed unseen at a terminal, or the first line of standard input.
+    // Empty when the server trusts this machine, or PGPASSWORD or the password file has it.
+    const QString typed = readSecretLine(
+        QStringLiteral("服务器用户 %1 的密码（服务器不要求密码或密码已保存时直接回车）：").arg(params.user));
+    if (!typed.isEmpty())
+        params.password = typed;
+    {
+        // A server that cannot be reached, or refuses the login, is told apart first.
+        PgParams maintenance = params;
+        maintenance.database = QStringLiteral("postgres");
+        DbError refused;
+        if (!Database::openPostgres(maintenance, &refused)) {
+            return serverRefusal(ctx, refused);
+        }
+    }
     const int status = printReport(ctx, accountsets::initServer(params), "无需创建：所有数据库均已存在。");
     if (status != 0)
         return status;
-    // The program reaches the same server from now on; the password stays where libpq reads it.
     QString why;
+    if (!typed.isEmpty()) {
+        if (!ServerConfig::storePassword(params.host, QString::number(params.port), params.user, typed, &why)) {
+            ctx.err << "保存服务器密码失败：" << why << "\n";
+            return 1;
+        }
+        ctx.out << "服务器密码已保存在 " << ServerConfig::passwordFile() << "（只有本用户可以读取），程序和 pg_dump/pg_restore 从那里读取。\n";
+    } else {
+        ctx.out << "没有输入服务器密码：程序使用环境变量 PGPASSWORD 或 " << ServerConfig::passwordFile()
+                << " 中保存的密码；服务器信任本机登录时不需要密码。\n";
+    }
+    // The program reaches the same server from now on; the password stays where libpq reads it.
     const bool local = params.host == QLatin1String("127.0.0.1") || params.host == QLatin1String("localhost");
     const bool written = SysSet::writeInt("Servercfg", "LinkFlag", local ? 1 : 2, &why)
                       && SysSet::writeString("Servercfg", "ServerIP", params.host, &why)
@@ -119,7 +154,8 @@ std::unique_ptr<Database> registryFor(Context& ctx, bool* network, int* status)
     auto registry = AccountSetAdmin::openRegistry(*network ? kEditionNetwork : kEditionSingle, appState().ProgramDir, &why);
     if (!registry) {
         ctx.err << why << "\n";
-        *status = 1;
+        const int server = *network ? exitStatusOf(lastConnectFailure()) : ExitFailed;
+        *status = server == ExitOk ? ExitFailed : server;
     }
     return registry;
 }
@@ -210,7 +246,11 @@ int accountListCommand(Context& ctx)
     std::unique_ptr<Database> registry;
     if (network) {
         params.database = kRegistryDatabase;
-        registry = Database::openPostgres(params, &why);
+        DbError refused;
+        registry = Database::openPostgres(params, &refused);
+        if (!registry) {
+            return serverRefusal(ctx, refused);
+        }
     } else {
         registry = openRegistry(kEditionSingle, appState().ProgramDir, &why);
     }

@@ -122,10 +122,11 @@ std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, QString
 std::unique_ptr<Database> openRegistry(int dbType, const QString& programDir, QString* error)
 {
     if (dbType == 929) {
-        QString why;
+        DbError why;
         auto db = Database::openPostgres(ServerSettings::read().params(kRegistryDatabase), &why);
+        g_lastConnectFailure = db ? DbErrorKind::None : (why.kind == DbErrorKind::Other ? DbErrorKind::ConnectionLost : why.kind);
         if (!db && error)
-            *error = why;
+            *error = why.kind == DbErrorKind::ConnectionLost ? why.text : why.message();
         return db;
     }
     return Database::openSqlite(dataFolder(programDir) + kRegistryFile, error);

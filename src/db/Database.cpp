@@ -6,12 +6,57 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <libpq-fe.h>
 #include <QSqlRecord>
 #include <QStorageInfo>
 
 #include <atomic>
 
 namespace nv {
+
+namespace {
+
+// Why a connection to the server failed, in terms a user can act on. The driver reports
+// every failure alike, so the server is asked again step by step: does it answer at all,
+// does it want a password we lack, does it take the login for its maintenance database.
+DbError diagnoseConnectFailure(const PgParams& p, const DbError& reported)
+{
+    const QByteArray host = p.host.trimmed().toUtf8(), port = QByteArray::number(p.port), user = p.user.trimmed().toUtf8(),
+                     password = p.password.toUtf8(), database = p.database.trimmed().toUtf8();
+    const char* keys[] = {"host", "port", "user", "dbname", "connect_timeout", "password", nullptr};
+    const char* values[] = {host.constData(), port.constData(), user.constData(), database.constData(), "5",
+                            p.password.isEmpty() ? nullptr : password.constData(), nullptr};
+    const QString where = QStringLiteral("%1:%2").arg(p.host.trimmed()).arg(p.port);
+    if (PQpingParams(keys, values, 0) == PQPING_NO_RESPONSE)
+        return {DbErrorKind::ConnectionLost,
+                QStringLiteral("数据库服务器 %1 没有响应：请检查服务器地址和端口，以及服务器上的数据库服务是否已经启动。\r\n%2").arg(where, reported.text)};
+    PGconn* c = PQconnectdbParams(keys, values, 0);
+    const bool connected = PQstatus(c) == CONNECTION_OK;
+    const bool needsPassword = PQconnectionNeedsPassword(c);
+    const bool usedPassword = PQconnectionUsedPassword(c);
+    PQfinish(c);
+    if (connected)
+        return reported;   // it works now: a passing fault
+    values[3] = "postgres";
+    c = PQconnectdbParams(keys, values, 0);
+    const bool maintenanceOpens = PQstatus(c) == CONNECTION_OK;
+    PQfinish(c);
+    if (maintenanceOpens)
+        return {DbErrorKind::NoDatabase,
+                QStringLiteral("数据库服务器 %1 上没有数据库“%2”：请在“服务器连接设置”中建立服务器上的数据库（或运行 norvale server init）。")
+                    .arg(where, p.database.trimmed())};
+    if (needsPassword)
+        return {DbErrorKind::LoginRefused,
+                QStringLiteral("数据库服务器 %1 要求用户“%2”的密码，但本机没有保存：请在“服务器连接设置”中输入服务器密码（或运行 norvale server init）。")
+                    .arg(where, p.user.trimmed())};
+    if (usedPassword)
+        return {DbErrorKind::LoginRefused,
+                QStringLiteral("数据库服务器 %1 拒绝了用户“%2”的登录：服务器密码不正确。").arg(where, p.user.trimmed())};
+    return {DbErrorKind::LoginRefused,
+            QStringLiteral("数据库服务器 %1 拒绝了用户“%2”的登录。\r\n%3").arg(where, p.user.trimmed(), reported.text)};
+}
+
+}
 
 namespace {
 
@@ -167,8 +212,9 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams& p, QString* err
 {
     DbError why;
     auto db = openPostgres(p, &why);
+    // A connection that failed says which step failed rather than the fixed "lost" text.
     if (!db && error)
-        *error = why.message();
+        *error = why.kind == DbErrorKind::ConnectionLost ? why.text : why.message();
     return db;
 }
 
@@ -219,7 +265,7 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams& p, DbError* err
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!db.open()) {
             if (error)
-                *error = d->classify(db.lastError());
+                *error = diagnoseConnectFailure(p, d->classify(db.lastError()));
             return nullptr;
         }
         d->m_watch = std::make_unique<ServerWatch>(db);

@@ -46,6 +46,8 @@ enum class DbErrorKind {
     UniqueViolation,  // a unique index refused the row
     ConnectionLost,   // the server went away or cannot be reached
     NotAnswering,     // the server did not answer a statement; the connection was cut
+    LoginRefused,     // the server refused the login: no password, a wrong one, an unknown user
+    NoDatabase,       // the server answers, but the database to open is not on it
     Timeout,          // the statement timeout of the server ran out
     DiskFull,         // no space left for the file or its journal
     ReadOnly,         // the file or its folder cannot be written

@@ -58,6 +58,43 @@ TEST(Connection, UnreachableServerGivesTheServerText)
     EXPECT_TRUE(error.startsWith(kServerConnectFailedText));
 }
 
+// A failed server connection names the step that failed, as a kind the command line maps
+// to its own status (a wrong password needs a server that asks for one; the test server
+// trusts local logins).
+TEST(Connection, ServerFailuresAreToldApart)
+{
+    if (!test::postgresAvailable()) {
+        if (test::postgresRequired())
+            FAIL() << "no PostgreSQL server configured";
+        GTEST_SKIP() << "no PostgreSQL server configured (scripts/pg)";
+    }
+    struct Case
+    {
+        const char* what;
+        int port;   // 0: the test server's
+        const char* database;
+        DbErrorKind kind;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"nothing listens", 1, "postgres", DbErrorKind::ConnectionLost, "没有响应"},
+        {"no such database", 0, "nv_never_made", DbErrorKind::NoDatabase, "上没有数据库“nv_never_made”"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PgParams p = test::postgresAdminParams(QString::fromUtf8(c.database));
+        if (c.port)
+            p.port = c.port;
+        DbError why;
+        EXPECT_EQ(Database::openPostgres(p, &why), nullptr);
+        EXPECT_EQ(why.kind, c.kind);
+        EXPECT_TRUE(why.text.contains(QString::fromUtf8(c.said))) << why.text.toStdString();
+        QString text;
+        Database::openPostgres(p, &text);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.said))) << text.toStdString();
+    }
+}
+
 TEST(Connection, UnknownEditionEndsBeforeTheLogin)
 {
     test::TestHome home;

@@ -4,6 +4,7 @@
 #include "base/AppState.h"
 #include "base/SysSet.h"
 #include "cli/Cli.h"
+#include "cli/CliAccountSet.h"
 #include "db/AccountSetFiles.h"
 #include "db/Connection.h"
 #include "db/Schema.h"
@@ -171,6 +172,17 @@ TEST(AccountCreate, UnsafeOrReservedNamesAreRefused)
     }
     EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     EXPECT_EQ(QDir(home.path() + QStringLiteral("data")).entryList(QDir::Files | QDir::Hidden), dataBefore);
+}
+
+// Where nothing answers, the server commands end with the README's status 7 and say where.
+TEST(ServerInit, AnUnreachableServerGivesStatusSeven)
+{
+    test::TestHome home;
+    cli::setInput(QString());
+    ASSERT_TRUE(SysSet::writeString("Servercfg", "ServerIP", "127.0.0.1"));
+    ASSERT_TRUE(SysSet::writeString("Servercfg", "ServerPort", "1"));
+    EXPECT_EQ(cli::run({QStringLiteral("server"), QStringLiteral("init")}), 7);
+    EXPECT_EQ(cli::run({QStringLiteral("account"), QStringLiteral("list"), QStringLiteral("--network")}), 7);
 }
 
 TEST(AccountCreate, DamagedTemplateCreatesNothing)

@@ -127,13 +127,15 @@ private slots:
         QVERIFY(!QFile::exists(m_home->path() + QStringLiteral("data/分公司.db")));
     }
 
-    void networkListOffersOnlyEntering()
+    void networkListManagesTheServersSets()
     {
         appState().DBType = kEditionNetwork;
         SelectDbDialog dlg;
-        for (const char* b : {"btnNew", "btnDel", "btnMod", "btnClose"})
-            QVERIFY2(child<QPushButton>(&dlg, b)->isHidden(), b);
-        QVERIFY(!child<QPushButton>(&dlg, "btnIn")->isHidden());
+        for (const char* b : {"btnIn", "btnNew", "btnDel", "btnMod", "btnRefresh", "btnClose"})
+            QVERIFY2(!child<QPushButton>(&dlg, b)->isHidden(), b);
+        appState().DBType = kEditionSingle;
+        SelectDbDialog single;
+        QVERIFY(child<QPushButton>(&single, "btnRefresh")->isHidden());
     }
 
     void serverDialogNeverShowsOrStoresThePasswordInSysSet()
@@ -157,8 +159,9 @@ private slots:
         child<QLineEdit>(&dlg, "edtPort")->setText(QStringLiteral("5433"));
         child<QLineEdit>(&dlg, "edtName")->setText(QStringLiteral("norvale"));
         child<QLineEdit>(&dlg, "edtPwd")->setText(QStringLiteral("new:secret"));
-        QVERIFY(dlg.save());
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"));
+        // Saved, then tried: a server that cannot be reached keeps the window open to correct.
+        QVERIFY(!dlg.save());
+        QVERIFY2(m_prompt->lastText().startsWith(QStringLiteral("服务器配置信息已保存，但是连接不到服务器：")), qPrintable(m_prompt->lastText()));
         QCOMPARE(SysSet::readInt("Servercfg", "LinkFlag", 0), 2);
         QCOMPARE(SysSet::readString("Servercfg", "PWD", QStringLiteral("<none>")), QStringLiteral("<none>"));
         QFile f(passFile);
@@ -177,7 +180,7 @@ private slots:
         // Reopened: the field is empty again, and an empty field keeps the stored password.
         NetConfigDialog again;
         QVERIFY(child<QLineEdit>(&again, "edtPwd")->text().isEmpty());
-        QVERIFY(again.save());
+        QVERIFY(!again.save());   // saved, but db.example is not reached
         f.seek(0);
         QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("db.example:5433:*:norvale:new\\:secret\n"));
         qunsetenv("PGPASSFILE");
@@ -188,7 +191,8 @@ private slots:
         m_prompt->yesNoAnswers = {true};
         MaintenanceActions::upgradeToNetwork();
         QCOMPARE(SysSet::readInt("SysSet", "DBType", 0), kEditionNetwork);
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("已成功升级到网络版，请重新启动软件。"));
+        QVERIFY(m_prompt->lastText().startsWith(QStringLiteral("已成功升级到网络版，请重新启动软件。\r\n")));
+        QVERIFY(m_prompt->lastText().contains(QStringLiteral("服务器配置程序")));
         m_prompt->yesNoAnswers = {false};
         MaintenanceActions::convertToSingle();
         QCOMPARE(SysSet::readInt("SysSet", "DBType", 0), kEditionNetwork);

@@ -68,17 +68,18 @@ SelectDbDialog::SelectDbDialog(QWidget* parent) : FrmBase(parent)
     auto* del = button(this, "btnDel", QStringLiteral("删除选中账套"));
     auto* mod = button(this, "btnMod", QStringLiteral("修改账套密码"));
     auto* close = button(this, "btnClose", QStringLiteral("退出系统"));
+    auto* refresh = button(this, "btnRefresh", QStringLiteral("刷新列表(&R)"));
+    connect(refresh, &QPushButton::clicked, this, &SelectDbDialog::reload);
     connect(in, &QPushButton::clicked, this, &SelectDbDialog::enterSelected);
     connect(add, &QPushButton::clicked, this, &SelectDbDialog::createSet);
     connect(del, &QPushButton::clicked, this, &SelectDbDialog::deleteSelected);
     connect(mod, &QPushButton::clicked, this, &SelectDbDialog::changePassword);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    // Account sets of the network edition are made and protected on the server.
-    for (QPushButton* b : {add, del, mod, close})
-        b->setVisible(!m_network);
+    // Other workstations add and remove account sets on a shared server.
+    refresh->setVisible(m_network);
 
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {in, add, del, mod, close})
+    for (QPushButton* b : {in, add, del, mod, refresh, close})
         buttons->addWidget(b);
     buttons->addStretch();
     auto* body = new QHBoxLayout;
@@ -189,7 +190,7 @@ void SelectDbDialog::enterSelected()
 
 void SelectDbDialog::createSet()
 {
-    if (!m_admin || m_network)
+    if (!m_admin)
         return;
     AddDbDialog dlg(*m_admin, this);
     dlg.exec();
@@ -198,7 +199,7 @@ void SelectDbDialog::createSet()
 
 QString SelectDbDialog::existingSelection(const QString& noSelectionText, const QString& missingText)
 {
-    if (!m_admin || m_network)
+    if (!m_admin)
         return {};
     if (listEmpty()) {
         ShowWarning(QStringLiteral("当前没有账套信息。"));

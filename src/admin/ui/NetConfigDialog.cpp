@@ -3,6 +3,9 @@
 #include "admin/ServerConfig.h"
 #include "admin/ui/AdminUi.h"
 #include "base/Prompt.h"
+#include "base/WaitNotice.h"
+#include "base/AppState.h"
+#include "db/Connection.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -107,6 +110,34 @@ bool NetConfigDialog::save()
         return false;
     }
     m_pwd->clear();
+    // The server is tried at once, so whoever sets it up learns here what is missing.
+    DbError problem;
+    {
+        WaitNotice wait;
+        problem = ServerConfig::checkServer();
+    }
+    if (problem.kind == DbErrorKind::NoDatabase) {
+        if (!AskYesNo(QStringLiteral("服务器上还没有本程序的数据库（账套列表 %1 和默认账套“%2”）。现在就在服务器上建立吗？")
+                          .arg(kRegistryDatabase, kDefaultAccountSet)))
+            return false;
+        QStringList created;
+        bool ok;
+        {
+            WaitNotice wait;
+            ok = ServerConfig::setUpServer(&created, &why);
+        }
+        if (!ok) {
+            ShowError(QStringLiteral("在服务器上建立数据库失败。\r\n") + why);
+            return false;
+        }
+        ShowInfo(QStringLiteral("已在服务器上建立：%1。\r\n服务器配置信息保存成功，请重新启动本软件。").arg(created.join(QStringLiteral("、"))));
+        return true;
+    }
+    if (!problem.ok()) {
+        ShowWarning(QStringLiteral("服务器配置信息已保存，但是连接不到服务器：\r\n")
+                    + (problem.kind == DbErrorKind::ConnectionLost ? problem.text : problem.message()));
+        return false;
+    }
     ShowInfo(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"));
     return true;
 }
