@@ -562,6 +562,19 @@ QString withBackupExtension(const QString& file)
     return file.toLower().contains(QLatin1String(".db")) ? file : file + QStringLiteral(".db");
 }
 
+QString proposedBackupFile(const QString& programDir, const QString& accountSetName, bool network, const QDateTime& when)
+{
+    return backupFolder(programDir) + accountSetName.trimmed() + when.toString(QStringLiteral(" yyyy-MM-dd hh_mm_ss"))
+         + (network ? QStringLiteral(".dump") : QStringLiteral(".db"));
+}
+
+QString withBackupExtension(const QString& file, bool network)
+{
+    if (!network)
+        return withBackupExtension(file);
+    return file.endsWith(QLatin1String(".dump"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".dump");
+}
+
 QString autoBackupFile(const QString& programDir, const QDateTime& when)
 {
     return backupFolder(programDir) + when.toString(QStringLiteral("yyyy-MM-dd hh_mm_ss")) + QStringLiteral(".db");

@@ -27,6 +27,11 @@ namespace Maintenance {
 QString backupFolder(const QString& programDir);   // ProgramDir + "Backup/"
 // A chosen backup name gets ".db" unless it already contains ".db" (in any letter case).
 QString withBackupExtension(const QString& file);
+// The name a backup of the account set is proposed under: Backup/<name> yyyy-MM-dd hh_mm_ss
+// with the edition's suffix (.db, or .dump on the network edition).
+QString proposedBackupFile(const QString& programDir, const QString& accountSetName, bool network, const QDateTime& when);
+// A chosen name with the edition's suffix added when it lacks it.
+QString withBackupExtension(const QString& file, bool network);
 // The automatic backup at exit: Backup/yyyy-MM-dd hh_mm_ss.db.
 QString autoBackupFile(const QString& programDir, const QDateTime& when);
 // The replaced content kept by a restore: Backup/<name> 恢复前 yyyy-MM-dd hh_mm_ss.db (or .dump).

@@ -45,12 +45,8 @@ int backupCommand(Context& ctx)
     if (!networkToolsReady(ctx, QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中备份帐套信息。")))
         return 1;
     const AppState& s = appState();
-    QString file = ctx.args.isEmpty()
-        ? Maintenance::backupFolder(s.ProgramDir) + s.AccountSetName + Clock::now().toString(QStringLiteral(" yyyy-MM-dd hh_mm_ss"))
-              + (s.isNetwork() ? QStringLiteral(".dump") : QStringLiteral(".db"))
-        : ctx.args.first();
-    if (!s.isNetwork())
-        file = Maintenance::withBackupExtension(file);
+    const QString file = ctx.args.isEmpty() ? Maintenance::proposedBackupFile(s.ProgramDir, s.AccountSetName, s.isNetwork(), Clock::now())
+                                            : Maintenance::withBackupExtension(ctx.args.first(), s.isNetwork());
     DbError why;
     if (!Maintenance::backup(DataModule::db(), file, &why)) {
         if (why.kind == DbErrorKind::NotAnswering) {

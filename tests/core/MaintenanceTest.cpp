@@ -334,6 +334,14 @@ TEST(MaintenanceNames, BackupNamesFollowTheFixedPatterns)
     EXPECT_EQ(Maintenance::withBackupExtension(QStringLiteral("/b/x.DB.old")), QStringLiteral("/b/x.DB.old"));
     EXPECT_EQ(Maintenance::autoBackupFile(QStringLiteral("/p/"), QDateTime(QDate(2012, 3, 5), QTime(17, 5, 9))),
               QStringLiteral("/p/Backup/2012-03-05 17_05_09.db"));
+    // The name proposed for a backup carries the edition's suffix, which the restore lists.
+    const QDateTime at(QDate(2026, 12, 14), QTime(9, 30, 0));
+    EXPECT_EQ(Maintenance::proposedBackupFile(QStringLiteral("/p/"), QStringLiteral("分店"), false, at),
+              QStringLiteral("/p/Backup/分店 2026-12-14 09_30_00.db"));
+    EXPECT_EQ(Maintenance::proposedBackupFile(QStringLiteral("/p/"), QStringLiteral("分店"), true, at),
+              QStringLiteral("/p/Backup/分店 2026-12-14 09_30_00.dump"));
+    EXPECT_EQ(Maintenance::withBackupExtension(QStringLiteral("/b/x"), true), QStringLiteral("/b/x.dump"));
+    EXPECT_EQ(Maintenance::withBackupExtension(QStringLiteral("/b/x.DUMP"), true), QStringLiteral("/b/x.DUMP"));
 }
 
 NV_ON_BOTH_ENGINES(MaintenanceTest);

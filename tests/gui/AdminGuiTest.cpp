@@ -1,4 +1,6 @@
+#include "admin/Maintenance.h"
 #include "admin/Operators.h"
+#include "admin/ui/MaintenanceActions.h"
 #include "base/PasswordHash.h"
 #include "admin/ui/RightsApply.h"
 #include "admin/ui/OperatorDialog.h"
@@ -12,6 +14,8 @@
 #include "gui/GuiTest.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -64,6 +68,31 @@ private slots:
     void cleanup()
     {
         closeAccountSet();
+    }
+
+    // Restoring replaces the whole account set: it is asked first, 否 by default, and 否
+    // leaves everything as it was (no copy of the replaced data is even made).
+    void restoreAsksBeforeReplacingTheAccountSet()
+    {
+        openDataModule();
+        appState().DBType = engine() == Engine::Sqlite ? kEditionSingle : kEditionNetwork;
+        if (appState().isNetwork() && !Maintenance::serverToolsAvailable())
+            QSKIP("pg_dump not installed");
+        const QString folder = Maintenance::backupFolder(home().path());
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("账套 2026-12-14 09_30_00") + (appState().isNetwork() ? ".dump" : ".db");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        prompt().fileAnswers = {file};
+        prompt().yesNoAnswers = {false};
+        MaintenanceActions::restore();
+        QCOMPARE(prompt().shown.size(), 1);
+        QCOMPARE(prompt().shown.last().kind, Prompt::Kind::Question);
+        QVERIFY(prompt().shown.last().defaultNo);
+        QVERIFY(prompt().lastText().contains(QDir::toNativeSeparators(file)));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
     }
 
     void loginStartsWithAdminAndChecksThePassword()

@@ -105,11 +105,12 @@ void backup()
     }
     const QString folder = Maintenance::backupFolder(s.ProgramDir);
     makePrivateFolder(folder);
-    QString file = Prompt::instance().saveFileName(QStringLiteral("备份当前帐套"), folder, s.isNetwork() ? kServerFilter : kFilter);
+    QString file = Prompt::instance().saveFileName(QStringLiteral("备份当前帐套"),
+                                                   Maintenance::proposedBackupFile(s.ProgramDir, s.AccountSetName, s.isNetwork(), Clock::now()),
+                                                   s.isNetwork() ? kServerFilter : kFilter);
     if (file.isEmpty())
         return;
-    if (!s.isNetwork())
-        file = Maintenance::withBackupExtension(file);
+    file = Maintenance::withBackupExtension(file, s.isNetwork());
     QString why;
     bool ok = false;
     {
@@ -139,6 +140,9 @@ void restore()
         ShowError(QStringLiteral("源文件不存在。"));
         return;
     }
+    if (!AskDestructive(QStringLiteral("恢复将用备份文件“%1”中的数据替换账套“%2”的全部数据（原数据先另存到 Backup 文件夹）。确定要恢复吗？")
+                            .arg(QDir::toNativeSeparators(file), s.AccountSetName)))
+        return;
     const QString kept = Maintenance::keptBeforeRestoreFile(s.ProgramDir, s.AccountSetName, s.isNetwork(), Clock::now());
     QString why;
     bool ok = false;

@@ -1357,10 +1357,8 @@ bool BillEntryForm::AuditBill()
         // Pending changes are saved first, so the audit moves what the form shows.
         if (!CheckInput())
             return false;
-        if (!SaveBill()) {
-            ShowError(t.formSaveFailure);
-            return false;
-        }
+        if (!SaveBill())
+            return false;   // its reason was shown; the entry stays as typed
     }
     const AuditResult r = auditBill(m_db, m_info.kind, m_code->text().trimmed(), currentActor());
     switch (r.status) {
@@ -1392,10 +1390,9 @@ void BillEntryForm::save()
         return;
     if (!CheckInput())
         return;
-    if (!SaveBill()) {
-        ShowError(kSaveFailedText);
+    // Every failure is told once, with its reason, where it is found.
+    if (!SaveBill())
         return;
-    }
     if (!m_canAudit || !AskYesNo(kAuditQuestion)) {
         if (m_opt == 0) {
             m_add->setEnabled(true);
@@ -1410,12 +1407,9 @@ void BillEntryForm::save()
         m_save->setEnabled(false);
         m_sh->setEnabled(false);
         ShowInfo(kFormAuditDoneText);
-    } else {
-        if (m_opt == 0) {
-            m_add->setEnabled(true);
-            m_save->setEnabled(false);
-        }
-        ShowError(kFormAuditFailText);
+    } else if (m_opt == 0) {
+        m_add->setEnabled(true);
+        m_save->setEnabled(false);
     }
 }
 
@@ -1446,8 +1440,6 @@ void BillEntryForm::audit()
         if (m_opt == 0)
             m_add->setEnabled(true);
         ShowInfo(kFormAuditDoneText);
-    } else {
-        ShowError(kFormAuditFailText);
     }
 }
 
