@@ -86,6 +86,16 @@ bool grantMissingRights(Database& db, QString* error)
     return fail(error, QStringLiteral("补全操作员权限失败。"), why);
 }
 
+// The catalogue's values of a module, for the statements that write its rows.
+SqlQuery& bindModule(SqlQuery& q, const RightsModule& m)
+{
+    return q.bindInt(QStringLiteral(":key"), m.mainKey)
+        .bindInt(QStringLiteral(":up"), m.upKey)
+        .bindText(QStringLiteral(":en"), m.moduleEnName)
+        .bindText(QStringLiteral(":ch"), m.moduleChName)
+        .bindInt(QStringLiteral(":form"), m.ifForm);
+}
+
 // Modules the catalogue gained after the set was made: the catalogue row, and for every
 // operator made by the program a forbidden row (admin holds every right anyway), so the
 // operator page can grant them.
@@ -106,18 +116,10 @@ bool addMissingModules(Database& db, QString* error)
     for (const RightsModule& m : rightsCatalogue()) {
         if (keys.contains(m.mainKey))
             continue;
-        module.bindInt(QStringLiteral(":key"), m.mainKey)
-            .bindInt(QStringLiteral(":up"), m.upKey)
-            .bindText(QStringLiteral(":en"), m.moduleEnName)
-            .bindText(QStringLiteral(":ch"), m.moduleChName)
-            .bindInt(QStringLiteral(":form"), m.ifForm);
+        bindModule(module, m);
         if (!run(module, error, QStringLiteral("补全权限目录失败。")))
             return false;
-        rights.bindInt(QStringLiteral(":key"), m.mainKey)
-            .bindInt(QStringLiteral(":up"), m.upKey)
-            .bindText(QStringLiteral(":en"), m.moduleEnName)
-            .bindText(QStringLiteral(":ch"), m.moduleChName)
-            .bindInt(QStringLiteral(":form"), m.ifForm)
+        bindModule(rights, m)
             .bindText(QStringLiteral(":admin"), kAdminCode)
             .bindInt(QStringLiteral(":key2"), m.mainKey);
         if (!run(rights, error, QStringLiteral("补全操作员权限失败。")))
@@ -240,19 +242,10 @@ bool fillTemplate(Database& db, QString* error)
     SqlQuery right(db, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
                                       "VALUES (:code, :key, :up, :en, :ch, :form, 1)"));
     for (const RightsModule& m : rightsCatalogue()) {
-        module.bindInt(QStringLiteral(":key"), m.mainKey)
-            .bindInt(QStringLiteral(":up"), m.upKey)
-            .bindText(QStringLiteral(":en"), m.moduleEnName)
-            .bindText(QStringLiteral(":ch"), m.moduleChName)
-            .bindInt(QStringLiteral(":form"), m.ifForm);
+        bindModule(module, m);
         if (!run(module, error, QStringLiteral("建立权限目录失败。")))
             return false;
-        right.bindText(QStringLiteral(":code"), kAdminCode)
-            .bindInt(QStringLiteral(":key"), m.mainKey)
-            .bindInt(QStringLiteral(":up"), m.upKey)
-            .bindText(QStringLiteral(":en"), m.moduleEnName)
-            .bindText(QStringLiteral(":ch"), m.moduleChName)
-            .bindInt(QStringLiteral(":form"), m.ifForm);
+        bindModule(right, m).bindText(QStringLiteral(":code"), kAdminCode);
         if (!run(right, error, QStringLiteral("建立管理员权限失败。")))
             return false;
     }
