@@ -51,7 +51,7 @@ bool networkWanted(Context& ctx)
 int serverRefusal(Context& ctx, const DbError& refused)
 {
     ctx.err << kServerConnectFailedText << "\n"
-            << (refused.kind == DbErrorKind::ConnectionLost ? refused.text : refused.message()) << "\n";
+            << refused.connectMessage() << "\n";
     const int status = exitStatusOf(refused.kind);
     return status == ExitOk ? ExitFailed : status;
 }

@@ -115,7 +115,7 @@ std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, QString
     g_lastConnectFailure = db ? DbErrorKind::None
                               : (why.kind == DbErrorKind::Other ? DbErrorKind::ConnectionLost : why.kind);
     if (!db && error)
-        *error = kServerConnectFailedText + QStringLiteral("\r\n") + (why.kind == DbErrorKind::ConnectionLost ? why.text : why.message());
+        *error = kServerConnectFailedText + QStringLiteral("\r\n") + why.connectMessage();
     return db;
 }
 
@@ -126,7 +126,7 @@ std::unique_ptr<Database> openRegistry(int dbType, const QString& programDir, QS
         auto db = Database::openPostgres(ServerSettings::read().params(kRegistryDatabase), &why);
         g_lastConnectFailure = db ? DbErrorKind::None : (why.kind == DbErrorKind::Other ? DbErrorKind::ConnectionLost : why.kind);
         if (!db && error)
-            *error = why.kind == DbErrorKind::ConnectionLost ? why.text : why.message();
+            *error = why.connectMessage();
         return db;
     }
     return Database::openSqlite(dataFolder(programDir) + kRegistryFile, error);

@@ -212,9 +212,8 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams& p, QString* err
 {
     DbError why;
     auto db = openPostgres(p, &why);
-    // A connection that failed says which step failed rather than the fixed "lost" text.
     if (!db && error)
-        *error = why.kind == DbErrorKind::ConnectionLost ? why.text : why.message();
+        *error = why.connectMessage();
     return db;
 }
 

@@ -71,6 +71,9 @@ struct DbError
     QString reportText() const { return isTransient() || kind == DbErrorKind::NotAnswering ? fixedText() : text; }
     // fixedText() when there is one, otherwise `prefix` followed by the database's text.
     QString message(const QString& prefix = QString()) const;
+    // What to show for a connection that could not be made: a failure to reach the server
+    // carries the step that failed in its own text, more telling than the fixed "lost" text.
+    QString connectMessage() const { return kind == DbErrorKind::ConnectionLost ? text : message(); }
 };
 
 // One open connection to an account set (or the registry) on either engine.

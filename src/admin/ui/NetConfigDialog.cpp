@@ -135,7 +135,7 @@ bool NetConfigDialog::save()
     }
     if (!problem.ok()) {
         ShowWarning(QStringLiteral("服务器配置信息已保存，但是连接不到服务器：\r\n")
-                    + (problem.kind == DbErrorKind::ConnectionLost ? problem.text : problem.message()));
+                    + problem.connectMessage());
         return false;
     }
     ShowInfo(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"));
