@@ -6,7 +6,6 @@
 #include "admin/ui/LoginDialog.h"
 #include "app/ui/Desktop.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/MenuTable.h"
 #include "base/AppState.h"
 #include "base/Paths.h"
 #include "base/Prompt.h"
@@ -14,6 +13,7 @@
 #include "bills/BillKinds.h"
 #include "db/DataModule.h"
 #include "db/Database.h"
+#include "db/ModuleTable.h"
 #include "framework/ui/MenuRegistry.h"
 
 #include <QApplication>
@@ -222,9 +222,9 @@ int main(int argc, char** argv)
         }
     });
     closer.start(50);
-    for (const MenuRow& row : mainMenuRows()) {
+    for (const ModuleRow& row : moduleTable()) {
         current = QLatin1String(row.name);
-        if (!*row.parent || current == QLatin1String("mmOut") || current == QLatin1String("mmClose"))
+        if (row.isMenu() || current == QLatin1String("mmOut") || current == QLatin1String("mmClose"))
             continue;
         const MenuTarget* target = menuTarget(current);
         const bool builtIn = current == QLatin1String("mmSysSet") || current == QLatin1String("N65");

@@ -20,17 +20,8 @@ namespace nv {
 // (compared exactly by ModuleIfTrue, whose parent name is the menu item's component name).
 // Top-level menus are not governed; their rows only group the rights tree.
 //
-// Buttons by kind of page:
-//   bill list        btnAdd 新建, btnMod 修改, btnDel 删除, btnView 查看, btnExcel 导出,
-//                    btnPrint 打印, btnSh 审核, btnNoSh 去审
-//   base-data list   btnAdd 新增, btnMod 修改, btnDel 删除, btnView 查看, btnExcel 导出
-//                    (goods, partners, employees also btnPrint 导入: their import button)
-//   class page       btnAdd 新建同级, btnAddSub 新建下级, btnMod 修改, btnDel 删除
-//   query page       btnExcel 导出, btnPrint 打印
-//   operator page    btnAdd 新建, btnMod 修改, btnDel 删除, btnSave 保存权限,
-//                    btnSelectAll 全选, btnClean 全清
-//   system parameters edtLockDate 结账日期 (setting or clearing the lock date)
-// Navigation, refresh and close buttons are never restricted.
+// The rows are derived from the module table (db/ModuleTable.h): its menus and items, and
+// under each item the governed buttons of its kind of page.
 struct RightsModule
 {
     int mainKey = 0;

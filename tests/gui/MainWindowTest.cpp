@@ -9,10 +9,10 @@
 #include "app/ui/HelpTipDialog.h"
 #include "app/ui/MainWindow.h"
 #include "framework/ui/MenuRegistry.h"
-#include "app/ui/MenuTable.h"
 #include "app/ui/StartPage.h"
 #include "app/ui/SystemParametersDialog.h"
 #include "core/TestDb.h"
+#include "db/ModuleTable.h"
 #include "db/RightsCatalogue.h"
 #include "gui/GuiTest.h"
 
@@ -141,54 +141,40 @@ private slots:
         m_home.reset();
     }
 
-    void menuTreeHasEveryItemOnceWithItsCaption()
+    // The menu bar is the module table, row for row: menus and items in order with their
+    // object names, captions, separators and shortcuts; every item is a right of its own.
+    void menuBarIsBuiltFromTheModuleTable()
     {
         MainWindow w;
+        QStringList built;
+        for (QAction* top : w.menuBar()->actions()) {
+            QMenu* menu = top->menu();
+            QVERIFY(menu);
+            built << menu->objectName() + "|" + menu->title() + "||";
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator()) {
+                    built.last().append("-");
+                    continue;
+                }
+                QCOMPARE(w.menuItem(a->objectName().toUpper()), a);
+                built << a->objectName() + "|" + a->text() + "|" + a->shortcut().toString() + "|";
+            }
+        }
+        QStringList table;
         QSet<QString> names;
-        int rows = 0;
-        for (const MenuRow& row : mainMenuRows()) {
-            ++rows;
+        for (const ModuleRow& row : moduleTable()) {
             const QString name = QLatin1String(row.name);
             QVERIFY2(!names.contains(name.toLower()), qPrintable("duplicate name " + name));
             names.insert(name.toLower());
-            if (!*row.parent) {
-                auto* menu = w.menuBar()->findChild<QMenu*>(name);
-                QVERIFY2(menu, qPrintable(name));
-                QCOMPARE(menu->title(), row.caption);
+            table << name + "|" + QString::fromUtf8(row.caption) + "|" + QLatin1String(row.shortcut) + "|" +
+                         (row.separatorAfter ? "-" : "");
+            if (row.isMenu())
                 continue;
-            }
-            QAction* item = w.menuItem(name);
-            QVERIFY2(item, qPrintable(name));
-            QCOMPARE(item->text(), row.caption);
-            QCOMPARE(item->parent()->objectName(), QLatin1String(row.parent));
-            // Module rights find governed items in the catalogue by the same name and caption.
             const RightsModule* right = rightsMenuItem(name);
             QVERIFY2(right, qPrintable("not in the rights catalogue: " + name));
-            QCOMPARE(right->moduleChName, row.caption);
+            QCOMPARE(right->moduleChName, QString::fromUtf8(row.caption));
         }
-        QVERIFY(rows > 70);
-
-        const QStringList required = {
-            "mmSysSet", "mmNetConn", "mmOperMan", "mmModWen", "mmModPas", "mmBackup", "mmRest", "mmReBuildData",
-            "mmClean", "mmClose", "mmOut", "mmEmpClass", "mmSpClass", "mmCustomClass", "mmCkInfo", "mmPinPai", "mmkg",
-            "mmColor", "mmFeeClass", "mmBank", "mmEmp", "mmCustom", "mmSpInfo", "mmCKJH", "mmCKTH", "mmSXCH", "mmSXTH",
-            "mmInOutType", "mmRKDJ", "mmCKDJ", "mmCKDB", "mmKCPD", "mmViewStock", "mmYsMoney", "mmYfMoney", "mmSRDJ",
-            "mmZCDJ", "mmSXSK", "mmCKFK", "mmYSCount", "mmYfCount", "mmBankDetail", "mmBankView", "mmDaySaleReport",
-            "mmMonthSaleReport", "mmYearSaleReport", "mmCustomSaleReport", "mmSpSaleLR", "mmCusSaleLR", "mmEmpSaleLR",
-            "mmCKJHDetail", "mmCKTHDetail", "mmSXCHDetail", "mmSXTHDetail", "mmSPRKDetail", "mmSPCKDetail",
-            "mmKCPDDetail", "mmSRDJDetail", "mmZCDJDetail", "mmSKDetail", "mmFKDetail", "mmSKDJCount", "mmFKDJCount",
-            "mmInOutDetail", "N40", "N3", "N4", "N65"};
-        for (const QString& name : required)
-            QVERIFY2(w.menuItem(name) && w.menuItem(name)->objectName() == name, qPrintable(name));
-
-        // Separators divide the groups of each menu.
-        const QList<QPair<QString, int>> separators = {{"mnuSystem", 4}, {"mnuBaseData", 3}, {"mnuTrade", 1}, {"mnuStock", 2},
-                                                      {"mnuFinance", 4}, {"mnuReport", 5}, {"mnuHelp", 2}};
-        for (const auto& [menuName, count] : separators) {
-            const QList<QAction*> actions = w.menuBar()->findChild<QMenu*>(menuName)->actions();
-            QCOMPARE(std::count_if(actions.begin(), actions.end(), [](QAction* a) { return a->isSeparator(); }), count);
-            QVERIFY(!actions.last()->isSeparator());
-        }
+        QCOMPARE(built, table);
     }
 
     void captionStatusBarAndRightsSeam()

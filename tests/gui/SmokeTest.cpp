@@ -1,12 +1,12 @@
 #include "gui/GuiTest.h"
 
 #include "app/ui/MainWindow.h"
-#include "app/ui/MenuTable.h"
 #include "base/Paths.h"
 #include "bills/print/PrintData.h"
 #include "bills/print/PrintKind.h"
 #include "bills/print/ui/ReportWindow.h"
 #include "db/Connection.h"
+#include "db/ModuleTable.h"
 #include "db/RightsCatalogue.h"
 #include "db/DataModule.h"
 #include "framework/ui/DesktopSeams.h"
@@ -121,9 +121,9 @@ private slots:
     {
         Desktop desk;
         MainWindow& w = desk.window;
-        for (const MenuRow& row : mainMenuRows()) {
+        for (const ModuleRow& row : moduleTable()) {
             const QString name = QLatin1String(row.name);
-            if (!*row.parent || name == QLatin1String("mmOut"))
+            if (row.isMenu() || name == QLatin1String("mmOut"))
                 continue;
             prompt().clear();
             w.runMenuItem(name);
@@ -164,10 +164,10 @@ private slots:
         MainWindow& w = desk.window;
         QStringList& dialogs = desk.dialogs;
         int walked = 0;
-        for (const MenuRow& row : mainMenuRows()) {
+        for (const ModuleRow& row : moduleTable()) {
             const QString name = QLatin1String(row.name);
             const MenuTarget* target = menuTarget(name);
-            if (!*row.parent || !target || !target->createPage)
+            if (row.isMenu() || !target || !target->createPage)
                 continue;
             w.runMenuItem(name);
             QCoreApplication::processEvents();

@@ -2,6 +2,7 @@
 
 #include "base/AppState.h"
 #include "db/DataModule.h"
+#include "db/ModuleTable.h"
 #include "base/Prompt.h"
 #include "base/SysSet.h"
 #include "base/VersionInfo.h"
@@ -9,7 +10,6 @@
 #include "framework/ui/DesktopSeams.h"
 #include "app/ui/HelpTipDialog.h"
 #include "framework/ui/MenuRegistry.h"
-#include "app/ui/MenuTable.h"
 #include "app/ui/StartPage.h"
 #include "app/ui/SystemParametersDialog.h"
 #include "db/DataServices.h"
@@ -144,17 +144,17 @@ bool MainWindow::event(QEvent* event)
 void MainWindow::buildMenu()
 {
     QHash<QString, QMenu*> menus;
-    for (const MenuRow& row : mainMenuRows()) {
+    for (const ModuleRow& row : moduleTable()) {
         const QString name = QLatin1String(row.name);
-        if (!*row.parent) {
-            QMenu* menu = menuBar()->addMenu(row.caption);
+        if (row.isMenu()) {
+            QMenu* menu = menuBar()->addMenu(QString::fromUtf8(row.caption));
             menu->setObjectName(name);
             menus.insert(name, menu);
             continue;
         }
         QMenu* menu = menus.value(QLatin1String(row.parent));
         Q_ASSERT(menu);
-        QAction* item = menu->addAction(row.caption);
+        QAction* item = menu->addAction(QString::fromUtf8(row.caption));
         item->setObjectName(name);
         if (*row.shortcut)
             item->setShortcut(QKeySequence(QLatin1String(row.shortcut)));

@@ -13,7 +13,7 @@ class QTabBar;
 
 namespace nv {
 
-// The application's one top-level window: the main menu (built from mainMenuRows()),
+// The application's one top-level window: the main menu (built from moduleTable()),
 // the tab strip MainPage with one tab per open work page, and the status bar.
 //
 // Page host: a work page belongs to one function (its slot, the object name of the

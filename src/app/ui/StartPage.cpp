@@ -3,6 +3,7 @@
 #include "base/AppState.h"
 #include "base/Paths.h"
 #include "base/Prompt.h"
+#include "db/ModuleTable.h"
 #include "app/ui/MainWindow.h"
 
 #include <QAction>
@@ -15,62 +16,6 @@
 #include <QVBoxLayout>
 
 namespace nv {
-
-const QList<StartLinkToken>& startLinkTokens()
-{
-    static const QList<StartLinkToken> tokens = {
-        {"$ckdb$", "mmCKDB"},
-        {"$ysmoney$", "mmYsMoney"},
-        {"$yfmoney$", "mmYfMoney"},
-        {"$zlbank$", "mmBank"},
-        {"$zlpinpai$", "mmPinPai"},
-        {"$zlkg$", "mmkg"},
-        {"$zlcolor$", "mmColor"},
-        {"$zlemployeeclass$", "mmEmpClass"},
-        {"$zlcustomclass$", "mmCustomClass"},
-        {"$zlspclass$", "mmSpClass"},
-        {"$zlfeeclass$", "mmFeeClass"},
-        {"$zlckinfo$", "mmCkInfo"},
-        {"$zlemployee$", "mmEmp"},
-        {"$zlcustom$", "mmCustom"},
-        {"$zlspinfo$", "mmSpInfo"},
-        {"$ckjh$", "mmCKJH"},
-        {"$ckth$", "mmCKTH"},
-        {"$sxch$", "mmSXCH"},
-        {"$sxth$", "mmSXTH"},
-        {"$sprk$", "mmRKDJ"},
-        {"$spck$", "mmCKDJ"},
-        {"$kcpd$", "mmKCPD"},
-        {"$viewstock$", "mmViewStock"},
-        {"$srdj$", "mmSRDJ"},
-        {"$zcdj$", "mmZCDJ"},
-        {"$jhfk$", "mmCKFK"},
-        {"$sxsk$", "mmSXSK"},
-        {"$operMan$", "mmOperMan"},
-        {"$sysset$", "mmSysSet"},
-        {"$redb$", "mmRest"},
-        {"$bakdb$", "mmBackup"},
-        {"$ckjhdetail$", "mmCKJHDetail"},
-        {"$ckthdetail$", "mmCKTHDetail"},
-        {"$sxchdetail$", "mmSXCHDetail"},
-        {"$sxthdetail$", "mmSXTHDetail"},
-        {"$skdetail$", "mmSKDetail"},
-        {"$fkdetail$", "mmFKDetail"},
-        {"$sprkdetail$", "mmSPRKDetail"},
-        {"$spckdetail$", "mmSPCKDetail"},
-        {"$kcpddetail$", "mmKCPDDetail"},
-        {"$daysale$", "mmDaySaleReport"},
-        {"$monthsale$", "mmMonthSaleReport"},
-        {"$yearsale$", "mmYearSaleReport"},
-        {"$customsale$", "mmCustomSaleReport"},
-        {"$splr$", "mmSpSaleLR"},
-        {"$customlr$", "mmCusSaleLR"},
-        {"$emplr$", "mmEmpSaleLR"},
-        {"$spinout$", "mmInOutDetail"},
-        {"sub7.html", "mmOut"},
-    };
-    return tokens;
-}
 
 namespace {
 
@@ -101,11 +46,11 @@ StartLink classifyStartLink(const QUrl& address, const QString& navFolder)
     const QString local = insideNavFolder(address, navFolder);
     if (local.isNull())
         return link;   // External
-    for (const StartLinkToken& t : startLinkTokens()) {
-        if (local.contains(QLatin1String(t.token))) {
+    for (const ModuleRow& row : moduleTable()) {
+        if (*row.startLink && local.contains(QLatin1String(row.startLink))) {
             link.kind = StartLink::Kind::MenuItem;
-            link.menuItem = QLatin1String(t.menuItem);
-            link.deniedText = qstrcmp(t.token, "$zlcustomclass$") == 0 ? QStringLiteral("没有分配此权限") : kNoRightText;
+            link.menuItem = QLatin1String(row.name);
+            link.deniedText = qstrcmp(row.startLink, "$zlcustomclass$") == 0 ? QStringLiteral("没有分配此权限") : kNoRightText;
             return link;
         }
     }

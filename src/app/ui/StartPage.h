@@ -12,16 +12,6 @@ namespace nv {
 
 class MainWindow;
 
-// The start page's links are menu commands in disguise: a link whose address (below the
-// nav/ folder) contains one of these tokens runs the menu item, the first token in this
-// order deciding ("$sxchdetail$" is tested before "$sxch$" could match it).
-struct StartLinkToken
-{
-    const char* token;
-    const char* menuItem;
-};
-const QList<StartLinkToken>& startLinkTokens();
-
 // What a click on a start-page link does.
 struct StartLink
 {
@@ -31,9 +21,11 @@ struct StartLink
     QString deniedText;   // MenuItem: the warning when the item is not allowed
 };
 
-// Classifies an absolute address. Tokens act only for local files inside navFolder (the
-// shipped pages); another local page there is navigated to; every other address belongs
-// to the desktop's browser.
+// Classifies an absolute address. A link whose address (below the nav/ folder) contains the
+// start-page token of a module row (ModuleRow::startLink) runs that menu item; the first
+// row in menu order decides. Tokens act only for local files inside navFolder (the shipped
+// pages); another local page there is navigated to; every other address belongs to the
+// desktop's browser.
 StartLink classifyStartLink(const QUrl& address, const QString& navFolder);
 
 inline const QString kNoRightText = QStringLiteral("没有分配此权限。");
