@@ -5,6 +5,10 @@
 
 namespace nv {
 
+// A menu caption as the user reads it elsewhere (the rights page, messages): without its
+// mnemonic "(&X)", and an escaped "&&" read as one "&".
+QString plainCaption(const QString& caption);
+
 // What a menu item opens, as far as rights are concerned: it decides which buttons of the
 // page are governed (see governedButtons()).
 enum class PageKind { None, BillList, BaseList, BaseListWithImport, ClassPage, QueryPage, OperatorPage, SystemParameters };
@@ -20,7 +24,7 @@ enum class PageKind { None, BillList, BaseList, BaseListWithImport, ClassPage, Q
 struct ModuleRow
 {
     const char* name;
-    const char* caption;         // as shown in the menu
+    const char* caption;         // as the menu shows it, with its mnemonic: "退出系统(&X)"
     const char* parent;          // "" for a top-level menu
     PageKind page = PageKind::None;
     bool separatorAfter = false;

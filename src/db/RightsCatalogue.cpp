@@ -13,7 +13,7 @@ QList<RightsModule> build()
     int itemKey = 0;
     for (const ModuleRow& row : moduleTable()) {
         const QString name = QString::fromUtf8(row.name);
-        const QString caption = QString::fromUtf8(row.caption);
+        const QString caption = plainCaption(QString::fromUtf8(row.caption));
         if (row.isMenu()) {
             menuKey += 10000;
             itemKey = menuKey;

@@ -172,9 +172,26 @@ private slots:
                 continue;
             const RightsModule* right = rightsMenuItem(name);
             QVERIFY2(right, qPrintable("not in the rights catalogue: " + name));
-            QCOMPARE(right->moduleChName, QString::fromUtf8(row.caption));
+            QCOMPARE(right->moduleChName, plainCaption(QString::fromUtf8(row.caption)));
         }
         QCOMPARE(built, table);
+    }
+
+    // The keyboard reaches every menu: Alt and the menu's letter opens it, the item's letter
+    // runs the item.
+    void altAndALetterOpensAMenuAndItsLetterRunsTheItem()
+    {
+        ScopedTarget stock("mmViewStock", pageTarget(QStringLiteral("查看商品库存")));
+        MainWindow w;
+        w.showStartPage();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* menu = w.menuBar()->findChild<QMenu*>("mnuStock");
+        QTest::keyClick(&w, Qt::Key_K, Qt::AltModifier);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_V);
+        QTRY_VERIFY(!menu->isVisible());
+        QTRY_COMPARE(w.currentPage(), w.openPage("mmViewStock"));
     }
 
     void captionStatusBarAndRightsSeam()
