@@ -1,5 +1,6 @@
 #include "admin/ServerConfig.h"
 
+#include "admin/Rights.h"
 #include "base/AppState.h"
 #include "base/IniFile.h"
 #include "base/SysSet.h"
@@ -161,9 +162,17 @@ bool passwordKnown(const PgParams& p)
     return false;
 }
 
-bool setEdition(int dbType, QString* error)
+Notice switchEdition(Database& db, const Actor& actor, int dbType)
 {
-    return SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("DBType"), dbType, error);
+    const bool network = dbType == kEditionNetwork;
+    const QString refused = Rights::refusal(db, actor, network ? QStringLiteral("N3") : QStringLiteral("N4"));
+    if (!refused.isEmpty())
+        return {Prompt::Kind::Warning, refused};
+    QString why;
+    if (!SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("DBType"), network ? kEditionNetwork : kEditionSingle, &why))
+        return {Prompt::Kind::Error, why};
+    return {Prompt::Kind::Info, network ? QStringLiteral("已成功升级到网络版，请重新启动软件。")
+                                        : QStringLiteral("已成功转换为单机版，请重新启动软件。")};
 }
 
 }

@@ -8,6 +8,7 @@
 // commands that change the account set act as an operator who gives his password (the
 // first line of standard input) and holds the right of the menu item.
 #include "admin/Maintenance.h"
+#include "admin/ServerConfig.h"
 #include "base/AppState.h"
 #include "base/Clock.h"
 #include "base/SysSet.h"
@@ -157,22 +158,20 @@ int editionCommand(Context& ctx)
         ctx.err << "用法: norvale edition network|single --as 操作员\n";
         return 2;
     }
-    const bool network = which == QLatin1String("network");
-    {
-        // The operator of the account set the installation opens now, with the menu item's right.
-        DataModule dm;
-        if (!openAccountSet(ctx, dm))
-            return ctx.failureStatus;
-        Actor actor;
-        if (!actAs(ctx, DataModule::db(), who, network ? QStringLiteral("N3") : QStringLiteral("N4"), QString(), &actor))
-            return ExitFailed;
+    // The operator of the account set the installation opens now, with the menu item's right.
+    DataModule dm;
+    if (!openAccountSet(ctx, dm))
+        return ctx.failureStatus;
+    Actor actor;
+    if (!actAs(ctx, DataModule::db(), who, QString(), QString(), &actor))
+        return ExitFailed;
+    const Notice done =
+        ServerConfig::switchEdition(DataModule::db(), actor, which == QLatin1String("network") ? kEditionNetwork : kEditionSingle);
+    if (done.kind != Prompt::Kind::Info) {
+        ctx.err << done.text << "\n";
+        return ExitFailed;
     }
-    QString why;
-    if (!SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("DBType"), network ? kEditionNetwork : kEditionSingle, &why)) {
-        ctx.err << why << "\n";
-        return 1;
-    }
-    ctx.out << (network ? "已成功升级到网络版，请重新启动软件。" : "已成功转换为单机版，请重新启动软件。") << "\n";
+    ctx.out << done.text << "\n";
     return 0;
 }
 

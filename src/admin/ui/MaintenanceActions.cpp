@@ -208,12 +208,15 @@ void upgradeToNetwork()
 {
     if (!AskYesNo(QStringLiteral("提示：升级到网络版之前请您确认是否已经联系了Norvale软件并获得了网络版服务器端管理程序,是否现在就升级？")))
         return;
-    QString why;
-    if (!ServerConfig::setEdition(kEditionNetwork, &why)) {
-        ShowError(why);
+    Database* db = accountSet();
+    if (!db)
+        return;
+    const Notice done = ServerConfig::switchEdition(*db, currentActor(), kEditionNetwork);
+    if (done.kind != Prompt::Kind::Info) {
+        ShowNotice(done);
         return;
     }
-    ShowInfo(QStringLiteral("已成功升级到网络版，请重新启动软件。\r\n"
+    ShowInfo(done.text + QStringLiteral("\r\n"
                             "网络版的账套保存在 PostgreSQL 数据库服务器上。重新启动后连接不到服务器时会打开“服务器配置程序”："
                             "填写服务器地址、端口、数据库用户和密码后保存；服务器上还没有本程序的数据库时，保存时会询问并为您建立。"));
 }
@@ -222,12 +225,10 @@ void convertToSingle()
 {
     if (!AskYesNo(QStringLiteral("提示：转换到单机版后数据不会自动同步，需重新录入，是否现在就转换？")))
         return;
-    QString why;
-    if (!ServerConfig::setEdition(kEditionSingle, &why)) {
-        ShowError(why);
+    Database* db = accountSet();
+    if (!db)
         return;
-    }
-    ShowInfo(QStringLiteral("已成功转换为单机版，请重新启动软件。"));
+    ShowNotice(ServerConfig::switchEdition(*db, currentActor(), kEditionSingle));
 }
 
 }
