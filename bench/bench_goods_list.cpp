@@ -44,7 +44,7 @@ Database& goodsDb()
 
 SqlListModel* goodsModel(Database& db)
 {
-    MasterStore store(db, MasterKind::Goods);
+    MasterStore store(db, MasterKind::Goods, Actor::of(QStringLiteral("admin"), QString()));
     auto* m = new SqlListModel(db);
     m->setBaseStatement(store.listStatement());
     m->setColumns(store.info().columns);

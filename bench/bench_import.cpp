@@ -95,7 +95,7 @@ static void BM_ImportGoodsXlsx(benchmark::State& state)
         const ImportSheet& sheet = book.sheets().first();
         ImportOptions o{Importer::defaultMapping(importKindInfo(ImportKind::Goods), sheet),
                         {{QStringLiteral("ClassID"), QString::number(classes.last().id)}, {QStringLiteral("SpState"), QStringLiteral("启用")}}};
-        const ImportResult r = Importer(db, ImportKind::Goods).run(sheet, o);
+        const ImportResult r = Importer(db, ImportKind::Goods, Actor::of(QStringLiteral("admin"), QString())).run(sheet, o);
         if (!r.ok())
             state.SkipWithError(qPrintable(r.message));
         state.PauseTiming();

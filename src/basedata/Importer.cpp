@@ -1,5 +1,6 @@
 #include "basedata/Importer.h"
 
+#include "admin/Rights.h"
 #include "base/Clock.h"
 #include "base/Money.h"
 #include "base/TextUtil.h"
@@ -52,7 +53,7 @@ int classIdOf(const QString& choice)
 
 }
 
-Importer::Importer(Database& db, ImportKind kind) : m_db(db), m_info(importKindInfo(kind)) {}
+Importer::Importer(Database& db, ImportKind kind, const Actor& actor) : m_db(db), m_info(importKindInfo(kind)), m_actor(actor) {}
 
 QMap<QString, QString> Importer::defaultMapping(const ImportKindInfo& info, const ImportSheet& sheet)
 {
@@ -88,6 +89,13 @@ ImportResult Importer::checkChoices(const ImportOptions& options) const
 ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& options,
                            const std::function<void(int, int)>& progress)
 {
+    const QString noRight = Rights::refusal(m_db, m_actor, kindInfo(m_info.master).moduleKey, kImportControl);
+    if (!noRight.isEmpty()) {
+        ImportResult refused;
+        refused.outcome = ImportResult::Refused;
+        refused.message = noRight;
+        return refused;
+    }
     ImportResult r = checkChoices(options);
     if (!r.ok())
         return r;
@@ -127,7 +135,7 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
     }
 
     const MasterKindInfo& master = kindInfo(m_info.master);
-    MasterStore store(m_db, m_info.master);
+    MasterStore store(m_db, m_info.master, m_actor);
     const QString codeColumn = master.keyColumn;
     const int classId = classIdOf(options.choices.value(QStringLiteral("ClassID")));
 

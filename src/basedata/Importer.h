@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Actor.h"
 #include "basedata/ImportKinds.h"
 #include "basedata/ImportWorkbook.h"
 #include "db/Database.h"
@@ -38,10 +39,16 @@ struct ImportResult
 // Every row is read as values: a formula cell gives the result stored with it. A code that is
 // empty, repeated in the file or already stored stops the import and names the row (rows are
 // numbered as the spreadsheet shows them: the title row is row 1).
+//
+// The import is the use of the list page's import button (btnPrint of the goods, partner or
+// employee page): an actor without that right is refused before anything is read, whoever
+// calls. The rows record the actor as their operator.
+inline const QString kImportControl = QStringLiteral("btnPrint");
+
 class Importer
 {
 public:
-    Importer(Database& db, ImportKind kind);
+    Importer(Database& db, ImportKind kind, const Actor& actor);
     const ImportKindInfo& info() const { return m_info; }
 
     // The first required field or choice left empty, in the dialog's order.
@@ -56,6 +63,7 @@ public:
 private:
     Database& m_db;
     const ImportKindInfo& m_info;
+    Actor m_actor;
 };
 
 }

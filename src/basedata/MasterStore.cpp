@@ -1,6 +1,5 @@
 #include "basedata/MasterStore.h"
 
-#include "base/AppState.h"
 #include "base/Clock.h"
 #include "base/Money.h"
 #include "framework/ClassStore.h"
@@ -24,7 +23,7 @@ bool isEmptyValue(const FieldDef* f, const QVariant& v)
 
 }
 
-MasterStore::MasterStore(Database& db, MasterKind kind) : m_db(db), m_info(kindInfo(kind))
+MasterStore::MasterStore(Database& db, MasterKind kind, const Actor& actor) : m_db(db), m_info(kindInfo(kind)), m_actor(actor)
 {
     // Placeholder names made once: an import binds them for every row.
     for (int i = 0; i < m_info.fields.size(); ++i)
@@ -243,7 +242,7 @@ std::unique_ptr<SqlQuery> MasterStore::prepareInsertRows(int count) const
 bool MasterStore::insertRows(SqlQuery& q, const QList<MasterRow>& rows, QString* error) const
 {
     const QDateTime now = Clock::now();
-    const QString oper = appState().CurrentUserName.trimmed();
+    const QString oper = m_actor.recordedName();
     const int fields = int(m_info.fields.size());
     for (int r = 0; r < rows.size(); ++r) {
         int c = 0;
@@ -274,7 +273,7 @@ bool MasterStore::insertWith(SqlQuery& q, const MasterRow& values, QVariant* new
         q.bindStamp(QStringLiteral(":tInput"), now);
     if (!m_info.lastDateColumn.isEmpty())
         q.bindStamp(QStringLiteral(":tLast"), now);
-    q.bindText(QStringLiteral(":sOper"), appState().CurrentUserName.trimmed());
+    q.bindText(QStringLiteral(":sOper"), m_actor.recordedName());
     for (int i = 0; i < m_info.zeroOnInsert.size(); ++i)
         q.bindMoney(QStringLiteral(":z%1").arg(i), Money());
     if (!q.exec()) {
@@ -315,7 +314,7 @@ bool MasterStore::update(const QVariant& key, const MasterRow& values, QString* 
     }
     if (!m_info.lastDateColumn.isEmpty())
         q.bindStamp(QStringLiteral(":tLast"), Clock::now());
-    q.bindText(QStringLiteral(":sOper"), appState().CurrentUserName.trimmed());
+    q.bindText(QStringLiteral(":sOper"), m_actor.recordedName());
     bindKey(q, key);
     if (!q.exec()) {
         if (error)
@@ -402,20 +401,6 @@ RemoveResult MasterStore::remove(const QVariant& key) const
         return failed(err);
     r.outcome = RemoveResult::Removed;
     return r;
-}
-
-bool MasterStore::operatorMayOpen(Database& db, const QString& userCode, const QString& menuName)
-{
-    if (userCode.trimmed() == QLatin1String("admin"))
-        return true;
-    SqlQuery q(db, QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule WHERE UserCode = :sCode AND IfForm = 1"));
-    q.bindText(QStringLiteral(":sCode"), userCode.trimmed());
-    if (!q.exec())
-        return false;   // rights that cannot be read grant nothing
-    while (q.next())
-        if (q.text(QStringLiteral("ModuleEnName")).compare(menuName, Qt::CaseInsensitive) == 0)
-            return q.intValue(QStringLiteral("CanPop")) != 0;
-    return true;
 }
 
 namespace ValueListStore {

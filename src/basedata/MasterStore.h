@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Actor.h"
 #include "basedata/MasterKinds.h"
 #include "db/Database.h"
 #include "framework/SqlCondition.h"
@@ -44,12 +45,13 @@ struct RemoveResult
 };
 
 // List, search, check, save and delete of one master-data kind, on the open account set.
-// A save writes only the columns the kind's dialog owns (and its stamps); balances kept by
-// the bills (BankMoney, YsMoney, YfMoney) and SpCount are never written by an edit.
+// A save writes only the columns the kind's dialog owns (and its stamps, OperMan being the
+// actor's name); balances kept by the bills (BankMoney, YsMoney, YfMoney) and SpCount are
+// never written by an edit.
 class MasterStore
 {
 public:
-    MasterStore(Database& db, MasterKind kind);
+    MasterStore(Database& db, MasterKind kind, const Actor& actor);
     const MasterKindInfo& info() const { return m_info; }
     Database& db() { return m_db; }
 
@@ -95,16 +97,13 @@ public:
     static bool haveValue(Database& db, const QString& table, const QString& column, const QVariant& value,
                           bool* found, QString* error);
 
-    // Whether the operator may open the list behind a main-menu item: "admin" always; an
-    // operator with a menu rights row of CanPop 0 not; no row at all keeps the default (yes).
-    static bool operatorMayOpen(Database& db, const QString& userCode, const QString& menuName);
-
 private:
     void bindKey(SqlQuery& q, const QVariant& key) const;
     void bindValue(SqlQuery& q, const QString& placeholder, const FieldDef& f, const QVariant& v) const;
 
     Database& m_db;
     const MasterKindInfo& m_info;
+    Actor m_actor;
     QStringList m_fieldParams;   // ":f0", ":f1", ... by field
     QStringList insertColumns() const;
     const QString& rowParam(int column, int row) const;

@@ -7,7 +7,6 @@
 // right to the list's "导入" button, as on the page; the rows carry his name.
 #include "cli/Cli.h"
 
-#include "base/AppState.h"
 #include "basedata/Importer.h"
 #include "db/DataModule.h"
 
@@ -82,10 +81,9 @@ int importCommand(Context& ctx)
     if (!openAccountSet(ctx, dm))
         return ctx.failureStatus;
     Actor actor;
-    if (!actAs(ctx, DataModule::db(), who, kindInfo(info.master).moduleKey, QStringLiteral("btnPrint"), &actor))
+    if (!actAs(ctx, DataModule::db(), who, kindInfo(info.master).moduleKey, kImportControl, &actor))
         return ExitFailed;
-    appState().CurrentUserName = actor.recordedName();
-    const ImportResult r = Importer(DataModule::db(), kind).run(*sheet, options);
+    const ImportResult r = Importer(DataModule::db(), kind, actor).run(*sheet, options);
     if (!r.ok()) {
         ctx.err << r.message << "\n";
         return 1;

@@ -2,7 +2,6 @@
 #include "core/CliFixture.h"
 #include "core/TestDb.h"
 
-#include "base/AppState.h"
 #include "base/Clock.h"
 #include "base/Money.h"
 #include "basedata/ImportTemplates.h"
@@ -329,7 +328,6 @@ protected:
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        appState().CurrentUserName = QStringLiteral("张三");
         Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 30)));
         QString err;
         for (const char* t : {"ZlSpClass", "ZlCustomClass", "ZlEmployeeClass"}) {
@@ -350,6 +348,9 @@ protected:
         o.choices = {{"ClassID", QStringLiteral("%1)一类").arg(m_class["ZlSpClass"])}, {"SpState", "启用"}};
         return o;
     }
+    // The administrator, recorded under his name 张三: he holds the import right.
+    const Actor clerk = auditor(QStringLiteral("张三"));
+
     int count(const char* table) { return scalar(db(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(); }
 
     QTemporaryDir m_dir;
@@ -370,7 +371,7 @@ TEST_P(ImportTest, TemplatesImportWithTheSaveRulesOfTheDialogs)
     EXPECT_EQ(o.mapping.size(), importKindInfo(ImportKind::Goods).fields.size());
     o.mapping.remove("SpOutPrice");
     int progressCalls = 0;
-    ImportResult r = Importer(db(), ImportKind::Goods).run(goods, o, [&](int, int) { ++progressCalls; });
+    ImportResult r = Importer(db(), ImportKind::Goods, clerk).run(goods, o, [&](int, int) { ++progressCalls; });
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(r.rows, 2);
     EXPECT_EQ(r.message, "导入商品资料成功。");
@@ -388,7 +389,7 @@ TEST_P(ImportTest, TemplatesImportWithTheSaveRulesOfTheDialogs)
     partners.rows[1][partners.columnOf("参考折扣")] = QVariant();
     ImportOptions po{Importer::defaultMapping(importKindInfo(ImportKind::Partner), partners),
                      {{"ClassID", QString::number(m_class["ZlCustomClass"])}, {"CusState", "停用"}}};
-    r = Importer(db(), ImportKind::Partner).run(partners, po);
+    r = Importer(db(), ImportKind::Partner, clerk).run(partners, po);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT CusPrice FROM ZlCustom WHERE CusCode = 'KH001'")), Money::fromUnits(9500));
     EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT CusPrice FROM ZlCustom WHERE CusCode = 'GYS001'")), Money::fromInt(1));
@@ -400,9 +401,9 @@ TEST_P(ImportTest, TemplatesImportWithTheSaveRulesOfTheDialogs)
     staff.rows[1][staff.columnOf("入职日期")] = QVariant();
     ImportOptions eo{Importer::defaultMapping(importKindInfo(ImportKind::Employee), staff),
                      {{"ClassID", QString::number(m_class["ZlEmployeeClass"])}, {"EmpSex", "女性"}, {"EmpState", "在职"}}};
-    r = Importer(db(), ImportKind::Employee).run(staff, eo);
+    r = Importer(db(), ImportKind::Employee, clerk).run(staff, eo);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    MasterStore employees(db(), MasterKind::Employee);
+    MasterStore employees(db(), MasterKind::Employee, clerk);
     EXPECT_EQ(employees.load("0001", &err)->value("EmpInDate").toDate(), QDate(2024, 3, 1));
     const QVariant joined = scalar(db(), "SELECT EmpInDate FROM ZlEmployee WHERE EmpCode = '0002'");
     EXPECT_EQ(joined.toDate(), QDate(2026, 3, 5));
@@ -415,7 +416,7 @@ TEST_P(ImportTest, TemplatesImportWithTheSaveRulesOfTheDialogs)
 TEST_P(ImportTest, BadInputIsRefusedWholeAndNamesTheRow)
 {
     QString err;
-    MasterStore goods(db(), MasterKind::Goods);
+    MasterStore goods(db(), MasterKind::Goods, clerk);
     ASSERT_TRUE(goods.insert({{"SpCode", "OLD"}, {"SpName", "旧"}, {"SpKg", "x"}, {"ClassID", 1}, {"SpState", "启用"}}, nullptr, &err));
     const QStringList titles{"商品编码", "商品名称", "预设进价"};
     const QList<QVariantList> good{{"A1", "一", 1.5}, {"A2", "二", "2.5"}, {"A3", "三", QVariant()}, {"A4", "四", 4}};
@@ -459,7 +460,7 @@ TEST_P(ImportTest, BadInputIsRefusedWholeAndNamesTheRow)
         ImportOptions o = goodsOptions(sheet);
         if (c.change)
             c.change(o);
-        const ImportResult r = Importer(db(), ImportKind::Goods).run(sheet, o);
+        const ImportResult r = Importer(db(), ImportKind::Goods, clerk).run(sheet, o);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.message.toStdString(), c.message.toStdString());
         EXPECT_EQ(r.rows, 0);
@@ -469,12 +470,34 @@ TEST_P(ImportTest, BadInputIsRefusedWholeAndNamesTheRow)
     // The same file imports once its faults are gone; a busy connection refuses first.
     const ImportSheet sheet = readFirstSheet(writeXlsx(m_dir, QStringLiteral("good.xlsx"), titles, good));
     ASSERT_TRUE(db().begin());
-    EXPECT_EQ(Importer(db(), ImportKind::Goods).run(sheet, goodsOptions(sheet)).message, kImportBusyText);
+    EXPECT_EQ(Importer(db(), ImportKind::Goods, clerk).run(sheet, goodsOptions(sheet)).message, kImportBusyText);
     db().rollback();
-    const ImportResult r = Importer(db(), ImportKind::Goods).run(sheet, goodsOptions(sheet));
+    const ImportResult r = Importer(db(), ImportKind::Goods, clerk).run(sheet, goodsOptions(sheet));
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(count("ZlSpInfo"), 5);
     EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT SpPrice FROM ZlSpInfo WHERE SpCode = 'A2'")), Money::fromUnits(25000));
+}
+
+// The import is the goods page's 导入 button: an operator who may open the page but not use
+// that button imports nothing, whoever calls the importer (the dialog, the command line).
+TEST_P(ImportTest, AnOperatorWithoutTheImportRightImportsNothing)
+{
+    ASSERT_TRUE(run(db(), "INSERT INTO ZlUserInfo (UserCode, UserName, UseState) VALUES ('u1', '李四', 1)"));
+    ASSERT_TRUE(run(db(), "INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                          "SELECT 'u1', MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, IfForm FROM ZlFunModule"));
+    const Actor u1 = Actor::of(QStringLiteral("u1"), QStringLiteral("李四"));
+    const ImportSheet sheet = ImportWorkbook::fromGrid("数据", {{"商品编码", "商品名称"}, {"R1", "扳手"}});
+    ImportResult r = Importer(db(), ImportKind::Goods, u1).run(sheet, goodsOptions(sheet));
+    EXPECT_EQ(r.outcome, ImportResult::Refused);
+    EXPECT_EQ(r.message, QStringLiteral("操作员“u1”没有“商品基础资料管理”中“导入”的使用权限。"));
+    EXPECT_EQ(count("ZlSpInfo"), 0);
+
+    ASSERT_TRUE(run(db(), "UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'u1' AND ModuleEnName = :p0 AND UpKey = "
+                          "(SELECT MainKey FROM ZlFunModule WHERE ModuleEnName = 'mmSpInfo')",
+                    {kImportControl}));
+    r = Importer(db(), ImportKind::Goods, u1).run(sheet, goodsOptions(sheet));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(scalar(db(), "SELECT OperMan FROM ZlSpInfo WHERE SpCode = 'R1'").toString(), "李四");
 }
 
 // Rows go in batches: two full ones and a rest arrive whole and in order.
@@ -484,7 +507,7 @@ TEST_P(ImportTest, ManyRowsArriveWhole)
     for (int i = 1; i <= 250; ++i)
         grid.append({QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("批量%1").arg(i), i / 4.0});
     const ImportSheet sheet = ImportWorkbook::fromGrid("批量", grid);
-    const ImportResult r = Importer(db(), ImportKind::Goods).run(sheet, goodsOptions(sheet));
+    const ImportResult r = Importer(db(), ImportKind::Goods, clerk).run(sheet, goodsOptions(sheet));
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(count("ZlSpInfo"), 250);
     EXPECT_EQ(scalar(db(), "SELECT SpName FROM ZlSpInfo WHERE SpCode = 'B101'").toString(), "批量101");
@@ -502,7 +525,7 @@ TEST_P(ImportTest, LegacyAndOpenDocumentFilesImport)
         const auto book = ImportWorkbook::read(kFixtures + name, &err);
         ASSERT_TRUE(book) << err.toStdString();
         const ImportSheet& sheet = *book->sheet("商品");
-        const ImportResult r = Importer(db(), ImportKind::Goods).run(sheet, goodsOptions(sheet));
+        const ImportResult r = Importer(db(), ImportKind::Goods, clerk).run(sheet, goodsOptions(sheet));
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_EQ(scalar(db(), "SELECT SpName FROM ZlSpInfo WHERE SpCode = 'X001'").toString(), QStringLiteral("全角　螺丝"));
         EXPECT_EQ(scalar(db(), "SELECT SpNote FROM ZlSpInfo WHERE SpCode = 'X001'").toString(), QStringLiteral("备注带空格"));

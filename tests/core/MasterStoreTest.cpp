@@ -1,6 +1,5 @@
 #include "core/TestDb.h"
 
-#include "base/AppState.h"
 #include "base/Clock.h"
 #include "basedata/MasterStore.h"
 #include "framework/ClassStore.h"
@@ -78,7 +77,6 @@ protected:
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        appState().CurrentUserName = QStringLiteral("张三");
         Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
     }
     void TearDown() override
@@ -86,6 +84,9 @@ protected:
         Clock::setFixed({});
         EngineTest::TearDown();
     }
+
+    // The operator the rows record.
+    const Actor clerk = Actor::of(QStringLiteral("zs"), QStringLiteral("张三"));
 
     QStringList listCodes(SqlListModel& m, const QString& field)
     {
@@ -99,7 +100,7 @@ protected:
 
     QStringList search(MasterKind kind, const QString& column, const QString& key, bool exact)
     {
-        MasterStore store(db(), kind);
+        MasterStore store(db(), kind, clerk);
         TFieldObj field;
         for (const auto& f : store.info().searchFields)
             if (f.FEnName == column)
@@ -117,7 +118,7 @@ protected:
 
     void addGoods(const QString& code, const QString& name)
     {
-        MasterStore store(db(), MasterKind::Goods);
+        MasterStore store(db(), MasterKind::Goods, clerk);
         QString err;
         ASSERT_TRUE(store.insert(goodsRow(code, name), nullptr, &err)) << err.toStdString();
     }
@@ -153,7 +154,7 @@ TEST_P(MasterStoreTest, FieldSearchTakesTheTypedTextLiterally)
 
 TEST_P(MasterStoreTest, DateSearchFindsTheDayOfJoining)
 {
-    MasterStore store(db(), MasterKind::Employee);
+    MasterStore store(db(), MasterKind::Employee, clerk);
     QString err;
     for (const auto& [code, day] : QList<QPair<QString, QDate>>{{"E1", {2011, 1, 1}}, {"E2", {2011, 1, 2}}}) {
         MasterRow r{{"EmpCode", code}, {"EmpName", code}, {"EmpSex", "男性"}, {"ClassID", 1}, {"EmpState", "在职"}, {"EmpInDate", day}};
@@ -170,10 +171,10 @@ TEST_P(MasterStoreTest, DateSearchFindsTheDayOfJoining)
 TEST_P(MasterStoreTest, CheckInputRunsTheKindsStepsInOrder)
 {
     addGoods("A1", "螺丝");
-    MasterStore partners(db(), MasterKind::Partner);
+    MasterStore partners(db(), MasterKind::Partner, clerk);
     QString err;
     ASSERT_TRUE(partners.insert({{"CusCode", "C'1"}, {"CusName", "华东"}, {"CusState", "启用"}, {"ClassID", 2}}, nullptr, &err));
-    MasterStore banks(db(), MasterKind::Bank);
+    MasterStore banks(db(), MasterKind::Bank, clerk);
     ASSERT_TRUE(banks.insert({{"BankName", "现金"}, {"BankCode", ""}}, nullptr, &err));
     ASSERT_TRUE(banks.insert({{"BankName", "工行"}, {"BankCode", "6222"}}, nullptr, &err));
 
@@ -206,7 +207,7 @@ TEST_P(MasterStoreTest, CheckInputRunsTheKindsStepsInOrder)
         {MasterKind::FeeItem, InputMode::Add, {{"FeeName", " "}}, CheckOutcome::Refused, "类别名称不能为空。"},
     };
     for (const Case& c : cases) {
-        MasterStore store(db(), c.kind);
+        MasterStore store(db(), c.kind, clerk);
         MasterRow row = c.row;
         const CheckOutcome out = store.checkInput(c.mode, row, no);
         EXPECT_EQ(out.status, c.status) << store.info().formName.toStdString() << " " << c.text.toStdString();
@@ -214,7 +215,7 @@ TEST_P(MasterStoreTest, CheckInputRunsTheKindsStepsInOrder)
     }
 
     // Defaults: empty prices and limits become 0, an empty discount 1; the question on Yes passes.
-    MasterStore goods(db(), MasterKind::Goods);
+    MasterStore goods(db(), MasterKind::Goods, clerk);
     MasterRow g = goodsRow("B1");
     g["SpState"] = "停用";
     QStringList asked;
@@ -231,7 +232,7 @@ TEST_P(MasterStoreTest, CheckInputRunsTheKindsStepsInOrder)
 TEST_P(MasterStoreTest, SaveWritesOnlyTheDialogsColumns)
 {
     QString err;
-    MasterStore partners(db(), MasterKind::Partner);
+    MasterStore partners(db(), MasterKind::Partner, clerk);
     MasterRow p{{"CusCode", "C1"}, {"CusName", "华东'商行"}, {"CusState", "启用"}, {"ClassID", 2}, {"CusPrice", "0.9"}};
     ASSERT_TRUE(partners.insert(p, nullptr, &err)) << err.toStdString();
     run(db(), "UPDATE ZlCustom SET YsMoney = 150.25, YfMoney = 7 WHERE CusCode = 'C1'");
@@ -247,7 +248,7 @@ TEST_P(MasterStoreTest, SaveWritesOnlyTheDialogsColumns)
     EXPECT_EQ(SqlDialect::toStamp(row->value("LastModDate")).date(), QDate(2026, 3, 6));
     EXPECT_EQ(row->value("OperMan").toString().trimmed(), "张三");
 
-    MasterStore banks(db(), MasterKind::Bank);
+    MasterStore banks(db(), MasterKind::Bank, clerk);
     QVariant id;
     ASSERT_TRUE(banks.insert({{"BankName", "工行"}, {"BankCode", "6222"}, {"BankInitMoney", "100.005"}}, &id, &err));
     run(db(), "UPDATE ZlBank SET BankMoney = 40 WHERE iID = :p0", {id});
@@ -255,7 +256,7 @@ TEST_P(MasterStoreTest, SaveWritesOnlyTheDialogsColumns)
     EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT BankMoney + BankInitMoney FROM ZlBank WHERE iID = :p0", {id})),
               Money::fromInt(240));
 
-    MasterStore goods(db(), MasterKind::Goods);
+    MasterStore goods(db(), MasterKind::Goods, clerk);
     ASSERT_TRUE(goods.insert(goodsRow("G1"), nullptr, &err));
     run(db(), "UPDATE ZlSpInfo SET SpCount = 3 WHERE SpCode = 'G1'");
     auto g = goodsRow("G1", "新名");
@@ -275,8 +276,8 @@ TEST_P(MasterStoreTest, DeleteIsRefusedWhileTheRowIsInUse)
 {
     QString err;
     QVariant ck, bank;
-    ASSERT_TRUE(MasterStore(db(), MasterKind::Warehouse).insert({{"CKName", "主仓"}, {"CKMan", "a"}, {"CKLinkMan", "b"}}, &ck, &err));
-    ASSERT_TRUE(MasterStore(db(), MasterKind::Bank).insert({{"BankName", "工行"}}, &bank, &err));
+    ASSERT_TRUE(MasterStore(db(), MasterKind::Warehouse, clerk).insert({{"CKName", "主仓"}, {"CKMan", "a"}, {"CKLinkMan", "b"}}, &ck, &err));
+    ASSERT_TRUE(MasterStore(db(), MasterKind::Bank, clerk).insert({{"BankName", "工行"}}, &bank, &err));
     const MasterRow goods{{"SpCode", "G'1"}};
     const MasterRow partner{{"CusCode", "C1"}};
     const MasterRow employee{{"EmpCode", "E1"}, {"EmpName", "王五"}};
@@ -301,7 +302,7 @@ TEST_P(MasterStoreTest, DeleteIsRefusedWhileTheRowIsInUse)
         // Each case starts from no references at all.
         for (const char* t : {"KCPD_2", "CKDB_2", "StockInfo", "ZlInitMoney", "SXSK", "SPRK", "SXTH", "CKDB", "ZCDJ"})
             run(db(), QStringLiteral("DELETE FROM %1").arg(t));
-        MasterStore store(db(), c.kind);
+        MasterStore store(db(), c.kind, clerk);
         QString refusal;
         ASSERT_TRUE(store.inUse(c.row, &refusal, &err)) << err.toStdString();
         EXPECT_TRUE(refusal.isEmpty());
@@ -318,7 +319,7 @@ TEST_P(MasterStoreTest, DeleteIsRefusedWhileTheRowIsInUse)
 TEST_P(MasterStoreTest, RemoveReportsRemovedInUseMissingOrFailed)
 {
     QString err;
-    MasterStore employees(db(), MasterKind::Employee);
+    MasterStore employees(db(), MasterKind::Employee, clerk);
     ASSERT_TRUE(employees.insert({{"EmpCode", "E1"}, {"EmpName", "王五"}, {"EmpSex", "男性"}, {"ClassID", 1},
                                   {"EmpState", "在职"}, {"EmpInDate", QDate(2026, 1, 2)}}, nullptr, &err)) << err.toStdString();
     addGoods("G1", "螺丝");
@@ -336,7 +337,7 @@ TEST_P(MasterStoreTest, RemoveReportsRemovedInUseMissingOrFailed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MasterStore store(db(), c.kind);
+        MasterStore store(db(), c.kind, clerk);
         if (c.inTransaction) {
             ASSERT_TRUE(db().begin());
         }
@@ -392,7 +393,7 @@ TEST_P(MasterStoreTest, ClassTreeKeepsOrphansAndRefusesUsedClasses)
 // Title clicks re-query in order; sums come from one query over the filter.
 TEST_P(MasterStoreTest, ListSortsAndSumsOverTheFilter)
 {
-    MasterStore store(db(), MasterKind::Bank);
+    MasterStore store(db(), MasterKind::Bank, clerk);
     QString err;
     for (const auto& [name, money] : QList<QPair<QString, QString>>{{"B", "10.5"}, {"A", "0.25"}, {"C", "-3"}})
         ASSERT_TRUE(store.insert({{"BankName", name}, {"BankInitMoney", money}}, nullptr, &err));
@@ -428,15 +429,6 @@ TEST_P(MasterStoreTest, ValueListsAddRenameAndDeleteByValue)
     ASSERT_TRUE(ValueListStore::remove(db(), ValueListKind::Colour, QStringLiteral("蓝"), &err));
     ASSERT_TRUE(ValueListStore::values(db(), ValueListKind::Colour, &values, &err));
     EXPECT_EQ(values, QStringList{"深红"});
-}
-
-TEST_P(MasterStoreTest, OperatorRightsDecideWhetherAListMayOpen)
-{
-    EXPECT_TRUE(MasterStore::operatorMayOpen(db(), "admin", "mmSpInfo"));
-    run(db(), "INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
-              "VALUES ('u1', 90001, 0, 'mmSpInfo', 'x', 1, 0)");
-    EXPECT_FALSE(MasterStore::operatorMayOpen(db(), "u1", "MMSPINFO"));
-    EXPECT_TRUE(MasterStore::operatorMayOpen(db(), "u1", "mmCustom"));
 }
 
 NV_ON_BOTH_ENGINES(MasterStoreTest);

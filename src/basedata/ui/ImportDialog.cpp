@@ -56,7 +56,7 @@ void ImportDialog::setRunHook(std::function<void(ImportDialog*)> hook) { runHook
 void ImportDialog::setFileOpener(std::function<bool(const QString&)> opener) { fileOpener() = std::move(opener); }
 
 ImportDialog::ImportDialog(Database& db, ImportKind kind, QWidget* parent)
-    : FrmBase(parent), m_db(db), m_importer(db, kind)
+    : FrmBase(parent), m_db(db), m_importer(db, kind, currentActor())
 {
     setObjectName(info().formName);
     setWindowTitle(info().caption);

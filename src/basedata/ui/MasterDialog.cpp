@@ -1,6 +1,6 @@
 #include "basedata/ui/MasterDialog.h"
 
-#include "base/AppState.h"
+#include "admin/Rights.h"
 #include "base/Clock.h"
 #include "base/Money.h"
 #include "base/Prompt.h"
@@ -51,7 +51,7 @@ QToolButton* smallButton(const QString& name, const QString& text, QWidget* pare
 }
 
 MasterDialog::MasterDialog(Database& db, MasterKind kind, QWidget* parent)
-    : RecordInputDialog(parent), m_store(db, kind)
+    : RecordInputDialog(parent), m_store(db, kind, currentActor())
 {
     setObjectName(info().dialogName);
     build();
@@ -105,7 +105,7 @@ void MasterDialog::build()
             connect(c, &PickList::aboutToShowPopup, this, [this, f] { reloadValueList(f); });
             auto* plus = smallButton(QStringLiteral("btn") + f.control.mid(3), QStringLiteral("+"), this);
             plus->setToolTip(valueListInfo(f.list).caption);
-            plus->setEnabled(MasterStore::operatorMayOpen(m_store.db(), appState().CurrentUserCode, valueListInfo(f.list).menuName));
+            plus->setEnabled(Rights::refusal(m_store.db(), currentActor(), valueListInfo(f.list).menuName).isEmpty());
             connect(plus, &QToolButton::clicked, this, [this, f] { openValueList(f); });
             cell = new QWidget(this);
             auto* h = new QHBoxLayout(cell);

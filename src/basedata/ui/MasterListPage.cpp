@@ -21,7 +21,7 @@ namespace nv {
 void MasterListPage::setDialogHook(std::function<void(MasterDialog*)> hook) { modalHook<MasterDialog>() = std::move(hook); }
 
 MasterListPage::MasterListPage(Database& db, MasterKind kind, QWidget* parent)
-    : RecordListPage(kindInfo(kind).hasClassTree ? Layout::WithLeft : Layout::NotLeft, parent), m_store(db, kind)
+    : RecordListPage(kindInfo(kind).hasClassTree ? Layout::WithLeft : Layout::NotLeft, parent), m_store(db, kind, currentActor())
 {
     setObjectName(info().formName);
     setWindowTitle(info().pageCaption);

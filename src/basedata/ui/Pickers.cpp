@@ -1,6 +1,6 @@
 #include "basedata/ui/Pickers.h"
 
-#include "base/AppState.h"
+#include "admin/Rights.h"
 #include "base/Prompt.h"
 #include "framework/ui/DataGrid.h"
 #include "basedata/MasterStore.h"
@@ -67,7 +67,7 @@ PickerDialog::PickerDialog(Database& db, PickerKind kind, QWidget* parent)
     }
     // The add button opens the master list's entry: only with the right to that list.
     const MasterKindInfo& master = kindInfo(m_info.master);
-    m_add->setEnabled(MasterStore::operatorMayOpen(db, appState().CurrentUserCode, master.menuName));
+    m_add->setEnabled(Rights::refusal(db, currentActor(), master.menuName).isEmpty());
 
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("tvClass"));
