@@ -101,8 +101,8 @@ QString plainCaption(const QString& caption)
     for (qsizetype i = 0; i < caption.size(); ++i) {
         const QChar c = caption.at(i);
         // "(&X)": the whole bracket goes.
-        if (c == QLatin1Char('(') && i + 3 < caption.size() && caption.at(i + 1) == QLatin1Char('&') &&
-            caption.at(i + 2) != QLatin1Char('&') && caption.at(i + 3) == QLatin1Char(')')) {
+        if (c == QLatin1Char('(') && i + 3 < caption.size() && caption.at(i + 1) == QLatin1Char('&')
+            && caption.at(i + 2) != QLatin1Char('&') && caption.at(i + 3) == QLatin1Char(')')) {
             i += 3;
             continue;
         }
@@ -133,38 +133,28 @@ const ModuleRow* moduleRow(const QString& name)
 const QList<GovernedButton>& governedButtons(PageKind kind)
 {
     static const QList<GovernedButton> none;
-    static const QList<GovernedButton> billList = {{"btnAdd", "新建"},   {"btnMod", "修改"},   {"btnDel", "删除"},
-                                                   {"btnView", "查看"},  {"btnExcel", "导出"}, {"btnPrint", "打印"},
-                                                   {"btnSh", "审核"},    {"btnNoSh", "去审"}};
+    static const QList<GovernedButton> billList = {{"btnAdd", "新建"},  {"btnMod", "修改"},   {"btnDel", "删除"},
+                                                   {"btnView", "查看"}, {"btnExcel", "导出"}, {"btnPrint", "打印"},
+                                                   {"btnSh", "审核"},   {"btnNoSh", "去审"}};
     static const QList<GovernedButton> baseList = {
         {"btnAdd", "新增"}, {"btnMod", "修改"}, {"btnDel", "删除"}, {"btnView", "查看"}, {"btnExcel", "导出"}};
-    static const QList<GovernedButton> baseListWithImport = {{"btnAdd", "新增"},  {"btnMod", "修改"},
-                                                             {"btnDel", "删除"},  {"btnView", "查看"},
-                                                             {"btnExcel", "导出"}, {"btnPrint", "导入"}};
+    static const QList<GovernedButton> baseListWithImport = {{"btnAdd", "新增"},  {"btnMod", "修改"},   {"btnDel", "删除"},
+                                                             {"btnView", "查看"}, {"btnExcel", "导出"}, {"btnPrint", "导入"}};
     static const QList<GovernedButton> classPage = {
         {"btnAdd", "新建同级"}, {"btnAddSub", "新建下级"}, {"btnMod", "修改"}, {"btnDel", "删除"}};
     static const QList<GovernedButton> queryPage = {{"btnExcel", "导出"}, {"btnPrint", "打印"}};
-    static const QList<GovernedButton> operatorPage = {{"btnAdd", "新建"},      {"btnMod", "修改"},
-                                                       {"btnDel", "删除"},      {"btnSave", "保存权限"},
-                                                       {"btnSelectAll", "全选"}, {"btnClean", "全清"}};
+    static const QList<GovernedButton> operatorPage = {{"btnAdd", "新建"},      {"btnMod", "修改"},       {"btnDel", "删除"},
+                                                       {"btnSave", "保存权限"}, {"btnSelectAll", "全选"}, {"btnClean", "全清"}};
     static const QList<GovernedButton> systemParameters = {{"edtLockDate", "结账日期"}};
     switch (kind) {
-    case PageKind::None:
-        return none;
-    case PageKind::BillList:
-        return billList;
-    case PageKind::BaseList:
-        return baseList;
-    case PageKind::BaseListWithImport:
-        return baseListWithImport;
-    case PageKind::ClassPage:
-        return classPage;
-    case PageKind::QueryPage:
-        return queryPage;
-    case PageKind::OperatorPage:
-        return operatorPage;
-    case PageKind::SystemParameters:
-        return systemParameters;
+    case PageKind::None: return none;
+    case PageKind::BillList: return billList;
+    case PageKind::BaseList: return baseList;
+    case PageKind::BaseListWithImport: return baseListWithImport;
+    case PageKind::ClassPage: return classPage;
+    case PageKind::QueryPage: return queryPage;
+    case PageKind::OperatorPage: return operatorPage;
+    case PageKind::SystemParameters: return systemParameters;
     }
     return none;
 }

@@ -24,12 +24,12 @@ enum class PageKind { None, BillList, BaseList, BaseListWithImport, ClassPage, Q
 struct ModuleRow
 {
     const char* name;
-    const char* caption;         // as the menu shows it, with its mnemonic: "退出系统(&X)"
-    const char* parent;          // "" for a top-level menu
+    const char* caption;   // as the menu shows it, with its mnemonic: "退出系统(&X)"
+    const char* parent;    // "" for a top-level menu
     PageKind page = PageKind::None;
     bool separatorAfter = false;
-    const char* shortcut = "";   // QKeySequence text, "" for none
-    const char* startLink = "";  // the token of the start page's links that runs the item, "" for none
+    const char* shortcut = "";    // QKeySequence text, "" for none
+    const char* startLink = "";   // the token of the start page's links that runs the item, "" for none
 
     bool isMenu() const { return !*parent; }
 };

@@ -35,7 +35,15 @@ protected:
 
 TEST_P(EditionSwitchTest, OnlyAnOperatorWithTheMenuItemsRightSwitches)
 {
-    struct Case { const char* name; int from; int to; const char* item; const char* refusal; const char* done; };
+    struct Case
+    {
+        const char* name;
+        int from;
+        int to;
+        const char* item;
+        const char* refusal;
+        const char* done;
+    };
     const Case cases[] = {
         {"upgrade", kEditionSingle, kEditionNetwork, "N3", "操作员“u1”没有“升级到网络版”的使用权限。",
          "已成功升级到网络版，请重新启动软件。"},

@@ -492,8 +492,9 @@ TEST_P(ImportTest, AnOperatorWithoutTheImportRightImportsNothing)
     EXPECT_EQ(r.message, QStringLiteral("操作员“u1”没有“商品基础资料管理”中“导入”的使用权限。"));
     EXPECT_EQ(count("ZlSpInfo"), 0);
 
-    ASSERT_TRUE(run(db(), "UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'u1' AND ModuleEnName = :p0 AND UpKey = "
-                          "(SELECT MainKey FROM ZlFunModule WHERE ModuleEnName = 'mmSpInfo')",
+    ASSERT_TRUE(run(db(),
+                    "UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'u1' AND ModuleEnName = :p0 AND UpKey = "
+                    "(SELECT MainKey FROM ZlFunModule WHERE ModuleEnName = 'mmSpInfo')",
                     {kImportControl}));
     r = Importer(db(), ImportKind::Goods, u1).run(sheet, goodsOptions(sheet));
     ASSERT_TRUE(r.ok()) << r.message.toStdString();

@@ -276,7 +276,8 @@ TEST_P(MasterStoreTest, DeleteIsRefusedWhileTheRowIsInUse)
 {
     QString err;
     QVariant ck, bank;
-    ASSERT_TRUE(MasterStore(db(), MasterKind::Warehouse, clerk).insert({{"CKName", "主仓"}, {"CKMan", "a"}, {"CKLinkMan", "b"}}, &ck, &err));
+    ASSERT_TRUE(MasterStore(db(), MasterKind::Warehouse, clerk)
+                    .insert({{"CKName", "主仓"}, {"CKMan", "a"}, {"CKLinkMan", "b"}}, &ck, &err));
     ASSERT_TRUE(MasterStore(db(), MasterKind::Bank, clerk).insert({{"BankName", "工行"}}, &bank, &err));
     const MasterRow goods{{"SpCode", "G'1"}};
     const MasterRow partner{{"CusCode", "C1"}};

@@ -8,7 +8,12 @@ using namespace nv;
 
 TEST(ModuleTable, PlainCaptionDropsTheMnemonic)
 {
-    struct Case { const char* name; const char* caption; const char* plain; };
+    struct Case
+    {
+        const char* name;
+        const char* caption;
+        const char* plain;
+    };
     const Case cases[] = {
         {"trailing mnemonic", "退出系统(&X)", "退出系统"},
         {"mnemonic before an ellipsis", "关于(&A)...", "关于..."},

@@ -190,7 +190,8 @@ private slots:
     {
         QString err;
         DataModule dm;   // the switch checks the operator's right in the open account set
-        dm.adopt(Database::openSqlite(m_home->path() + QStringLiteral("data/") + kDefaultAccountSet + QStringLiteral(".db"), &err));
+        dm.adopt(
+            Database::openSqlite(m_home->path() + QStringLiteral("data/") + kDefaultAccountSet + QStringLiteral(".db"), &err));
         QVERIFY2(dm.connection(), qPrintable(err));
         appState().CurrentUserCode = QStringLiteral("admin");
         m_prompt->yesNoAnswers = {true};

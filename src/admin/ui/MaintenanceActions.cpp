@@ -216,9 +216,11 @@ void upgradeToNetwork()
         ShowNotice(done);
         return;
     }
-    ShowInfo(done.text + QStringLiteral("\r\n"
-                            "网络版的账套保存在 PostgreSQL 数据库服务器上。重新启动后连接不到服务器时会打开“服务器配置程序”："
-                            "填写服务器地址、端口、数据库用户和密码后保存；服务器上还没有本程序的数据库时，保存时会询问并为您建立。"));
+    ShowInfo(done.text
+             + QStringLiteral(
+                 "\r\n"
+                 "网络版的账套保存在 PostgreSQL 数据库服务器上。重新启动后连接不到服务器时会打开“服务器配置程序”："
+                 "填写服务器地址、端口、数据库用户和密码后保存；服务器上还没有本程序的数据库时，保存时会询问并为您建立。"));
 }
 
 void convertToSingle()
