@@ -60,6 +60,7 @@ const QList<ModuleRow>& moduleTable()
         {"mmYfCount", "应付供应商账款对账单(&U)", "mnuFinance", P::QueryPage, sep},
         {"mmBankDetail", "银行帐户收支明细(&D)", "mnuFinance", P::QueryPage},
         {"mmBankView", "银行帐户余额查询(&B)", "mnuFinance", P::QueryPage},
+        {"mmWLDZMX", "往来对账明细(&W)", "mnuFinance", P::QueryPage},
 
         {"mnuReport", "【报表中心】(&R)", "", P::None},
         {"mmDaySaleReport", "每日销售报表(&D)", "mnuReport", P::QueryPage, no, "", "$daysale$"},

@@ -14,8 +14,9 @@ namespace {
 // partner-code index of the bill headers lack it). 3: rights fail closed, so every operator
 // made by the program has a row for every module of the catalogue. 4: the lock date of closed
 // periods (ZlCompany.LockDate) and its right; modules the catalogue gained since come forbidden.
-// 5: the report "客户商品历史价格" and its rights, added the same way.
-constexpr int kSchemaVersion = 5;
+// 5: the report "客户商品历史价格" and its rights, added the same way. 6: the view "往来对账明细"
+// and its rights, likewise.
+constexpr int kSchemaVersion = 6;
 const QString kVersionTag = QStringLiteral("norvale-schema:");
 
 // The built-in operator of every new account set.
@@ -132,7 +133,7 @@ bool addMissingModules(Database& db, QString* error)
 // older backup into the current schema.
 bool upgradeData(Database& db, int fromVersion, QString* error)
 {
-    return (fromVersion >= 3 || grantMissingRights(db, error)) && (fromVersion >= 5 || addMissingModules(db, error));
+    return (fromVersion >= 3 || grantMissingRights(db, error)) && (fromVersion >= 6 || addMissingModules(db, error));
 }
 
 int versionOf(const QString& note)

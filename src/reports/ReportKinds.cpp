@@ -361,10 +361,28 @@ ReportKindInfo priceHistory()
     return r;
 }
 
+// Everything that moved a partner's receivable or payable, in date order, with the balance
+// brought forward at the start date, the balance after each entry and the closing balance:
+// the open-items statements show only what is still unsettled.
+ReportKindInfo partnerLedger()
+{
+    ReportKindInfo r = base(ReportKind::PartnerLedger, "mmWLDZMX", "TfrmWLDZMX", "往来对账明细", ReportFamily::PartnerLedger,
+                            TBillType::btPartnerLedger, "生成往来对账明细时发生错误：");
+    r.viewButton = true;
+    r.view = ViewTarget::BillByNumber;
+    r.noRowsToView = S("当前没有往来对账明细。");
+    r.columns = {alias("单据编号"), alias("业务日期", F::Date), alias("单据类型"), alias("往来单位简码"), alias("往来单位"),
+                 alias("经手人"), summed(alias("单据金额", F::Money)), summed(alias("收付款金额", F::Money)),
+                 alias("余额", F::Money), alias("备注"), hidden("行序", F::Integer)};
+    r.choices = {{ChoiceRole::Variant, S("往来类型"), {S("客户应收"), S("供应商应付")}, 0}};
+    r.filters = {{FilterKind::Partner, S("往来单位"), S("UnitCode")}};
+    return r;
+}
+
 QList<ReportKindInfo> build()
 {
     QList<ReportKindInfo> t = stockAndMoney() + salesAndProfit() + details();
-    t << priceHistory();
+    t << priceHistory() << partnerLedger();
     std::sort(t.begin(), t.end(), [](const ReportKindInfo& a, const ReportKindInfo& b) { return a.kind < b.kind; });
     return t;
 }

@@ -21,7 +21,7 @@ enum class ReportKind {
     DaySale, MonthSale, YearSale, CustomSale, CountSpCos, CountCustomCos, CountEmpCos,
     CKJHDetail, CKTHDetail, SXCHDetail, SXTHDetail, SpRKDetail, SPCKDetail, KCPDDetail,
     SXSKDetail, JHFKDetail, SKDJDetail, FKDJDetail, SRDJDetail, ZCDJDetail,
-    SpPriceHistory,
+    SpPriceHistory, PartnerLedger,
 };
 
 // How a report's statement is built (one builder per family in ReportQuery.cpp).
@@ -36,6 +36,7 @@ enum class ReportFamily {
     Profit,          // gross profit per goods item, partner or employee
     BillDetail,      // lines (or headers) of one bill kind
     PriceHistory,    // the prices partners got for goods items on audited bills of one kind
+    PartnerLedger,   // every entry of a partner side with the balance brought forward and run on
 };
 
 // What a page shows around the grid.

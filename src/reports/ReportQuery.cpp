@@ -1,6 +1,7 @@
 #include "reports/ReportQuery.h"
 
 #include "base/TextUtil.h"
+#include "basedata/OpeningBalances.h"
 #include "bills/PriceHistory.h"
 #include "db/Database.h"
 #include "framework/SearchCondition.h"
@@ -345,6 +346,65 @@ QString priceHistoryReportStatement(Builder& b, const ReportKindInfo& kind, cons
     return sql;
 }
 
+// The entries of one side come from the bill kinds: the items a receipt (payment) settles,
+// signed as it settles them (returns negated), and the receipts (payments) themselves.
+// Trade bills, receipts and payments count once audited, opening balances whatever their
+// flag, as settlement takes them. Each partner gets a brought-forward row (行序 0), its
+// entries of the range with the balance after each (1) and a closing row (2); the balance
+// runs in the order the rows are shown: date, then number.
+QString partnerLedgerStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
+{
+    const SettlementSide side = p.chosenOption(kind, ChoiceRole::Variant) == 1 ? SettlementSide::Purchase : SettlementSide::Sales;
+    const BillKindInfo* settlement = nullptr;
+    for (const BillKindInfo& k : billKinds())
+        if (k.family == BillFamily::Settlement && k.side == side)
+            settlement = &k;
+    Q_ASSERT(settlement);
+    const OpeningSide opening = side == SettlementSide::Sales ? OpeningSide::Receivable : OpeningSide::Payable;
+    const QString member = QStringLiteral("SELECT UnitCode, TheUnit, dDate, BillCode, '%1' AS EntryType, %2 AS Handler, "
+                                          "%3 AS Note, %4 AS Amount, %5 AS Paid FROM %6 WHERE %7");
+    const QString audited = b.isAudited(QStringLiteral("IsSH"));
+    // An empty amount typed as a money column: PostgreSQL takes a bare NULL in a union for text.
+    const QString none = QStringLiteral("CASE WHEN 1 = 0 THEN %1 END");
+    QStringList members;
+    for (const SettlementItem& s : settlement->settles) {
+        const QString amount = s.sign < 0 ? QStringLiteral("0 - BillMoney") : QStringLiteral("BillMoney");
+        if (const std::optional<BillKind> item = billKindByCode(s.table)) {
+            const BillKindInfo& k = billKind(*item);
+            members << member.arg(s.typeText, k.handlerColumn, k.noteColumn, amount, none.arg(QStringLiteral("BillMoney")),
+                                  k.headerTable, audited);
+        } else {
+            members << member.arg(s.typeText, QStringLiteral("InMan"), QStringLiteral("InNote"), amount,
+                                  none.arg(QStringLiteral("BillMoney")), s.table, QStringLiteral("BillType = %1").arg(int(opening)));
+        }
+    }
+    members << member.arg(settlement->name, settlement->handlerColumn, settlement->noteColumn, none.arg(settlement->totalColumn),
+                          settlement->totalColumn, settlement->headerTable, audited);
+
+    const QString change = QStringLiteral("COALESCE(%1Amount, 0) - COALESCE(%1Paid, 0)");
+    QString sql = QStringLiteral("WITH e AS (SELECT * FROM (") + members.join(QStringLiteral(" UNION ALL "))
+                  + QStringLiteral(") u WHERE dDate <= ") + b.date(p.to) + filterClauses(b, kind, p) + QStringLiteral("), ");
+    sql += QStringLiteral("bf AS (SELECT UnitCode, SUM(%1) AS Bal FROM e WHERE dDate < %2 GROUP BY UnitCode), ")
+               .arg(change.arg(QString()), b.date(p.from));
+    sql += QStringLiteral("tot AS (SELECT UnitCode, MAX(TheUnit) AS TheUnit, SUM(%1) AS Bal FROM e GROUP BY UnitCode) ")
+               .arg(change.arg(QString()));
+    const QString partner = QStringLiteral("LEFT JOIN ZlCustom c ON c.CusCode = %1.UnitCode ");
+    const QString edge = QStringLiteral("SELECT '' AS 单据编号, %1 AS 业务日期, '%2' AS 单据类型, t.UnitCode AS 往来单位简码, "
+                                        "COALESCE(c.CusName, t.TheUnit) AS 往来单位, '' AS 经手人, NULL AS 单据金额, "
+                                        "NULL AS 收付款金额, %3 AS 余额, '' AS 备注, %4 AS 行序 FROM tot t ");
+    sql += edge.arg(b.date(p.from), S("期初余额"), QStringLiteral("COALESCE(bf.Bal, 0)"), QStringLiteral("0"))
+           + QStringLiteral("LEFT JOIN bf ON bf.UnitCode = t.UnitCode ") + partner.arg(QStringLiteral("t"));
+    sql += QStringLiteral("UNION ALL SELECT e.BillCode, e.dDate, e.EntryType, e.UnitCode, COALESCE(c.CusName, e.TheUnit), "
+                          "e.Handler, e.Amount, e.Paid, COALESCE(bf.Bal, 0) + SUM(%1) OVER (PARTITION BY e.UnitCode "
+                          "ORDER BY e.dDate, e.BillCode, e.EntryType ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW), "
+                          "e.Note, 1 FROM e LEFT JOIN bf ON bf.UnitCode = e.UnitCode ")
+               .arg(change.arg(QStringLiteral("e.")))
+           + partner.arg(QStringLiteral("e")) + QStringLiteral("WHERE e.dDate >= ") + b.date(p.from) + QStringLiteral(" ");
+    sql += QStringLiteral("UNION ALL ") + edge.arg(b.date(p.to), S("期末余额"), QStringLiteral("t.Bal"), QStringLiteral("2"))
+           + partner.arg(QStringLiteral("t"));
+    return sql;
+}
+
 QDate monthStart(int year, int month) { return QDate(year, month, 1); }
 
 }
@@ -502,6 +562,7 @@ ReportStatement buildReportStatement(const ReportKindInfo& kind, const ReportPar
     case ReportFamily::Profit: sql = profitStatement(b, kind, p); break;
     case ReportFamily::BillDetail: sql = billDetailStatement(b, kind, p); break;
     case ReportFamily::PriceHistory: sql = priceHistoryReportStatement(b, kind, p); break;
+    case ReportFamily::PartnerLedger: sql = partnerLedgerStatement(b, kind, p); break;
     }
     return {sql, b.binds};
 }
@@ -516,6 +577,8 @@ ReportModel::ReportModel(Database& db, const ReportKindInfo& kind, QObject* pare
         setDefaultOrder(QStringLiteral("iID"));
     else if (kind.family == ReportFamily::PriceHistory)
         setDefaultOrder(QStringLiteral("dDate DESC, BillCode DESC"));
+    else if (kind.family == ReportFamily::PartnerLedger)
+        setDefaultOrder(QStringLiteral("往来单位简码, 行序, 业务日期, 单据编号, 单据类型"));
 }
 
 bool ReportModel::run(const ReportParams& params, QString* error)

@@ -65,6 +65,27 @@ TEST_P(ReportCommandTest, NumbersFollowTheDisplayPatterns)
     }
 }
 
+TEST_P(ReportCommandTest, PrintsThePartnerLedgerWithItsRunningBalance)
+{
+    const QString t = isSqlite() ? S("1") : S("TRUE");
+    const QString f = isSqlite() ? S("0") : S("FALSE");
+    exec(S("INSERT INTO ZlCustom (CusCode, CusName) VALUES ('K1', '客户一')"));
+    exec(S("INSERT INTO SXCH (BillCode, dDate, UnitCode, TheUnit, BillMoney, IsSH) VALUES ('XS.0', '2026-02-01', 'K1', 'K', 5, %1)").arg(t));
+    exec(S("INSERT INTO SXCH (BillCode, dDate, UnitCode, TheUnit, BillMoney, IsSH) VALUES ('XS.1', '2026-03-02', 'K1', 'K', 34.5, %1)").arg(t));
+    exec(S("INSERT INTO SXSK (BillCode, dDate, UnitCode, GetedMoney, IsSH) VALUES ('SK.1', '2026-03-04', 'K1', 10, %1)").arg(t));
+    exec(S("INSERT INTO SXSK (BillCode, dDate, UnitCode, GetedMoney, IsSH) VALUES ('SK.2', '2026-03-05', 'K1', 99, %1)").arg(f));
+    int status = -1;
+    const QString out = printed({S("report"), S("mmWLDZMX"), S("--from"), S("2026-03-01"), S("--to"), S("2026-03-31"),
+                                 S("--choose"), S("客户应收"), S("--filter"), S("往来单位=K1")},
+                                &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, S("单据编号,业务日期,单据类型,往来单位简码,往来单位,经手人,单据金额,收付款金额,余额,备注\n"
+                     ",2026-03-01,期初余额,K1,客户一,,,,5.00,\n"
+                     "XS.1,2026-03-02,销售出货单,K1,客户一,,34.50,,39.50,\n"
+                     "SK.1,2026-03-04,销售收款单,K1,客户一,,,10.00,29.50,\n"
+                     ",2026-03-31,期末余额,K1,客户一,,,,29.50,\n"));
+}
+
 NV_ON_BOTH_ENGINES(ReportCommandTest);
 
 }

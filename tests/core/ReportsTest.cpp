@@ -358,6 +358,67 @@ TEST_P(ReportsTest, EveryReportGivesTheHandWorkedFigures)
     }
 }
 
+// The partner ledger keeps the order it shows, as its balance runs in that order.
+// Receivables of K1: YS1 500 (01-10), S4 15 (02-20) -> 515 brought forward to March;
+// S1 +190, SK1 -100 (both 03-02, S1 first by number), R1 -30; S3 and R2 are unaudited.
+// Payables: K2 has YF1 100 and P1 50 (03-01), T1 -10 (03-04); FK1 pays 20 for K1.
+TEST_P(ReportsTest, PartnerLedgerBringsTheBalanceForwardAndRunsItEntryByEntry)
+{
+    using K = ReportKind;
+    struct LedgerCase
+    {
+        const char* name;
+        std::function<void(ReportsTest*, ReportParams&)> set;
+        QStringList rows;   // 单据编号|业务日期|单据类型|往来单位简码|单据金额|收付款金额|余额
+        QMap<QString, QString> sums;
+    };
+    const auto customer = [](ReportsTest* t, ReportParams& p) { t->filter(p, K::PartnerLedger, "往来单位", S("K1")); };
+    const QList<LedgerCase> cases = {
+        {"receivables of one customer in March", customer,
+         {"|2026-03-01|期初余额|K1|||515.00", "S1|2026-03-02|销售出货单|K1|190.00||705.00",
+          "SK1|2026-03-02|销售收款单|K1||100.00|605.00", "R1|2026-03-03|销售退货单|K1|-30.00||575.00",
+          "|2026-03-31|期末余额|K1|||575.00"},
+         {{"单据金额", "160.00"}, {"收付款金额", "100.00"}}},
+        {"a receipt after the end date is not counted",
+         [customer](ReportsTest* t, ReportParams& p) {
+             customer(t, p);
+             p.from = QDate(2026, 2, 1);
+             p.to = QDate(2026, 3, 1);
+         },
+         {"|2026-02-01|期初余额|K1|||500.00", "S4|2026-02-20|销售出货单|K1|15.00||515.00", "|2026-03-01|期末余额|K1|||515.00"},
+         {{"单据金额", "15.00"}, {"收付款金额", "0.00"}}},
+        {"payables of every supplier, each with its own balance",
+         [](ReportsTest* t, ReportParams& p) { t->choose(p, K::PartnerLedger, ChoiceRole::Variant, 1); },
+         {"|2026-03-01|期初余额|K1|||0.00", "FK1|2026-03-03|采购付款单|K1||20.00|-20.00", "|2026-03-31|期末余额|K1|||-20.00",
+          "|2026-03-01|期初余额|K2|||0.00", "P1|2026-03-01|采购入库单|K2|50.00||50.00",
+          "YF1|2026-03-01|期初应付款|K2|100.00||150.00", "T1|2026-03-04|采购退货单|K2|-10.00||140.00",
+          "|2026-03-31|期末余额|K2|||140.00"},
+         {{"单据金额", "140.00"}, {"收付款金额", "20.00"}}},
+    };
+    const QStringList show = {"单据编号", "业务日期", "单据类型", "往来单位简码", "单据金额", "收付款金额", "余额"};
+    for (const LedgerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportParams p = params(K::PartnerLedger);
+        c.set(this, p);
+        ReportModel m(db(), reportKind(K::PartnerLedger));
+        QString error;
+        ASSERT_TRUE(m.run(p, &error)) << error.toStdString();
+        while (m.canFetchMore())
+            m.fetchMore();
+        QStringList rows;
+        for (int row = 0; row < m.rowCount(); ++row) {
+            QStringList cells;
+            for (const QString& f : show)
+                cells << m.cellText(row, m.columnOf(f));
+            rows << cells.join(QLatin1Char('|'));
+        }
+        EXPECT_EQ(rows, c.rows);
+        QMap<QString, QString> sums;
+        EXPECT_TRUE(m.footerSums(&sums, &error)) << error.toStdString();
+        EXPECT_EQ(sums, c.sums);
+    }
+}
+
 TEST_P(ReportsTest, FiltersResolveKeysAndRefuseUnknownOnes)
 {
     struct F { ReportKind kind; const char* label; const char* key; bool ok; const char* display; };
@@ -442,7 +503,7 @@ TEST(ReportKindsTable, EveryKindHasOneRowWithUniqueNamesAndDeclaredSums)
     }
     EXPECT_EQ(keys.removeDuplicates(), 0);
     EXPECT_EQ(forms.removeDuplicates(), 0);
-    EXPECT_EQ(int(ReportKind::SpPriceHistory) + 1, int(reportKinds().size()));
+    EXPECT_EQ(int(ReportKind::PartnerLedger) + 1, int(reportKinds().size()));
 }
 
 }

@@ -215,6 +215,21 @@ TEST_P(SettlementTest, ReceivableAfterReceiptsAgreesWithTheCustomerStatement)
     for (const QString& amount : offered)
         open += *Money::parse(amount);
     EXPECT_EQ(open, M("600"));
+
+    // And what the partner ledger closes with on today's date, after every entry of the
+    // customer: 1600 billed less 1000 received.
+    const ReportKindInfo& ledger = reportKind(ReportKind::PartnerLedger);
+    ReportParams lp = ReportParams::defaults(ledger, Clock::today());
+    lp.to = Clock::today();
+    lp.filters[ledger.filterIndex(QStringLiteral("往来单位"))] = QStringLiteral("C01");
+    ReportModel lm(db(), ledger);
+    ASSERT_TRUE(lm.run(lp, &error)) << error.toStdString();
+    while (lm.canFetchMore())
+        lm.fetchMore();
+    ASSERT_GT(lm.rowCount(), 0);
+    const int last = lm.rowCount() - 1;
+    EXPECT_EQ(lm.cellText(last, lm.columnOf(QStringLiteral("单据类型"))), QStringLiteral("期末余额"));
+    EXPECT_EQ(lm.cellText(last, lm.columnOf(QStringLiteral("余额"))), QStringLiteral("600.00"));
 }
 
 NV_ON_BOTH_ENGINES(SettlementTest);

@@ -108,6 +108,7 @@ QList<PrintKindInfo> buildKinds()
         report(K::btBankDetail, "btBankDetail", "银行帐户收支明细.html", "dsQryBankDetail", "银行帐户收支明细表"),
         report(K::btBankMoney, "btBankMoney", "银行帐户余额.html", "dsQryViewBankMoney", "银行帐户余额表"),
         report(K::btSpPriceHistory, "btSpPriceHistory", "客户商品历史价格.html", "dsQrySpPriceHistory", "客户商品历史价格表"),
+        report(K::btPartnerLedger, "btPartnerLedger", "往来对账明细.html", "dsQryWLDZMX", "往来对账明细表"),
     };
     return t;
 }

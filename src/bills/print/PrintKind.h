@@ -18,10 +18,10 @@ enum class TBillType {
     btPDDetail, btSRDetail, btZCDetail, btSKCount, btFKCount, btDayReport, btMonthReport,
     btYearReport, btCustomReport, btInOutReport, btStockView, btFKDetail, btSKDetail, btSpCos,
     btEmpCos, btCusCos,
-    btCKDB, btBankDetail, btBankMoney, btSpPriceHistory,
+    btCKDB, btBankDetail, btBankMoney, btSpPriceHistory, btPartnerLedger,
 };
 
-inline constexpr int kPrintKindCount = int(TBillType::btSpPriceHistory) + 1;
+inline constexpr int kPrintKindCount = int(TBillType::btPartnerLedger) + 1;
 
 // One row per print kind.
 struct PrintKindInfo

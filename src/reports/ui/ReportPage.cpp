@@ -545,12 +545,15 @@ void ReportPage::ViewRecord()
     if (m_kind.view == ViewTarget::BillOfKind) {
         kind = m_kind.bill;
     } else if (m_kind.view == ViewTarget::BillByNumber) {
-        // Statements open the trade bills of their side; opening balances open nothing.
+        // The open-items statements open the trade bills of their side, the partner ledger
+        // any bill it lists; opening balances open nothing.
         kind = billKindOfNumber(code);
-        const BillKind a = m_kind.variant == QLatin1String("sales") ? BillKind::SXCH : BillKind::CKJH;
-        const BillKind b = m_kind.variant == QLatin1String("sales") ? BillKind::SXTH : BillKind::CKTH;
-        if (kind && *kind != a && *kind != b)
-            kind.reset();
+        if (m_kind.family == ReportFamily::Statement) {
+            const BillKind a = m_kind.variant == QLatin1String("sales") ? BillKind::SXCH : BillKind::CKJH;
+            const BillKind b = m_kind.variant == QLatin1String("sales") ? BillKind::SXTH : BillKind::CKTH;
+            if (kind && *kind != a && *kind != b)
+                kind.reset();
+        }
     }
     if (!kind || code.isEmpty())
         return;
