@@ -54,6 +54,18 @@ std::optional<OperatorKey> lookupByName(Database& db, const QString& name, QStri
     return lookup(db, QStringLiteral("UserName"), name, error);
 }
 
+bool hasEmptyPassword(Database& db, const QString& code)
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty())
+        return false;
+    SqlQuery q(db, QStringLiteral("SELECT UserPassWord, UseState FROM ZlUserInfo WHERE UserCode=:sCode") + db.dialect().firstRowOnly());
+    q.bindText(QStringLiteral(":sCode"), c);
+    if (!q.exec() || !q.next())
+        return false;
+    return q.intValue(QStringLiteral("UseState")) == 1 && PasswordHash::verify(q.value(QStringLiteral("UserPassWord")).toString(), QString());
+}
+
 LoginOutcome check(Database& db, const QString& code, const QString& name, const QString& password)
 {
     const QString c = code.trimmed();

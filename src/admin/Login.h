@@ -39,6 +39,11 @@ QStringList operatorNames(Database& db, QString* error = nullptr);
 std::optional<OperatorKey> lookupByCode(Database& db, const QString& code, QString* error = nullptr);
 std::optional<OperatorKey> lookupByName(Database& db, const QString& name, QString* error = nullptr);
 
+// Whether the operator of this code would pass the login with an empty password (an
+// enabled operator whose stored password is the empty one): what the hint "默认密码空"
+// states. False for an unknown or disabled operator, a null password and any error.
+bool hasEmptyPassword(Database& db, const QString& code);
+
 // "登陆(&L)": the checks in their fixed order; the first that fails gives its message (a
 // login warning: caption "提示", warning icon) for the dialog to show, and says where the
 // focus goes.

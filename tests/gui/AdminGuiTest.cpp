@@ -128,6 +128,37 @@ private slots:
         QCOMPARE(SysSet::readString("SysSet", "LastLoginUser", {}), QStringLiteral("u1"));
     }
 
+    // "默认密码空" is shown while the chosen operator's password is the empty one, and
+    // follows a change of it the next time he is chosen.
+    void loginHintFollowsTheRealPasswordState()
+    {
+        auto setPassword = [this](const char* code, const QString& password) {
+            SqlQuery q(db(), QStringLiteral("UPDATE ZlUserInfo SET UserPassWord=:p WHERE UserCode=:c"));
+            q.bindText(QStringLiteral(":p"), PasswordHash::hash(password)).bindText(QStringLiteral(":c"), QString::fromLatin1(code));
+            QVERIFY2(q.exec(), qPrintable(q.errorText()));
+        };
+        LoginDialog dlg(db());
+        dlg.show();
+        auto* hint = child<QLabel>(&dlg, "lblDefault");
+        auto* name = child<QComboBox>(&dlg, "cbbName");
+        auto* code = child<QLineEdit>(&dlg, "edtCode");
+        QCOMPARE(hint->text(), QStringLiteral("默认密码空"));
+        QVERIFY(!hint->isHidden());   // admin of a new account set
+        emit name->textActivated(QStringLiteral("张三"));
+        QVERIFY(hint->isHidden());
+
+        setPassword("admin", QStringLiteral("secret"));
+        setPassword("u1", QString());
+        emit name->textActivated(QStringLiteral("超级管理员"));
+        QVERIFY(hint->isHidden());
+        emit name->textActivated(QStringLiteral("张三"));
+        QVERIFY(!hint->isHidden());
+
+        code->setText(QStringLiteral("gone"));
+        emit code->editingFinished();
+        QVERIFY(hint->isHidden());
+    }
+
     void rememberedOperatorThatIsGoneLeavesTheNameEmpty()
     {
         appState().IfLogin = 1;

@@ -130,13 +130,20 @@ bool LoginDialog::takeFound(const std::optional<OperatorKey>& found, const QStri
 {
     if (!error.isEmpty()) {
         ShowError(error);
+        showEmptyPasswordHint();
         return false;
     }
-    if (!found)
-        return false;
-    ui->edtCode->setText(found->code);
-    setName(found->name);
-    return true;
+    if (found) {
+        ui->edtCode->setText(found->code);
+        setName(found->name);
+    }
+    showEmptyPasswordHint();
+    return bool(found);
+}
+
+void LoginDialog::showEmptyPasswordHint()
+{
+    ui->lblDefault->setVisible(Login::hasEmptyPassword(m_db, ui->edtCode->text()));
 }
 
 void LoginDialog::nameChosen(const QString& name)

@@ -34,6 +34,8 @@ private:
     void setName(const QString& name);
     // Shows a lookup's error, or fills code and name from the operator found; true when found.
     bool takeFound(const std::optional<OperatorKey>& found, const QString& error);
+    // "默认密码空" only while the operator in the code box really has the empty password.
+    void showEmptyPasswordHint();
     void login();
     void openRecovery();
 
