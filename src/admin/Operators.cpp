@@ -40,11 +40,34 @@ bool isValidCodeChar(QChar c)
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
 }
 
+namespace {
+// The signs a password may hold besides letters and digits.
+const QString kPasswordSigns = QStringLiteral("!._~");
+
+QString spacedSigns()
+{
+    QStringList signs;
+    for (QChar c : kPasswordSigns)
+        signs << QString(c);
+    return signs.join(QLatin1Char(' '));
+}
+}
+
 bool isValidPasswordChar(QChar c)
 {
-    const char16_t u = c.unicode();
-    return isValidCodeChar(c) || u == '!' || u == '.' || u == '_' || u == '~';
+    return isValidCodeChar(c) || kPasswordSigns.contains(c);
 }
+
+QString operatorCodeRule() { return QStringLiteral("用户编码只能由英文字母（A-Z、a-z）和数字组成。"); }
+
+QString operatorCodeCharsText() { return QStringLiteral("字母或数字"); }
+
+QString passwordRule()
+{
+    return QStringLiteral("密码只能由英文字母、数字和 %1 组成，不能用汉字、空格或其它符号（如 #）。").arg(spacedSigns());
+}
+
+QString passwordCharsText() { return QStringLiteral("字母、数字或 %1").arg(spacedSigns()); }
 
 bool isValidOperatorCode(const QString& code)
 {

@@ -36,6 +36,12 @@ bool isValidOperatorCode(const QString& code);
 bool isValidPasswordText(const QString& password);
 bool isValidPasswordChar(QChar c);
 bool isValidCodeChar(QChar c);
+// The same rules as the operator dialog states them where they are typed: the code, the
+// password in full, and the characters of each in short (placeholders).
+QString operatorCodeRule();
+QString operatorCodeCharsText();
+QString passwordRule();
+QString passwordCharsText();
 
 // A row of the operator list; the password and answer columns are never read into it.
 struct OperatorInfo

@@ -1,5 +1,7 @@
 #include "basedata/MasterKinds.h"
 
+#include <algorithm>
+
 #include <QHash>
 
 namespace nv {
@@ -386,6 +388,22 @@ const FieldDef* findField(const MasterKindInfo& info, const QString& column)
         if (f.column.compare(column, Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
+}
+
+QString inputRule(const MasterKindInfo& info, const QString& column)
+{
+    QStringList rules;
+    for (const CheckStep& c : info.checks)
+        if ((c.kind == CheckStep::Required || c.kind == CheckStep::UniqueOnAdd) && c.column.compare(column, Qt::CaseInsensitive) == 0)
+            rules << c.text;
+    return rules.join(QLatin1Char('\n'));
+}
+
+bool isRequired(const MasterKindInfo& info, const QString& column)
+{
+    return std::any_of(info.checks.begin(), info.checks.end(), [&](const CheckStep& c) {
+        return c.kind == CheckStep::Required && c.column.compare(column, Qt::CaseInsensitive) == 0;
+    });
 }
 
 namespace {

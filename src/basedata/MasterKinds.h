@@ -117,6 +117,13 @@ struct MasterKindInfo
 const MasterKindInfo& kindInfo(MasterKind k);
 QList<MasterKind> allMasterKinds();
 const FieldDef* findField(const MasterKindInfo& info, const QString& column);
+// What the save demands of a column, in the texts its checks refuse with (required,
+// unique), one a line; empty when the column may stay empty. The dialog shows it where
+// the value is typed.
+QString inputRule(const MasterKindInfo& info, const QString& column);
+bool isRequired(const MasterKindInfo& info, const QString& column);
+// The placeholder of an empty field the save requires.
+inline const QString kRequiredPlaceholder = QStringLiteral("必填");
 
 struct ValueListInfo
 {

@@ -22,6 +22,27 @@ protected:
     }
 };
 
+// The rules the operator dialog states are the ones the save checks: every sign a
+// password may hold is named, "#" and non-ASCII letters are refused, codes take no sign.
+TEST(OperatorRules, TheStatedRulesAreTheCheckedOnes)
+{
+    const QString rule = passwordRule();
+    for (char16_t u = 0x21; u < 0x7f; ++u) {
+        const QChar c(u);
+        if (c.isLetterOrNumber())
+            continue;
+        EXPECT_EQ(isValidPasswordChar(c), rule.contains(QStringLiteral(" %1").arg(c)) && c != QLatin1Char('#'))
+            << char(u);
+        EXPECT_EQ(passwordCharsText().contains(c), isValidPasswordChar(c)) << char(u);
+        EXPECT_FALSE(isValidCodeChar(c)) << char(u);
+    }
+    EXPECT_FALSE(isValidPasswordText(QStringLiteral("ab#1")));
+    EXPECT_FALSE(isValidOperatorCode(QStringLiteral("张三")));
+    EXPECT_FALSE(isValidOperatorCode(QStringLiteral("ａ1")));   // a full-width letter is no ASCII letter
+    EXPECT_TRUE(isValidOperatorCode(QStringLiteral("Ab09")));
+    EXPECT_TRUE(operatorCodeRule().contains(QStringLiteral("英文字母")));
+}
+
 TEST_P(OperatorsTest, AddRefusesBadInputInOrderAndWritesNothing)
 {
     struct Case { const char* label; std::function<void(OperatorInput&)> change; const char* message; OperatorField focus; };

@@ -419,6 +419,13 @@ private slots:
         QTest::keyClicks(child<QLineEdit>(&add, "edtPwd1"), QStringLiteral("p w~"));
         QCOMPARE(child<QLineEdit>(&add, "edtPwd1")->text(), QStringLiteral("pw~"));
         QCOMPARE(prompt().lastText(), QStringLiteral("非法的密码字符。"));
+        // The rules are said where they are typed.
+        QCOMPARE(code->toolTip(), QStringLiteral("用户编码只能由英文字母（A-Z、a-z）和数字组成。"));
+        for (const char* name : {"edtPwd1", "edtPwd2"}) {
+            QCOMPARE(child<QLineEdit>(&add, name)->toolTip(),
+                     QStringLiteral("密码只能由英文字母、数字和 ! . _ ~ 组成，不能用汉字、空格或其它符号（如 #）。"));
+            QCOMPARE(child<QLineEdit>(&add, name)->placeholderText(), QStringLiteral("字母、数字或 ! . _ ~"));
+        }
 
         const auto u1 = Operators(db(), Actor::of(QStringLiteral("admin"), QString())).find(QStringLiteral("u1"));
         QVERIFY(u1);

@@ -261,6 +261,25 @@ private slots:
         QCOMPARE(bank.focusWidget(), child<QLineEdit>(&bank, "edtName"));
     }
 
+    // The dialog says what the save demands of each field, in the texts of its checks.
+    void fieldsSayWhatTheSaveDemands()
+    {
+        MasterDialog ck(db(), MasterKind::Warehouse);
+        ck.prepareAdd();
+        struct Case { const char* control; const char* tip; const char* placeholder; };
+        const Case cases[] = {
+            {"edtCode", "仓库名称不能为空。\n系统已存在相同的仓库名称，请重新录入一个。", "必填"},
+            {"edtCKMan", "仓库管理员不能为空。", "必填"},
+            {"edtLinkMan", "联系人不能为空。", "必填"},
+            {"edtPhone", "", ""},
+        };
+        for (const Case& c : cases) {
+            auto* e = child<QLineEdit>(&ck, c.control);
+            QCOMPARE(e->toolTip(), QString::fromUtf8(c.tip));
+            QCOMPARE(e->placeholderText(), QString::fromUtf8(c.placeholder));
+        }
+    }
+
     // Input typed but refused ("不能为空") is not thrown away by 新增, 关闭 or Esc without a
     // question that starts on 否; untouched or loaded records close without one.
     void typedInputIsDiscardedOnlyWhenConfirmed()

@@ -26,6 +26,13 @@ OperatorDialog::OperatorDialog(Database& db, QWidget* parent)
     ui->cbbWen->setEditText({});
     ui->cbbState->addItems({kStateInUse, kStateDisabled});
     ui->cbbState->setCurrentIndex(0);
+    // The rules the save checks, said where they are typed.
+    ui->edtCode->setToolTip(operatorCodeRule());
+    ui->edtCode->setPlaceholderText(operatorCodeCharsText());
+    for (QLineEdit* e : {ui->edtPwd1, ui->edtPwd2}) {
+        e->setToolTip(passwordRule());
+        e->setPlaceholderText(passwordCharsText());
+    }
     fixDialogFrame(this);
     setWindowTitle(QStringLiteral("新增用户"));
     connect(ui->mmNote, &QPlainTextEdit::textChanged, this, [this] {

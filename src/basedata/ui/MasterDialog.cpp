@@ -145,6 +145,10 @@ void MasterDialog::build()
         }
         control->setObjectName(f.control);
         control->setMinimumWidth(200);
+        // What the save demands of the field, said where it is typed.
+        control->setToolTip(inputRule(info(), f.column));
+        if (auto* e = qobject_cast<QLineEdit*>(control); e && isRequired(info(), f.column))
+            e->setPlaceholderText(kRequiredPlaceholder);
         label->setBuddy(control);
         m_controls.insert(f.column, control);
         grid->addWidget(label, row, col);
