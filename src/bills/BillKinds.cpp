@@ -320,7 +320,7 @@ QList<EntryControl> entryControlsOf(const BillKindInfo& k)
         EntryControl party = control("edtCus", t.partyCaption, K::Party, H::UnitCode, t.checkParty, 1);
         party.buttonCaption = k.kind == BillKind::SXTH ? S("...") : S(">>");
         return {control("cbbCK", t.warehouseCaption, K::Warehouse, H::CKid, t.checkWarehouse, 2), party,
-                control("edtDBillCode", S("订单号"), K::Text, H::DBillCode, {}, 0, S("edtRemark")),
+                control("edtDBillCode", S("订单号"), K::Text, H::DBillCode),
                 control("edtFpCode", S("开票号码"), K::Text, H::FpCode),
                 wide(control("edtRemark", t.remarkCaption, K::Text, H::Note, {}, 0, kEnterToGrid))};
     }

@@ -104,7 +104,7 @@ struct EntryControl
     HeaderField field;
     QString check;             // the warning when empty; empty: optional
     int checkOrder = 0;        // checks run in ascending order; 0: no check
-    QString enterTo;           // Enter moves to this control (kEnterToGrid: the grid); empty: nothing
+    QString enterTo;           // Enter moves to this control (kEnterToGrid: the grid); empty: the next row
     bool wide = false;
     QString buttonCaption;     // Party: the picker button (">>" or "...")
 };

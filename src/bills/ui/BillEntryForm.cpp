@@ -173,9 +173,18 @@ BillEntryForm::BillEntryForm(Database& db, BillKind kind, QWidget* parent)
     connect(m_date, &QDateEdit::dateChanged, this, &BillEntryForm::markDirty);
 
     m_date->setDate(Clock::today());
-    for (const EntryControl& c : m_info.entryControls)
+    for (const EntryControl& c : m_info.entryControls) {
         if (c.kind == EntryControlKind::Warehouse)
             fillWarehouses(pickList(c.objectName));
+        // A choice taken from a list that Enter opened moves on to the next field.
+        if (PickList* list = pickList(c.objectName))
+            connect(list, &QComboBox::activated, this, [this, list] {
+                if (m_walkList != list)
+                    return;
+                m_walkList = nullptr;
+                moveOnFrom(list);
+            });
+    }
     resetGrid(1);
 }
 
@@ -704,13 +713,9 @@ void BillEntryForm::showEvent(QShowEvent* event)
     applyRights();
     if (m_opt == 2)
         return;
-    // The first checked control takes the focus (the partner, else the warehouse).
-    for (const EntryControl& c : m_info.entryControls)
-        if (c.checkOrder == 1)
-            if (QWidget* w = control(c.objectName)) {
-                w->setFocus();
-                return;
-            }
+    // The walk starts at the first field a clerk fills, so Enter passes every header field
+    // in order (the handler and the warehouses before the partner too).
+    m_date->setFocus();
 }
 
 bool BillEntryForm::NewBill()
@@ -795,7 +800,7 @@ void BillEntryForm::pickHandler()
     const PickerResult r = pick(PickerKind::Employee);
     if (!r.isEmpty())
         m_emp->setText(r.text.trimmed());
-    focusNextChild();
+    moveOnFrom(m_emp);
 }
 
 void BillEntryForm::pickPartner()
@@ -808,6 +813,8 @@ void BillEntryForm::pickPartner()
         return;
     cus->setText(r.text);
     SaveCusInfo(TextBefore(r.text, QStringLiteral(")")));
+    // The partner is chosen: Enter now belongs to the next field, not to the picker again.
+    moveOnFrom(cus);
 }
 
 void BillEntryForm::SaveCusInfo(const QString& cusCode)
@@ -1115,14 +1122,69 @@ bool BillEntryForm::keepsEnter(QObject*) const
     return true;
 }
 
+QList<QWidget*> BillEntryForm::headerWalk() const
+{
+    QList<QWidget*> fields{m_code, m_date, m_emp};
+    for (const EntryControl& c : m_info.entryControls)
+        if (QWidget* w = control(c.objectName))
+            fields << w;
+    return fields;
+}
+
+void BillEntryForm::moveOnFrom(QWidget* field)
+{
+    const QList<QWidget*> fields = headerWalk();
+    for (qsizetype i = fields.indexOf(field) + 1; i > 0 && i < fields.size(); ++i)
+        if (fields[i]->isVisibleTo(this) && fields[i]->isEnabled()) {
+            fields[i]->setFocus();
+            return;
+        }
+    moveToCell(0, 1, false);
+}
+
+void BillEntryForm::enterInHeader(QWidget* field)
+{
+    if (m_opt == 2) {   // a bill only looked at: Enter just moves on
+        moveOnFrom(field);
+        return;
+    }
+    if (field == m_emp) {
+        pickHandler();
+        return;
+    }
+    for (const EntryControl& c : m_info.entryControls) {
+        if (control(c.objectName) != field)
+            continue;
+        if (c.kind == EntryControlKind::Party) {
+            pickPartner();
+        } else if (auto* list = qobject_cast<PickList*>(field); list && list->currentIndex() < 0) {
+            // Nothing chosen yet: the list opens, and the choice taken from it moves on.
+            m_walkList = list;
+            list->showPopup();
+        } else if (c.enterTo == kEnterToGrid) {
+            moveToCell(0, 1, false);
+        } else if (QWidget* to = control(c.enterTo)) {
+            to->setFocus();
+        } else {
+            moveOnFrom(field);
+        }
+        return;
+    }
+    moveOnFrom(field);   // the number and the date
+}
+
 void BillEntryForm::moveToCell(int row, int column, bool edit)
 {
     if (column < 0)
         return;
     m_grid->setFocus();
     m_grid->setCurrentCell(row, column);
-    if (edit && m_opt != 2 && m_info.lineColumns.value(column).editable)
+    if (edit && m_opt != 2 && m_info.lineColumns.value(column).editable) {
         m_grid->editItem(m_grid->item(row, column));
+        // What the clerk types replaces the proposed value (the quantity 1, the price).
+        if (auto* editor = qobject_cast<QLineEdit*>(m_grid->indexWidget(m_grid->model()->index(row, column))))
+            editor->selectAll();
+    }
 }
 
 void BillEntryForm::gridEnter()
@@ -1173,22 +1235,13 @@ bool BillEntryForm::eventFilter(QObject* watched, QEvent* event)
                 gridEnter();
                 return true;
             }
-            if (w == m_emp) {
-                pickHandler();
-                return true;
-            }
-            for (const EntryControl& c : m_info.entryControls) {
-                QWidget* own = control(c.objectName);
-                if (!own || (w != own && !own->isAncestorOf(w)))
-                    continue;
-                if (c.kind == EntryControlKind::Party)
-                    pickPartner();
-                else if (c.enterTo == kEnterToGrid)
-                    moveToCell(0, 1, false);
-                else if (QWidget* next = control(c.enterTo))
-                    next->setFocus();
-                return true;
-            }
+            // A header field walks on (a picker field after its picker); the date's spin
+            // box and the like count as the field they belong to.
+            for (QWidget* field : headerWalk())
+                if (w == field || field->isAncestorOf(w)) {
+                    enterInHeader(field);
+                    return true;
+                }
             return true;   // nothing else reacts to Enter
         }
     }

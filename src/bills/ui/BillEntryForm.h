@@ -204,6 +204,13 @@ private:
     bool goodsAlreadyInGrid(const QString& code) const;
     bool refusedOutOfStock(const QString& code, const QString& name);
     void moveToCell(int row, int column, bool edit);
+    // The header fields in the order Enter walks them: number, date, handler, then the
+    // kind's entry controls.
+    QList<QWidget*> headerWalk() const;
+    // Enter in a header field: its picker or list first where it has one, then on.
+    void enterInHeader(QWidget* field);
+    // The focus to the header field after this one; after the last, the grid's first key cell.
+    void moveOnFrom(QWidget* field);
     void placeKeyButton();
     bool fail(const QString& text, QWidget* focus);
     BillLine lineFromRow(int row) const;
@@ -227,6 +234,7 @@ private:
     bool m_loading = false;
     bool m_rightsApplied = false;
     bool m_closing = false;
+    PickList* m_walkList = nullptr;   // the list Enter opened, whose choice moves on
 
     QLineEdit* m_code;
     QDateEdit* m_date;
