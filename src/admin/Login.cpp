@@ -59,11 +59,13 @@ bool hasEmptyPassword(Database& db, const QString& code)
     const QString c = code.trimmed();
     if (c.isEmpty())
         return false;
-    SqlQuery q(db, QStringLiteral("SELECT UserPassWord, UseState FROM ZlUserInfo WHERE UserCode=:sCode") + db.dialect().firstRowOnly());
+    SqlQuery q(db, QStringLiteral("SELECT UserPassWord, UseState FROM ZlUserInfo WHERE UserCode=:sCode")
+                       + db.dialect().firstRowOnly());
     q.bindText(QStringLiteral(":sCode"), c);
     if (!q.exec() || !q.next())
         return false;
-    return q.intValue(QStringLiteral("UseState")) == 1 && PasswordHash::verify(q.value(QStringLiteral("UserPassWord")).toString(), QString());
+    return q.intValue(QStringLiteral("UseState")) == 1
+           && PasswordHash::verify(q.value(QStringLiteral("UserPassWord")).toString(), QString());
 }
 
 LoginOutcome check(Database& db, const QString& code, const QString& name, const QString& password)

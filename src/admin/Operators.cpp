@@ -53,10 +53,7 @@ QString spacedSigns()
 }
 }
 
-bool isValidPasswordChar(QChar c)
-{
-    return isValidCodeChar(c) || kPasswordSigns.contains(c);
-}
+bool isValidPasswordChar(QChar c) { return isValidCodeChar(c) || kPasswordSigns.contains(c); }
 
 QString operatorCodeRule() { return QStringLiteral("用户编码只能由英文字母（A-Z、a-z）和数字组成。"); }
 

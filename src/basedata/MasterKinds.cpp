@@ -394,7 +394,8 @@ QString inputRule(const MasterKindInfo& info, const QString& column)
 {
     QStringList rules;
     for (const CheckStep& c : info.checks)
-        if ((c.kind == CheckStep::Required || c.kind == CheckStep::UniqueOnAdd) && c.column.compare(column, Qt::CaseInsensitive) == 0)
+        if ((c.kind == CheckStep::Required || c.kind == CheckStep::UniqueOnAdd)
+            && c.column.compare(column, Qt::CaseInsensitive) == 0)
             rules << c.text;
     return rules.join(QLatin1Char('\n'));
 }

@@ -375,7 +375,8 @@ QString partnerLedgerStatement(Builder& b, const ReportKindInfo& kind, const Rep
                                   k.headerTable, audited);
         } else {
             members << member.arg(s.typeText, QStringLiteral("InMan"), QStringLiteral("InNote"), amount,
-                                  none.arg(QStringLiteral("BillMoney")), s.table, QStringLiteral("BillType = %1").arg(int(opening)));
+                                  none.arg(QStringLiteral("BillMoney")), s.table,
+                                  QStringLiteral("BillType = %1").arg(int(opening)));
         }
     }
     members << member.arg(settlement->name, settlement->handlerColumn, settlement->noteColumn, none.arg(settlement->totalColumn),

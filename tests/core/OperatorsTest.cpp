@@ -31,8 +31,7 @@ TEST(OperatorRules, TheStatedRulesAreTheCheckedOnes)
         const QChar c(u);
         if (c.isLetterOrNumber())
             continue;
-        EXPECT_EQ(isValidPasswordChar(c), rule.contains(QStringLiteral(" %1").arg(c)) && c != QLatin1Char('#'))
-            << char(u);
+        EXPECT_EQ(isValidPasswordChar(c), rule.contains(QStringLiteral(" %1").arg(c)) && c != QLatin1Char('#')) << char(u);
         EXPECT_EQ(passwordCharsText().contains(c), isValidPasswordChar(c)) << char(u);
         EXPECT_FALSE(isValidCodeChar(c)) << char(u);
     }

@@ -70,8 +70,12 @@ TEST_P(ReportCommandTest, PrintsThePartnerLedgerWithItsRunningBalance)
     const QString t = isSqlite() ? S("1") : S("TRUE");
     const QString f = isSqlite() ? S("0") : S("FALSE");
     exec(S("INSERT INTO ZlCustom (CusCode, CusName) VALUES ('K1', '客户一')"));
-    exec(S("INSERT INTO SXCH (BillCode, dDate, UnitCode, TheUnit, BillMoney, IsSH) VALUES ('XS.0', '2026-02-01', 'K1', 'K', 5, %1)").arg(t));
-    exec(S("INSERT INTO SXCH (BillCode, dDate, UnitCode, TheUnit, BillMoney, IsSH) VALUES ('XS.1', '2026-03-02', 'K1', 'K', 34.5, %1)").arg(t));
+    exec(
+        S("INSERT INTO SXCH (BillCode, dDate, UnitCode, TheUnit, BillMoney, IsSH) VALUES ('XS.0', '2026-02-01', 'K1', 'K', 5, %1)")
+            .arg(t));
+    exec(
+        S("INSERT INTO SXCH (BillCode, dDate, UnitCode, TheUnit, BillMoney, IsSH) VALUES ('XS.1', '2026-03-02', 'K1', 'K', 34.5, %1)")
+            .arg(t));
     exec(S("INSERT INTO SXSK (BillCode, dDate, UnitCode, GetedMoney, IsSH) VALUES ('SK.1', '2026-03-04', 'K1', 10, %1)").arg(t));
     exec(S("INSERT INTO SXSK (BillCode, dDate, UnitCode, GetedMoney, IsSH) VALUES ('SK.2', '2026-03-05', 'K1', 99, %1)").arg(f));
     int status = -1;

@@ -134,7 +134,8 @@ private slots:
     {
         auto setPassword = [this](const char* code, const QString& password) {
             SqlQuery q(db(), QStringLiteral("UPDATE ZlUserInfo SET UserPassWord=:p WHERE UserCode=:c"));
-            q.bindText(QStringLiteral(":p"), PasswordHash::hash(password)).bindText(QStringLiteral(":c"), QString::fromLatin1(code));
+            q.bindText(QStringLiteral(":p"), PasswordHash::hash(password))
+                .bindText(QStringLiteral(":c"), QString::fromLatin1(code));
             QVERIFY2(q.exec(), qPrintable(q.errorText()));
         };
         LoginDialog dlg(db());

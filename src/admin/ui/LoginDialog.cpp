@@ -141,10 +141,7 @@ bool LoginDialog::takeFound(const std::optional<OperatorKey>& found, const QStri
     return bool(found);
 }
 
-void LoginDialog::showEmptyPasswordHint()
-{
-    ui->lblDefault->setVisible(Login::hasEmptyPassword(m_db, ui->edtCode->text()));
-}
+void LoginDialog::showEmptyPasswordHint() { ui->lblDefault->setVisible(Login::hasEmptyPassword(m_db, ui->edtCode->text())); }
 
 void LoginDialog::nameChosen(const QString& name)
 {
