@@ -4,6 +4,8 @@
 #include "base/Clock.h"
 #include "db/DataServices.h"
 
+#include <iterator>
+
 namespace nv {
 
 namespace {
@@ -182,17 +184,37 @@ std::optional<OpeningBalance> OpeningBalanceStore::load(const QString& billCode,
     return b;
 }
 
+namespace {
+// The fields the save requires, in the order it checks them, with the text it refuses an
+// empty one with.
+const QList<QPair<QString, QString>>& requiredFields()
+{
+    static const QList<QPair<QString, QString>> fields = {
+        {QStringLiteral("edtCode"), QStringLiteral("单据编号不能为空。")},
+        {QStringLiteral("edtUnit"), QStringLiteral("往来单位名称不能为空。")},
+        {QStringLiteral("edtMan"), QStringLiteral("经办人不能为空。")},
+        {QStringLiteral("edtMoney"), QStringLiteral("期初金额不能为空。")},
+    };
+    return fields;
+}
+}
+
+QString openingInputRule(const QString& control)
+{
+    for (const auto& f : requiredFields())
+        if (f.first == control)
+            return f.second;
+    return QString();
+}
+
 OpeningResult OpeningBalanceStore::checkInput(bool adding, const QString& billCode, const QString& partner,
                                               const QString& handler, const QString& amount) const
 {
-    if (billCode.trimmed().isEmpty())
-        return refusal(QStringLiteral("单据编号不能为空。"), QStringLiteral("edtCode"));
-    if (partner.trimmed().isEmpty())
-        return refusal(QStringLiteral("往来单位名称不能为空。"), QStringLiteral("edtUnit"));
-    if (handler.trimmed().isEmpty())
-        return refusal(QStringLiteral("经办人不能为空。"), QStringLiteral("edtMan"));
-    if (amount.trimmed().isEmpty())
-        return refusal(QStringLiteral("期初金额不能为空。"), QStringLiteral("edtMoney"));
+    const QString values[] = {billCode, partner, handler, amount};   // in the order of requiredFields()
+    Q_ASSERT(requiredFields().size() == qsizetype(std::size(values)));
+    for (qsizetype i = 0; i < requiredFields().size(); ++i)
+        if (values[i].trimmed().isEmpty())
+            return refusal(requiredFields()[i].second, requiredFields()[i].first);
     // An opening balance is a positive amount; text that does not read as one counts as 0.
     const Money m = Money::parse(amount).value_or(Money());
     if (m.isZero() || m.isNegative())

@@ -26,6 +26,10 @@ namespace nv {
 //   nor deleted: the test and the change are one statement inside one transaction.
 enum class OpeningSide { Receivable = 1, Payable = 2 };
 
+// What the save demands of a field of the input dialog (by its object name), in the text it
+// refuses an empty one with; empty for a field that may stay empty.
+QString openingInputRule(const QString& control);
+
 struct OpeningKindInfo
 {
     OpeningSide side;

@@ -91,6 +91,10 @@ private slots:
             QCOMPARE(d->edtCode()->text(), QStringLiteral("YS.20260305-00001"));
             QVERIFY(!d->btnAdd()->isEnabled());
             QVERIFY(d->edtUnit()->isReadOnly());
+            // What the save demands is said on each field.
+            QCOMPARE(d->edtUnit()->toolTip(), QStringLiteral("往来单位名称不能为空。"));
+            QCOMPARE(d->edtUnit()->placeholderText(), QStringLiteral("必填"));
+            QCOMPARE(d->edtMoney()->toolTip(), QStringLiteral("期初金额不能为空。"));
 
             enter(d, QStringLiteral("C01"), QStringLiteral("东方贸易"), QStringLiteral("-500"));
             QCOMPARE(prompt().lastText(), kSavedContinueText);

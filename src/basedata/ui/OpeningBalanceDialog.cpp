@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/Prompt.h"
 #include "base/TextUtil.h"
+#include "basedata/MasterKinds.h"
 #include "basedata/ui/Pickers.h"
 
 #include <QDateEdit>
@@ -60,6 +61,13 @@ OpeningBalanceDialog::OpeningBalanceDialog(Database& db, OpeningSide side, QWidg
     m_money->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), m_money));
     m_money->setAlignment(Qt::AlignRight);
     m_note = edit(QStringLiteral("edtNote"), this);
+    // What the save demands, said where it is typed or picked.
+    for (QLineEdit* e : {m_code, m_unit, m_man, m_money, m_note}) {
+        const QString rule = openingInputRule(e->objectName());
+        e->setToolTip(rule);
+        if (!rule.isEmpty())
+            e->setPlaceholderText(kRequiredPlaceholder);
+    }
 
     auto* g = new QGridLayout;
     g->setHorizontalSpacing(8);
