@@ -31,12 +31,6 @@ namespace nv {
 
 void installDesktopSeams();
 
-DesktopSeams& desktopSeams()
-{
-    static DesktopSeams s;
-    return s;
-}
-
 static QWidget* plainMainWindow()
 {
     auto* w = new QMainWindow;

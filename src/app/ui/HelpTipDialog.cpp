@@ -5,6 +5,7 @@
 #include "base/Prompt.h"
 #include "base/SysSet.h"
 #include "app/ui/MainWindow.h"
+#include "framework/ui/DesktopSeams.h"
 #include "ui_HelpTipDialog.h"
 
 #include <QFileInfo>

@@ -15,7 +15,6 @@
 #include "db/DataServices.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -27,14 +26,6 @@
 #include <QVBoxLayout>
 
 namespace nv {
-
-std::function<bool(const QUrl&)>& desktopOpener()
-{
-    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return opener;
-}
-
-bool openWithDesktop(const QUrl& url) { return desktopOpener() ? desktopOpener()(url) : false; }
 
 MainWindow::Hooks& MainWindow::hooks()
 {

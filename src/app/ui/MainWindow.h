@@ -105,8 +105,4 @@ private:
 // Builds the main window with its start page and shows it maximised (the desktop's seam).
 QWidget* createMainWindow();
 
-// Opens an address with the desktop's program for it (browser, viewer); tests replace it.
-std::function<bool(const QUrl&)>& desktopOpener();
-bool openWithDesktop(const QUrl& url);
-
 }

@@ -5,6 +5,7 @@
 #include "base/Prompt.h"
 #include "db/ModuleTable.h"
 #include "app/ui/MainWindow.h"
+#include "framework/ui/DesktopSeams.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 
@@ -30,5 +31,13 @@ struct DesktopSeams
 };
 
 DesktopSeams& desktopSeams();
+
+// Opens an address with the desktop's program for it (browser, viewer, spreadsheet); false
+// when the desktop has none. Tests replace the opener.
+std::function<bool(const QUrl&)>& desktopOpener();
+bool openWithDesktop(const QUrl& url);
+// Opens a file the program has just written with the desktop's default application; when
+// the desktop has none for it, tells the user so and where the file is.
+void openFileWithDesktop(const QString& file);
 
 }

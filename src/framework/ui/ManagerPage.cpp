@@ -5,10 +5,10 @@
 #include "framework/SqlListModel.h"
 #include "framework/XlsxExport.h"
 #include "framework/ui/DataGrid.h"
+#include "framework/ui/DesktopSeams.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QTableView>
@@ -18,19 +18,7 @@
 
 namespace nv {
 
-namespace {
-std::function<void(const QString&)>& fileOpener()
-{
-    static std::function<void(const QString&)> f = [](const QString& file) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-    };
-    return f;
-}
-}
-
 ManagerPage::ManagerPage(QWidget* parent) : QWidget(parent) {}
-
-void ManagerPage::setFileOpener(std::function<void(const QString&)> opener) { fileOpener() = std::move(opener); }
 
 QToolBar* ManagerPage::makeToolBar()
 {
@@ -124,7 +112,7 @@ QString ManagerPage::ToExcel(DataGrid* grid, const QString& sheetName)
     if (written.isEmpty())
         written = target;
     if (AskYesNo(kExportOpenQuestion))
-        fileOpener()(written);
+        openFileWithDesktop(written);
     return written;
 }
 

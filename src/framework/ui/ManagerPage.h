@@ -41,9 +41,6 @@ public:
     static bool isButtonShown(const QToolButton* button);
     static bool isButtonUsable(const QToolButton* button);
 
-    // Opens a written file with the desktop's default program (replaceable by tests).
-    static void setFileOpener(std::function<void(const QString&)> opener);
-
 protected:
     // A tool button with its caption under its icon and its hint.
     QToolButton* addToolButton(QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
