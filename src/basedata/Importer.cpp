@@ -64,6 +64,14 @@ QMap<QString, QString> Importer::defaultMapping(const ImportKindInfo& info, cons
     return m;
 }
 
+QString ImportResult::summary() const
+{
+    QString text = message + QStringLiteral("共导入 %1 行。").arg(rows);
+    if (skipped > 0)
+        text += QStringLiteral("模板中的示例行（%1 行）没有导入。").arg(skipped);
+    return text;
+}
+
 ImportResult Importer::checkChoices(const ImportOptions& options) const
 {
     ImportResult r;
@@ -204,6 +212,26 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
         }
         return true;
     };
+    auto isExampleRow = [&sources](const QVariantList& cells) {
+        for (int e = 0; e < 2; ++e) {
+            bool compared = false;
+            bool same = true;
+            for (const Source& s : sources) {
+                const QVariant& example = e == 0 ? s.field->example1 : s.field->example2;
+                if (!example.isValid())
+                    continue;
+                compared = true;
+                if (importCellText(cells.value(s.column)).trimmed() != importCellText(example)) {
+                    same = false;
+                    break;
+                }
+            }
+            if (compared && same)
+                return true;
+        }
+        return false;
+    };
+    int skipped = 0;
     QHash<QString, int> seen;   // code -> spreadsheet row
     const QDate today = Clock::now().date();
     const int total = int(sheet.rows.size());
@@ -211,6 +239,10 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
     for (int i = 0; i < total; ++i) {
         const int rowNo = i + 2;
         const QVariantList& cells = sheet.rows[i];
+        if (isExampleRow(cells)) {
+            ++skipped;
+            continue;
+        }
         // Message pieces are made only when a row is refused.
         auto at = [rowNo] { return QStringLiteral("第%1行").arg(rowNo); };
         values.clear();
@@ -300,7 +332,8 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
         progress(total, total);
     r.outcome = ImportResult::Imported;
     r.message = m_info.successText;
-    r.rows = total;
+    r.rows = total - skipped;
+    r.skipped = skipped;
     return r;
 }
 

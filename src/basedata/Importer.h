@@ -30,15 +30,20 @@ struct ImportResult
     Outcome outcome = Failed;
     QString message;
     QString control;
-    int rows = 0;   // rows imported
+    int rows = 0;      // rows imported
+    int skipped = 0;   // the template's example rows, left in the file and not imported
     bool ok() const { return outcome == Imported; }
+    // What an import that went through tells the user: the kind's text and the rows counted.
+    QString summary() const;
 };
 
 // Imports the rows of one worksheet into a master table, through the master store's save
 // rules (defaults, stamps, bound values), in one write transaction with one prepared insert.
 // Every row is read as values: a formula cell gives the result stored with it. A code that is
 // empty, repeated in the file or already stored stops the import and names the row (rows are
-// numbered as the spreadsheet shows them: the title row is row 1).
+// numbered as the spreadsheet shows them: the title row is row 1). A row equal, in every
+// mapped column the template fills, to one of the template's example rows is skipped and
+// counted: users fill the template and forget to delete its examples.
 //
 // The import is the use of the list page's import button (btnPrint of the goods, partner or
 // employee page): an actor without that right is refused before anything is read, whoever

@@ -88,7 +88,7 @@ int importCommand(Context& ctx)
         ctx.err << r.message << "\n";
         return 1;
     }
-    ctx.out << r.message << QStringLiteral("共导入 %1 行。").arg(r.rows) << "\n";
+    ctx.out << r.summary() << "\n";
     return 0;
 }
 

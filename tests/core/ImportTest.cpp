@@ -357,8 +357,9 @@ protected:
     QMap<QString, int> m_class;
 };
 
-// The shipped templates import as they are, through the master store's rules: stamps,
-// SpCount 0, unmapped prices 0, an empty discount 1, join dates without a time of day.
+// The shipped templates, filled in, import through the master store's rules: stamps,
+// SpCount 0, unmapped prices 0, an empty discount 1, join dates without a time of day. Their
+// example rows, left in unchanged, are skipped and counted.
 TEST_P(ImportTest, TemplatesImportWithTheSaveRulesOfTheDialogs)
 {
     QString err;
@@ -366,14 +367,30 @@ TEST_P(ImportTest, TemplatesImportWithTheSaveRulesOfTheDialogs)
         const QString file = m_dir.filePath(importKindInfo(k).command + ".xlsx");
         ASSERT_TRUE(writeImportTemplate(k, file, &err)) << err.toStdString();
     }
-    ImportSheet goods = readFirstSheet(m_dir.filePath("goods.xlsx"));
+    // A user's rows: the examples with one column of his own.
+    auto filledIn = [](ImportSheet sheet, const char* column, const char* value) {
+        for (QVariantList& row : sheet.rows)
+            row[sheet.columnOf(column)] = QString::fromUtf8(value);
+        return sheet;
+    };
+    const ImportSheet shipped = readFirstSheet(m_dir.filePath("goods.xlsx"));
+    ImportResult r = Importer(db(), ImportKind::Goods, clerk).run(shipped, goodsOptions(shipped));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.rows, 0);
+    EXPECT_EQ(r.skipped, 2);
+    EXPECT_EQ(r.summary(), "导入商品资料成功。共导入 0 行。模板中的示例行（2 行）没有导入。");
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM ZlSpInfo").toInt(), 0);
+
+    ImportSheet goods = filledIn(shipped, "商品规格", "M8");
+    goods.rows.append(shipped.rows[1]);   // an example row left below the user's
     ImportOptions o = goodsOptions(goods);
     EXPECT_EQ(o.mapping.size(), importKindInfo(ImportKind::Goods).fields.size());
     o.mapping.remove("SpOutPrice");
     int progressCalls = 0;
-    ImportResult r = Importer(db(), ImportKind::Goods, clerk).run(goods, o, [&](int, int) { ++progressCalls; });
+    r = Importer(db(), ImportKind::Goods, clerk).run(goods, o, [&](int, int) { ++progressCalls; });
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(r.rows, 2);
+    EXPECT_EQ(r.skipped, 1);
     EXPECT_EQ(r.message, "导入商品资料成功。");
     EXPECT_GT(progressCalls, 0);
     EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT SpPrice FROM ZlSpInfo WHERE SpCode = 'SP0001'")), Money::fromUnits(1200));
@@ -385,7 +402,7 @@ TEST_P(ImportTest, TemplatesImportWithTheSaveRulesOfTheDialogs)
     EXPECT_EQ(scalar(db(), "SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'SP0002'").toDouble(), 0.0);
 
     // Partners: the second example row leaves the discount cell empty.
-    ImportSheet partners = readFirstSheet(m_dir.filePath("partners.xlsx"));
+    ImportSheet partners = filledIn(readFirstSheet(m_dir.filePath("partners.xlsx")), "联系电话", "021-1");
     partners.rows[1][partners.columnOf("参考折扣")] = QVariant();
     ImportOptions po{Importer::defaultMapping(importKindInfo(ImportKind::Partner), partners),
                      {{"ClassID", QString::number(m_class["ZlCustomClass"])}, {"CusState", "停用"}}};
@@ -397,7 +414,7 @@ TEST_P(ImportTest, TemplatesImportWithTheSaveRulesOfTheDialogs)
     EXPECT_EQ(Money::fromVariant(scalar(db(), "SELECT YsMoney FROM ZlCustom WHERE CusCode = 'KH001'")), Money());
 
     // Employees: a text date, and one left out (the day of the import).
-    ImportSheet staff = readFirstSheet(m_dir.filePath("employees.xlsx"));
+    ImportSheet staff = filledIn(readFirstSheet(m_dir.filePath("employees.xlsx")), "联系电话", "139");
     staff.rows[1][staff.columnOf("入职日期")] = QVariant();
     ImportOptions eo{Importer::defaultMapping(importKindInfo(ImportKind::Employee), staff),
                      {{"ClassID", QString::number(m_class["ZlEmployeeClass"])}, {"EmpSex", "女性"}, {"EmpState", "在职"}}};

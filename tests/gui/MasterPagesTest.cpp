@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/Prompt.h"
 #include "framework/ui/DataGrid.h"
+#include "framework/ui/DesktopSeams.h"
 #include "framework/ui/MenuRegistry.h"
 #include "basedata/ImportTemplates.h"
 #include "basedata/ui/ImportDialog.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +36,7 @@ class MasterPagesTest : public test::GuiTest
 
     ScriptedPrompt* m_prompt = nullptr;
     int m_tools = 0, m_parts = 0;
+    std::function<bool(const QUrl&)> m_savedOpener = desktopOpener();
 
 public:
     using GuiTest::GuiTest;
@@ -77,9 +80,8 @@ private slots:
     {
         MasterListPage::setDialogHook({});
         ImportDialog::setRunHook({});
-        ImportDialog::setFileOpener({});
+        desktopOpener() = m_savedOpener;
         PickerDialog::setAddHook({});
-        ManagerPage::setFileOpener({});
         closeAccountSet();
     }
 
@@ -167,10 +169,10 @@ private slots:
         goods.showPage();
         QCOMPARE(goods.button("btnPrint")->text(), QStringLiteral("导入"));
         QString opened;
-        ImportDialog::setFileOpener([&](const QString& file) {
-            opened = file;
+        desktopOpener() = [&](const QUrl& url) {
+            opened = url.toLocalFile();
             return true;
-        });
+        };
         int runs = 0;
         ImportDialog::setRunHook([&](ImportDialog* d) {
             ++runs;
@@ -198,13 +200,14 @@ private slots:
             PickList* cls = d->pickList("cbbSpClass");
             cls->hidePopup();
             cls->setCurrentIndex(cls->findText(QString::number(m_parts) + QStringLiteral(")配件")));
+            // The template's own example rows are not imported, and the user is told so.
             child<QPushButton>(d, "btnImport")->click();
-            QCOMPARE(m_prompt->lastText(), QStringLiteral("导入商品资料成功。"));
+            QCOMPARE(m_prompt->lastText(), QStringLiteral("导入商品资料成功。共导入 0 行。模板中的示例行（2 行）没有导入。"));
             QCOMPARE(d->result(), int(QDialog::Accepted));
         });
         goods.button("btnPrint")->click();
         QCOMPARE(runs, 1);
-        QCOMPARE(codes(goods.model(), "SpCode"), (QStringList{"A1", "OLD", "SP0001", "SP0002", "XA12"}));
+        QCOMPARE(codes(goods.model(), "SpCode"), (QStringList{"A1", "OLD", "XA12"}));
     }
 
     // Add keeps the dialog open and ready for the next record; edit closes; view locks all
@@ -398,7 +401,10 @@ private slots:
         MasterListPage page(db(), MasterKind::Goods);
         page.showPage();
         QString opened;
-        ManagerPage::setFileOpener([&](const QString& f) { opened = f; });
+        desktopOpener() = [&](const QUrl& url) {
+            opened = url.toLocalFile();
+            return true;
+        };
         const QString base = home().path() + QStringLiteral("report");
         m_prompt->fileAnswers = {base};
         m_prompt->yesNoAnswers = {true};
@@ -414,6 +420,14 @@ private slots:
         page.button("btnExcel")->click();
         QCOMPARE(m_prompt->lastText(), kExportExistsText);
         QCOMPARE(QFile(opened).size(), size);
+
+        // A desktop with no program for the file type: the user learns where the file is.
+        desktopOpener() = [](const QUrl&) { return false; };
+        m_prompt->fileAnswers = {base + QStringLiteral("2")};
+        m_prompt->yesNoAnswers = {true};
+        page.button("btnExcel")->click();
+        QVERIFY(m_prompt->lastText().contains(QStringLiteral("默认程序")));
+        QVERIFY(m_prompt->lastText().contains(QDir::toNativeSeparators(base + QStringLiteral("2.xlsx"))));
 
         QueryPlainPage query;
         query.button("btnExcel")->click();

@@ -7,10 +7,10 @@
 #include "basedata/ImportTemplates.h"
 #include "framework/ClassStore.h"
 #include "framework/ui/DataGrid.h"
+#include "framework/ui/DesktopSeams.h"
 #include "framework/ui/PickList.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,14 +31,6 @@ std::function<void(ImportDialog*)>& runHook()
     return hook;
 }
 
-std::function<bool(const QString&)>& fileOpener()
-{
-    static std::function<bool(const QString&)> opener = [](const QString& file) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-    };
-    return opener;
-}
-
 // Files of this many rows or more show a progress window while they import.
 constexpr int kProgressRows = 300;
 
@@ -53,7 +45,6 @@ QPushButton* button(const QString& objectName, const QString& text, QWidget* par
 }
 
 void ImportDialog::setRunHook(std::function<void(ImportDialog*)> hook) { runHook() = std::move(hook); }
-void ImportDialog::setFileOpener(std::function<bool(const QString&)> opener) { fileOpener() = std::move(opener); }
 
 ImportDialog::ImportDialog(Database& db, ImportKind kind, QWidget* parent)
     : FrmBase(parent), m_db(db), m_importer(db, kind, currentActor())
@@ -240,7 +231,7 @@ void ImportDialog::openTemplate()
         ShowWarning(QStringLiteral("导入模板文件不存在：") + file);
         return;
     }
-    if (!fileOpener()(file))
+    if (!openWithDesktop(QUrl::fromLocalFile(file)))
         ShowWarning(QStringLiteral("不能打开导入模板：") + file);
 }
 
@@ -273,7 +264,7 @@ void ImportDialog::startImport()
     switch (r.outcome) {
     case ImportResult::Imported:
         m_imported = r.rows;
-        ShowInfo(r.message);
+        ShowInfo(r.summary());
         accept();
         return;
     case ImportResult::Refused:

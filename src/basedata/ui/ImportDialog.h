@@ -33,8 +33,6 @@ public:
     // Shows the dialog modally (or hands it to the test hook instead).
     void run();
     static void setRunHook(std::function<void(ImportDialog*)> hook);
-    // How the template is opened with the desktop's default application; tests replace it.
-    static void setFileOpener(std::function<bool(const QString&)> opener);
 
     // The steps behind the buttons.
     bool openFile(const QString& fileName);   // "打开要导入的EXCEL文件" after the file dialog
