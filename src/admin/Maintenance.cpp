@@ -690,36 +690,248 @@ const QList<ClearRow>& initialisationRows()
     return rows;
 }
 
-bool clearTable(Database& db, const Actor& actor, const QString& table, QString* error)
+namespace {
+
+// A kept table naming the rows of a cleared one: rows of `from` whose `column` holds a value
+// of `to`.`key`. The system has no foreign keys; these are the references between the
+// tables the initialisation list can empty.
+struct ClearReference
 {
-    if (const QString refused = Rights::refusal(db, actor, QStringLiteral("mmClean")); !refused.isEmpty())
-        return fail(error, refused);
-    // Only the tables of the list are ever named in the statement.
-    bool listed = false;
+    QString from;
+    QString column;
+    QString to;
+    QString key;
+};
+
+const QList<ClearReference>& clearReferences()
+{
+    static const QList<ClearReference> refs = [] {
+        const char* const fixed[][4] = {
+            {"ZlSpInfo", "ClassID", "ZlSpClass", "MainID"},
+            {"ZlCustom", "ClassID", "ZlCustomClass", "MainID"},
+            {"ZlEmployee", "ClassID", "ZlEmployeeClass", "MainID"},
+            {"StockInfo", "SpCode", "ZlSpInfo", "SpCode"},
+            {"StockInfo", "StockID", "ZlCKInfo", "ID"},
+            {"ZlInitMoney", "UnitCode", "ZlCustom", "CusCode"},
+            {"ZlCKInfo", "CKMan", "ZlEmployee", "EmpName"},
+            {"ZlCKInfo", "CKLinkMan", "ZlEmployee", "EmpName"},
+            {"CKDB", "OutCK", "ZlCKInfo", "ID"},
+            {"CKDB", "InCK", "ZlCKInfo", "ID"},
+            {"SRDJ_2", "FeeName", "ZlFeeClass", "FeeName"},
+            {"ZCDJ_2", "FeeName", "ZlFeeClass", "FeeName"},
+            {"JHFK_2", "BusBillCode", "CKJH", "BillCode"},
+            {"JHFK_2", "BusBillCode", "CKTH", "BillCode"},
+            {"JHFK_2", "BusBillCode", "ZlInitMoney", "BillCode"},
+            {"SXSK_2", "BusBillCode", "SXCH", "BillCode"},
+            {"SXSK_2", "BusBillCode", "SXTH", "BillCode"},
+            {"SXSK_2", "BusBillCode", "ZlInitMoney", "BillCode"},
+            {"CKJH", "JHMan", "ZlEmployee", "EmpName"},
+            {"CKTH", "THMan", "ZlEmployee", "EmpName"},
+            {"SXCH", "SXMan", "ZlEmployee", "EmpName"},
+            {"SXTH", "SXMan", "ZlEmployee", "EmpName"},
+            {"JHFK", "FKMan", "ZlEmployee", "EmpName"},
+            {"SXSK", "SKMan", "ZlEmployee", "EmpName"},
+        };
+        QList<ClearReference> r;
+        for (const auto& f : fixed)
+            r.append({QString::fromLatin1(f[0]), QString::fromLatin1(f[1]), QString::fromLatin1(f[2]), QString::fromLatin1(f[3])});
+        // Every bill names its partner, warehouse, bank account and goods by the same columns.
+        for (const schema::Table& t : schema::accountSetTables()) {
+            auto add = [&](const char* column, const char* to, const char* key) {
+                if (t.column(QString::fromLatin1(column)))
+                    r.append({t.name, QString::fromLatin1(column), QString::fromLatin1(to), QString::fromLatin1(key)});
+            };
+            if (t.role == schema::TableRole::BillHeader) {
+                add("UnitCode", "ZlCustom", "CusCode");
+                add("CKid", "ZlCKInfo", "ID");
+                add("BankID", "ZlBank", "iID");
+            } else if (t.role == schema::TableRole::BillLines) {
+                add("SpCode", "ZlSpInfo", "SpCode");
+            }
+        }
+        return r;
+    }();
+    return refs;
+}
+
+// The schema's spelling of a table of the initialisation list, or empty.
+QString listedTable(const QString& table)
+{
     for (const ClearRow& r : initialisationRows())
-        listed = listed || r.table.compare(table, Qt::CaseInsensitive) == 0;
-    const schema::Table* t = schema::findTable(table);
-    if (!listed || !t)
-        return fail(error, QStringLiteral("不能清除的表：%1").arg(table));
+        if (r.table.compare(table, Qt::CaseInsensitive) == 0)
+            if (const schema::Table* t = schema::findTable(table))
+                return t->name;
+    return {};
+}
+
+// "采购付款表（JHFK）": the list's description without its verb; a line table is its bills'.
+QString tableTitle(const QString& table)
+{
+    QString header = table;
+    if (header.endsWith(QLatin1String("_2")))
+        header.chop(2);
+    for (const ClearRow& r : initialisationRows())
+        if (r.table.compare(header, Qt::CaseInsensitive) == 0) {
+            QString title = r.description;
+            if (title.startsWith(QStringLiteral("清空")))
+                title = title.mid(2);
+            return QStringLiteral("%1（%2）").arg(title, r.table);
+        }
+    return header;
+}
+
+QString headerOf(const QString& table)
+{
+    return table.endsWith(QLatin1String("_2")) ? table.left(table.size() - 2) : table;
+}
+
+bool anyRow(Database& db, const QString& sql, bool* found, QString* error)
+{
+    SqlQuery q(db, sql);
+    if (!q.exec())
+        return fail(error, q.errorText());
+    *found = q.next();
+    return true;
+}
+
+// Empties one listed table and its lines in one transaction; the caller checked the right and
+// the plan.
+bool clearOne(Database& db, const schema::Table& t, QString* error)
+{
     if (db.inTransaction())
         return fail(error, kBusyText);
     Transaction tx(db);
     if (!tx.begin(error))
         return false;
-    if (t->column(QStringLiteral("dDate"))) {
+    if (t.column(QStringLiteral("dDate"))) {
         QString why;
-        const QString closed = PeriodLock::tableRefusal(db, t->name, &why);
+        const QString closed = PeriodLock::tableRefusal(db, t.name, &why);
         if (!why.isEmpty() || !closed.isEmpty())
             return fail(error, why.isEmpty() ? closed : why);
     }
     // A bill's lines go with their headers, or a later bill of the same number would show them.
-    if (const schema::Table* lines = schema::findTable(t->name + QStringLiteral("_2"))) {
+    if (const schema::Table* lines = schema::findTable(t.name + QStringLiteral("_2"))) {
         if (!db.exec(QStringLiteral("DELETE FROM %1").arg(lines->name), error))
             return false;
     }
-    if (!db.exec(QStringLiteral("DELETE FROM %1").arg(t->name), error))
+    if (!db.exec(QStringLiteral("DELETE FROM %1").arg(t.name), error))
         return false;
     return tx.commit(error);
+}
+
+}
+
+ClearPlan planClear(Database& db, const QStringList& tables, QString* error)
+{
+    ClearPlan plan;
+    QMap<QString, QString> asked;   // schema name -> name as asked
+    for (const QString& t : tables)
+        if (const QString name = listedTable(t); !name.isEmpty())
+            asked.insert(name, t);
+    // A table holding a row of a closed period stays whole.
+    QSet<QString> refused;
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+        const schema::Table* t = schema::findTable(it.key());
+        if (!t->column(QStringLiteral("dDate")))
+            continue;
+        QString why;
+        const QString closed = PeriodLock::tableRefusal(db, t->name, &why);
+        if (!why.isEmpty()) {
+            fail(error, why);
+            return {};
+        }
+        if (!closed.isEmpty()) {
+            refused.insert(it.key());
+            plan.refused.insert(it.value(), closed);
+        }
+    }
+    // A refused table is kept, and may in turn name rows of another table of the set: refuse
+    // until nothing changes.
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        auto cleared = [&](const QString& table) {
+            const QString header = headerOf(table);
+            return asked.contains(header) && !refused.contains(header);
+        };
+        for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+            if (refused.contains(it.key()))
+                continue;
+            QStringList namers;
+            for (const ClearReference& r : clearReferences()) {
+                if (r.to.compare(it.key(), Qt::CaseInsensitive) != 0 || cleared(r.from))
+                    continue;
+                bool found = false;
+                if (!anyRow(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 IN (SELECT %3 FROM %4) LIMIT 1").arg(r.from, r.column, r.key, r.to),
+                            &found, error))
+                    return {};
+                const QString title = tableTitle(r.from);
+                if (found && !namers.contains(title))
+                    namers << title;
+            }
+            if (!namers.isEmpty()) {
+                refused.insert(it.key());
+                plan.refused.insert(it.value(), QStringLiteral("不清除的%1还在使用本表的数据，请同时清除：%2")
+                                                    .arg(namers.size() > 1 ? QStringLiteral("以下各表") : QStringLiteral("表"),
+                                                         namers.join(QStringLiteral("、"))));
+                changed = true;
+            }
+        }
+    }
+    // Audited goods bills have moved the stock ledger; emptying them alone leaves it behind.
+    if (!asked.contains(QStringLiteral("StockInfo"))) {
+        for (auto it = asked.cbegin(); it != asked.cend() && !plan.ledgerAfterBills; ++it) {
+            const schema::Table* t = schema::findTable(it.key());
+            const schema::Table* lines = schema::findTable(it.key() + QStringLiteral("_2"));
+            if (refused.contains(it.key()) || !t || !t->column(QStringLiteral("IsSH")) || !lines
+                || !lines->column(QStringLiteral("SpCode")))
+                continue;
+            bool found = false;
+            if (!anyRow(db, QStringLiteral("SELECT 1 FROM %1 WHERE IsSH = %2 LIMIT 1").arg(t->name, db.dialect().boolLiteral(true)), &found, error))
+                return {};
+            plan.ledgerAfterBills = found;
+        }
+    }
+    return plan;
+}
+
+QList<ClearResult> clearTables(Database& db, const Actor& actor, const QStringList& tables)
+{
+    QList<ClearResult> results;
+    auto failAll = [&](const QString& why) {
+        results.clear();
+        for (const QString& t : tables)
+            results.append({t, false, why});
+        return results;
+    };
+    if (const QString refused = Rights::refusal(db, actor, QStringLiteral("mmClean")); !refused.isEmpty())
+        return failAll(refused);
+    QString error;
+    const ClearPlan plan = planClear(db, tables, &error);
+    if (!error.isEmpty())
+        return failAll(error);
+    if (plan.ledgerAfterBills)
+        return failAll(kLedgerWithBillsText);
+    for (const QString& table : tables) {
+        ClearResult r{table, false, {}};
+        const QString name = listedTable(table);
+        if (name.isEmpty())
+            r.why = QStringLiteral("不能清除的表：%1").arg(table);   // only listed tables are ever named in SQL
+        else if (plan.refused.contains(table))
+            r.why = plan.refused.value(table);
+        else
+            r.cleared = clearOne(db, *schema::findTable(name), &r.why);
+        results.append(r);
+    }
+    return results;
+}
+
+bool clearTable(Database& db, const Actor& actor, const QString& table, QString* error)
+{
+    const ClearResult r = clearTables(db, actor, {table}).value(0);
+    if (!r.cleared)
+        return fail(error, r.why);
+    return true;
 }
 
 }

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 namespace nv {
@@ -63,8 +64,34 @@ struct ClearRow
 const QList<ClearRow>& initialisationRows();
 // Empties a table in one transaction; a bill header table goes with its line table. The
 // actor needs the right of "系统初始化\清除系统所有数据". A table of bills or opening
-// balances holding a row of a closed period (PeriodLock) is refused whole.
+// balances holding a row of a closed period (PeriodLock) is refused whole, and so is a table
+// whose rows a kept table still names (see planClear).
 bool clearTable(Database& db, const Actor& actor, const QString& table, QString* error);
+
+// What clearing a set of tables together would break. refused: each table of the set whose
+// rows a table outside the set names (a payment settling a purchase, a bill line naming a
+// goods item), with the text listing them. ledgerAfterBills: the set empties audited stock
+// bills but keeps the stock ledger (StockInfo), which would then disagree with the bills.
+struct ClearPlan
+{
+    QMap<QString, QString> refused;   // table as asked -> why
+    bool ledgerAfterBills = false;
+};
+ClearPlan planClear(Database& db, const QStringList& tables, QString* error);
+inline const QString kLedgerWithBillsText =
+    QStringLiteral("所选的单据中有已审核的出入库单据，只清除单据会使库存表与单据不符：请同时清空库存表（StockInfo）。");
+
+// One row's result of clearTables: cleared, or why not.
+struct ClearResult
+{
+    QString table;
+    bool cleared = false;
+    QString why;
+};
+// Empties the tables of the set in the list's order, each in its own transaction, after
+// planClear: refused tables are left alone with their reason, the rest cleared. A set that
+// would leave the stock ledger disagreeing with the bills clears nothing.
+QList<ClearResult> clearTables(Database& db, const Actor& actor, const QStringList& tables);
 
 }
 

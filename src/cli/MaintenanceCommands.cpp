@@ -136,12 +136,11 @@ int clearCommand(Context& ctx)
     if (!maintainer(ctx, who, &actor))
         return ExitFailed;
     int status = 0;
-    for (const QString& table : ctx.args) {
-        QString why;
-        if (Maintenance::clearTable(DataModule::db(), actor, table, &why)) {
-            ctx.out << table << "\t" << "已清除" << "\n";
+    for (const Maintenance::ClearResult& r : Maintenance::clearTables(DataModule::db(), actor, ctx.args)) {
+        if (r.cleared) {
+            ctx.out << r.table << "\t" << "已清除" << "\n";
         } else {
-            ctx.err << table << "\t" << "已失败" << "\t" << why << "\n";
+            ctx.err << r.table << "\t" << "已失败" << "\t" << r.why << "\n";
             status = 1;
         }
     }

@@ -315,6 +315,68 @@ TEST_P(MaintenanceTest, ClearingABillTypeTakesItsLinesAndLeavesTheRest)
     EXPECT_EQ(Maintenance::initialisationRows().size(), 27);
 }
 
+// A table is not emptied while a kept table names its rows, and audited goods bills are not
+// emptied without the stock ledger they moved. Fixture: class -> goods A01 -> audited
+// purchase JH1 (its line names A01) <- payment FK1 settling JH1.
+TEST_P(MaintenanceTest, ClearingRefusesWhatKeptTablesStillName)
+{
+    for (const char* sql : {"INSERT INTO ZlSpClass (ParentID, ClassName) VALUES (0, '工具')",
+                            "INSERT INTO ZlSpInfo (SpCode, SpName, ClassID) SELECT 'A01', '扳手', MAX(MainID) FROM ZlSpClass",
+                            "INSERT INTO CKJH (BillCode, dDate, IsSH) VALUES ('JH1', '2026-01-01', %1)",
+                            "INSERT INTO CKJH_2 (BillCode, SH, SpCode) VALUES ('JH1', 1, 'A01')",
+                            "INSERT INTO StockInfo (StockID, SpCode, SpCount) VALUES (1, 'A01', 5)",
+                            "INSERT INTO JHFK (BillCode, dDate) VALUES ('FK1', '2026-01-02')",
+                            "INSERT INTO JHFK_2 (BillCode, SH, BusBillCode) VALUES ('FK1', 1, 'JH1')"}) {
+        SqlQuery q(db(), QString::fromUtf8(sql).replace(QStringLiteral("%1"), db().dialect().boolLiteral(true)));
+        ASSERT_TRUE(q.exec()) << sql << q.errorText().toStdString();
+    }
+    const QString byPayments = QStringLiteral("不清除的表还在使用本表的数据，请同时清除：采购付款表（JHFK）");
+    const QString byGoods = QStringLiteral("不清除的表还在使用本表的数据，请同时清除：商品资料表（ZlSpInfo）");
+    const QString byLedgerAndPurchases = QStringLiteral("不清除的以下各表还在使用本表的数据，请同时清除：库存表（StockInfo）、采购入库表（CKJH）");
+    struct Case
+    {
+        const char* name;
+        QStringList tables;
+        QMap<QString, QString> refused;
+        bool ledgerAfterBills;
+    };
+    const QList<Case> cases = {
+        {"purchases settled by a kept payment", {"CKJH", "StockInfo"}, {{"CKJH", byPayments}}, false},
+        {"audited purchases without the ledger", {"CKJH", "JHFK"}, {}, true},
+        {"purchases with their payments and the ledger", {"CKJH", "JHFK", "StockInfo"}, {}, false},
+        {"payments alone", {"JHFK"}, {}, false},
+        {"a class its goods name", {"ZlSpClass"}, {{"ZlSpClass", byGoods}}, false},
+        {"goods a kept bill names keep their class too", {"ZlSpClass", "ZlSpInfo"},
+         {{"ZlSpInfo", byLedgerAndPurchases}, {"ZlSpClass", byGoods}}, false},
+        {"everything that names what goes", {"ZlSpClass", "ZlSpInfo", "StockInfo", "CKJH", "JHFK"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString err;
+        const Maintenance::ClearPlan plan = Maintenance::planClear(db(), c.tables, &err);
+        EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        EXPECT_EQ(plan.refused, c.refused);
+        EXPECT_EQ(plan.ledgerAfterBills, c.ledgerAfterBills);
+    }
+
+    // Refused rows are left whole; the ledger rule refuses the whole set.
+    QList<Maintenance::ClearResult> r = Maintenance::clearTables(db(), admin(), {"CKJH", "StockInfo"});
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_FALSE(r[0].cleared);
+    EXPECT_EQ(r[0].why, byPayments);
+    EXPECT_TRUE(r[1].cleared) << r[1].why.toStdString();
+    EXPECT_EQ(countOf(db(), QStringLiteral("CKJH_2")), 1);
+    r = Maintenance::clearTables(db(), admin(), {"CKJH", "JHFK"});
+    for (const auto& one : r)
+        EXPECT_EQ(one.why, Maintenance::kLedgerWithBillsText);
+    EXPECT_EQ(countOf(db(), QStringLiteral("JHFK")), 1);
+    r = Maintenance::clearTables(db(), admin(), {"ZlSpClass", "ZlSpInfo", "StockInfo", "CKJH", "JHFK"});
+    for (const auto& one : r)
+        EXPECT_TRUE(one.cleared) << one.table.toStdString() << one.why.toStdString();
+    for (const char* t : {"ZlSpClass", "ZlSpInfo", "CKJH", "CKJH_2", "JHFK", "JHFK_2"})
+        EXPECT_EQ(countOf(db(), QString::fromLatin1(t)), 0) << t;
+}
+
 TEST(MaintenanceCompact, RunsWhileTheSharedConnectionIsOpenAndKeepsTheData)
 {
     TestAccountSet set(Engine::Sqlite);

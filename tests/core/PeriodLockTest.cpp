@@ -152,9 +152,12 @@ TEST_P(PeriodLockTest, OpeningBalancesAndClearingObeyTheLockDate)
         EXPECT_EQ(err, closedText);
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CKJH")).toInt(), 1);
-    // A lock date before every row lets the clearing through.
+    // A lock date before every row lets the clearing through (an audited bill with the stock
+    // ledger it moved).
     lock(QDate(2025, 12, 31));
-    EXPECT_TRUE(Maintenance::clearTable(db(), test::auditor(QStringLiteral("admin")), QStringLiteral("CKJH"), &err)) << err.toStdString();
+    for (const Maintenance::ClearResult& r :
+         Maintenance::clearTables(db(), test::auditor(QStringLiteral("admin")), {QStringLiteral("CKJH"), QStringLiteral("StockInfo")}))
+        EXPECT_TRUE(r.cleared) << r.table.toStdString() << r.why.toStdString();
 }
 
 TEST_P(PeriodLockTest, OnlyAnOperatorWithTheRightMovesTheLockDate)

@@ -233,6 +233,49 @@ private slots:
         QVERIFY(q.exec() && q.next());
         QCOMPARE(q.intValue(QStringLiteral("s")), 0);
         QCOMPARE(q.intValue(QStringLiteral("b")), 1);
+
+        auto tickOnly = [list](const QStringList& tables) {
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                list->topLevelItem(i)->setCheckState(0, tables.contains(list->topLevelItem(i)->text(0)) ? Qt::Checked : Qt::Unchecked);
+        };
+        auto status = [list](const QString& table) {
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(0) == table)
+                    return list->topLevelItem(i)->text(2);
+            return QString();
+        };
+        auto count = [&db](const QString& table) {
+            SqlQuery c(*db, QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table));
+            return c.exec() && c.next() ? c.intValue(QStringLiteral("n")) : -1;
+        };
+        // Audited goods bills: the ledger is offered with them, and 否 clears nothing.
+        QVERIFY(db->exec(QStringLiteral("UPDATE CKJH SET IsSH = 1")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpCount) VALUES (1, 'A01', 5)")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO JHFK (BillCode) VALUES ('FK.1')")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO JHFK_2 (BillCode, SH, BusBillCode) VALUES ('FK.1', 1, 'JH.20260101-00001')")));
+        tickOnly({QStringLiteral("CKJH"), QStringLiteral("JHFK")});
+        m_prompt->yesNoAnswers = {true, false};
+        dlg.start();
+        QVERIFY(m_prompt->lastText().contains(QStringLiteral("是否同时清空库存表")));
+        QVERIFY(m_prompt->shown.last().defaultNo);
+        QCOMPARE(count(QStringLiteral("CKJH")), 1);
+        m_prompt->yesNoAnswers = {true, true};
+        dlg.start();
+        for (const char* t : {"CKJH", "JHFK", "StockInfo"}) {
+            QCOMPARE(status(QString::fromLatin1(t)), QStringLiteral("已清除"));
+            QCOMPARE(count(QString::fromLatin1(t)), 0);
+        }
+
+        // A kept payment stops the bills it settles: their row fails and the user reads why.
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO CKJH (BillCode) VALUES ('JH.2')")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO JHFK (BillCode) VALUES ('FK.2')")));
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO JHFK_2 (BillCode, SH, BusBillCode) VALUES ('FK.2', 1, 'JH.2')")));
+        tickOnly({QStringLiteral("CKJH")});
+        m_prompt->yesNoAnswers = {true};
+        dlg.start();
+        QCOMPARE(status(QStringLiteral("CKJH")), QStringLiteral("已失败"));
+        QVERIFY(m_prompt->lastText().contains(QStringLiteral("采购付款表（JHFK）")));
+        QCOMPARE(count(QStringLiteral("CKJH")), 1);
     }
 };
 

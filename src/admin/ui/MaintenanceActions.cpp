@@ -294,19 +294,45 @@ void InitSysDialog::start()
         ShowWarning(QStringLiteral("至少要选中列表中的一个项目。"));
         return;
     }
+    auto ticked = [this] {
+        QStringList tables;
+        for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+            if (m_list->topLevelItem(i)->checkState(0) == Qt::Checked)
+                tables << m_list->topLevelItem(i)->text(0);
+        return tables;
+    };
+    QString error;
+    const Maintenance::ClearPlan plan = Maintenance::planClear(m_db, ticked(), &error);
+    if (!error.isEmpty()) {
+        ShowError(error);
+        return;
+    }
+    if (plan.ledgerAfterBills) {
+        if (!AskDestructive(QStringLiteral("所选的单据中有已审核的出入库单据，只清除单据会使库存表与单据不符。是否同时清空库存表？")))
+            return;
+        for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+            if (m_list->topLevelItem(i)->text(0) == QLatin1String("StockInfo"))
+                m_list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+    const QList<Maintenance::ClearResult> results = Maintenance::clearTables(m_db, currentActor(), ticked());
+    QStringList refusals;
+    for (int i = 0, next = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_list->topLevelItem(i);
         item->setText(2, QString());
+        item->setToolTip(2, QString());
         if (item->checkState(0) != Qt::Checked)
             continue;
-        QString why;
-        const bool ok = Maintenance::clearTable(m_db, currentActor(), item->text(0), &why);
-        item->setText(2, ok ? QStringLiteral("已清除") : QStringLiteral("已失败"));
-        item->setToolTip(2, why);
+        const Maintenance::ClearResult r = results.value(next++);
+        item->setText(2, r.cleared ? QStringLiteral("已清除") : QStringLiteral("已失败"));
+        item->setToolTip(2, r.why);
+        if (!r.cleared && !refusals.contains(item->text(1) + QStringLiteral("：") + r.why))
+            refusals << item->text(1) + QStringLiteral("：") + r.why;
     }
     QApplication::restoreOverrideCursor();
     MaintenanceActions::refreshOpenPages();
+    if (!refusals.isEmpty())
+        ShowWarning(QStringLiteral("以下项目没有清除：") + QStringLiteral("\n") + refusals.join(QLatin1Char('\n')));
 }
 
 }
