@@ -334,6 +334,8 @@ bool SqlListModel::requery(QString* error)
     return m_open;
 }
 
+void SqlListModel::release() { closeSource(); }
+
 void SqlListModel::close()
 {
     beginResetModel();

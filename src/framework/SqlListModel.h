@@ -46,6 +46,9 @@ public:
     // Runs again with the same condition.
     bool requery(QString* error = nullptr);
     void close();
+    // Lets go of the database (its statement, the reader's cursor) while the rows read so far
+    // stay on screen with their columns, hidden columns and widths; requery() reads again.
+    void release();
     const SqlCondition& condition() const { return m_condition; }
     QString errorText() const { return m_lastError; }
     bool isOpen() const { return m_open; }

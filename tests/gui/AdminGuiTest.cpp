@@ -10,6 +10,9 @@
 #include "base/AppState.h"
 #include "base/Prompt.h"
 #include "base/SysSet.h"
+#include "basedata/ui/MasterListPage.h"
+#include "framework/SqlListModel.h"
+#include "framework/ui/DataGrid.h"
 #include "core/TestDb.h"
 #include "gui/GuiTest.h"
 
@@ -93,6 +96,48 @@ private slots:
         QVERIFY(prompt().shown.last().defaultNo);
         QVERIFY(prompt().lastText().contains(QDir::toNativeSeparators(file)));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+    }
+
+    // A page open during a restore shows the restored rows afterwards, with its own column
+    // titles and hidden columns (it used to show raw field names such as ClassID).
+    void openPagesReadTheRestoredRowsAndKeepTheirColumns()
+    {
+        openDataModule();
+        appState().DBType = engine() == Engine::Sqlite ? kEditionSingle : kEditionNetwork;
+        if (appState().isNetwork() && !Maintenance::serverToolsAvailable())
+            QSKIP("pg_dump not installed");
+        appState().CurrentUserCode = QStringLiteral("admin");   // the right of the menu item
+        QVERIFY(db().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, ClassID, SpState) VALUES ('A1', '扳手', 0, '启用')")));
+        const QString folder = Maintenance::backupFolder(home().path());
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + (appState().isNetwork() ? QStringLiteral("一件.dump") : QStringLiteral("一件.db"));
+        QString err;
+        QVERIFY2(Maintenance::backup(db(), file, &err), qPrintable(err));
+        QVERIFY(db().exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, ClassID, SpState) VALUES ('B2', '锤子', 0, '启用')")));
+
+        MasterListPage goods(db(), MasterKind::Goods);
+        goods.showPage();
+        SqlListModel* model = goods.model();
+        QTRY_COMPARE(model->rowCount(), 2);
+        auto titles = [&] {
+            QStringList shown;
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (!goods.grid()->view()->isColumnHidden(c))
+                    shown << model->headerData(c, Qt::Horizontal).toString();
+            return shown;
+        };
+        const QStringList before = titles();
+        QVERIFY(!before.contains(QStringLiteral("ClassID")));
+        const int width = goods.grid()->view()->columnWidth(1);
+
+        prompt().fileAnswers = {file};
+        prompt().yesNoAnswers = {true};
+        MaintenanceActions::restore();
+        QVERIFY2(prompt().lastText().startsWith(QStringLiteral("数据恢复成功")), qPrintable(prompt().lastText()));
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->rawValue(0, QStringLiteral("SpCode")).toString().trimmed(), QStringLiteral("A1"));
+        QCOMPARE(titles(), before);
+        QCOMPARE(goods.grid()->view()->columnWidth(1), width);
     }
 
     void loginStartsWithAdminAndChecksThePassword()

@@ -72,12 +72,14 @@ QList<QPointer<SqlListModel>> listModels()
 
 }
 
+// The pages keep showing what they show (columns, hidden columns, widths) while the work
+// runs without their statements, and read again after it.
 void withPageQueriesClosed(const std::function<void()>& work)
 {
     QList<QPointer<SqlListModel>> open;
     for (const auto& m : listModels())
         if (m && m->isOpen()) {
-            m->close();
+            m->release();
             open << m;
         }
     work();
