@@ -93,6 +93,25 @@ TEST(Connection, ServerFailuresAreToldApart)
         Database::openPostgres(p, &text);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.said))) << text.toStdString();
     }
+
+    // A role the server asks a password of (scripts/pg): a wrong one, and none at all.
+    const QString role = qEnvironmentVariable("NORVALE_TEST_PG_PASSWORD_ROLE");
+    if (role.isEmpty())
+        return;
+    QString e;
+    auto admin = Database::openPostgres(test::postgresAdminParams(), &e);
+    ASSERT_TRUE(admin) << e.toStdString();
+    admin->exec(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN PASSWORD 'right-one'; EXCEPTION WHEN duplicate_object THEN NULL; END $$")
+                    .arg(role));
+    PgParams p = test::postgresAdminParams();
+    p.user = role;
+    p.password = QStringLiteral("wrong-one");
+    DbError why;
+    EXPECT_EQ(Database::openPostgres(p, &why), nullptr);
+    EXPECT_EQ(why.kind, DbErrorKind::LoginRefused);
+    EXPECT_TRUE(why.text.contains(QStringLiteral("服务器密码不正确"))) << why.text.toStdString();
+    p.password = QStringLiteral("right-one");
+    EXPECT_NE(Database::openPostgres(p, &why), nullptr) << why.text.toStdString();
 }
 
 TEST(Connection, UnknownEditionEndsBeforeTheLogin)

@@ -6,6 +6,9 @@
 // Bounded for CI; NORVALE_RELIABILITY_ROUNDS (kill rounds per engine, default 12) and
 // NORVALE_RELIABILITY_BILLS (bills per writer, default 15) make longer soaks.
 #include "base/IniFile.h"
+#include "base/AppState.h"
+#include "basedata/ImportKinds.h"
+#include "basedata/ImportTemplates.h"
 #include "bills/Audit.h"
 #include "bills/BillStore.h"
 #include "core/TestDb.h"
@@ -461,6 +464,88 @@ TEST(BadInput, EachCauseHasItsMessageAndExitStatus)
         EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf8(c.says))) << r.out.toStdString() << r.err.toStdString();
         if (c.neverSays) {
             EXPECT_FALSE((r.out + r.err).contains(QString::fromUtf8(c.neverSays))) << r.out.toStdString();
+        }
+    }
+}
+
+// Every command that opens the account set gives the same status for the same cause: 6 for a
+// damaged account set, 7 for a server that does not answer, 8 for a login the server refuses.
+// (A missing database is told apart by the connection tests: the server's databases here are
+// shared with other tests that create them.)
+TEST(BadInput, EveryCommandGivesTheStatusOfItsCause)
+{
+    FreshHome book;
+    QString err;
+    ASSERT_TRUE(writeImportTemplate(ImportKind::Goods, book.file(QStringLiteral("goods.xlsx")), &err)) << err.toStdString();
+    // Each command as a clerk would type it; "BOOK" is a readable workbook.
+    const QList<QStringList> commands = {
+        {"ledger", "check"},
+        {"bill", "audit", "JH.20260305-00001", "--as", "admin"},
+        {"bill", "unaudit", "JH.20260305-00001", "--as", "admin"},
+        {"import", "goods", "BOOK", "--class", "1", "--as", "admin"},
+        {"backup", "HOME/b.db"},
+        {"restore", "BOOK", "--as", "admin"},
+        {"compact", "--as", "admin"},
+        {"clear", "ZlSpColor", "--as", "admin"},
+        {"report", "mmViewStock"},
+        {"account", "delete", "默认账套", "--as", "admin"},
+        {"account", "password", "默认账套", "--as", "admin"},
+        {"edition", "single", "--as", "admin"},
+    };
+    auto damage = [](FreshHome& h) {
+        QFile f(h.file(QStringLiteral("data/默认账套.db")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (qint64 at = 4096; at < f.size(); at += 4096) {
+            f.seek(at);
+            f.write(QByteArray(512, '\x5a'));
+        }
+    };
+    // The network edition on a server: the port and the login of section Servercfg.
+    auto server = [](int port, const QString& user) {
+        return [port, user](FreshHome& h) {
+            IniFile ini(h.file(QStringLiteral("SysSet.ini")));
+            ASSERT_TRUE(ini.load());
+            ini.setInt("SysSet", "DBType", kEditionNetwork);
+            ini.setInt("Servercfg", "LinkFlag", 2);
+            ini.setValue("Servercfg", "ServerIP", "127.0.0.1");
+            ini.setValue("Servercfg", "ServerPort", QString::number(port));
+            ini.setValue("Servercfg", "LoginNetName", user);
+            ASSERT_TRUE(ini.save());
+        };
+    };
+    struct Cause
+    {
+        const char* name;
+        std::function<void(FreshHome&)> prepare;
+        int exitCode;
+    };
+    QList<Cause> causes = {{"damaged account set", damage, 6}, {"server not answering", server(1, "postgres"), 7}};
+    // A login that needs a password: the test server asks one of this role only (scripts/pg).
+    const QString passwordRole = qEnvironmentVariable("NORVALE_TEST_PG_PASSWORD_ROLE");
+    if (postgresAvailable() && !passwordRole.isEmpty()) {
+        QString e;
+        auto admin = Database::openPostgres(postgresAdminParams(), &e);
+        ASSERT_TRUE(admin) << e.toStdString();
+        ASSERT_TRUE(admin->exec(
+            QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN PASSWORD 'right-one'; EXCEPTION WHEN duplicate_object THEN NULL; END $$")
+                .arg(passwordRole)));
+        causes.append({"server refuses the login", server(postgresAdminParams().port, passwordRole), 8});
+    }
+    QProcessEnvironment env = noDisplay();
+    env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("wrong-one"));
+    env.insert(QStringLiteral("PGPASSFILE"), book.file(QStringLiteral("no-pgpass")));
+    for (const Cause& cause : causes) {
+        FreshHome home;
+        ASSERT_TRUE(home.init());
+        cause.prepare(home);
+        for (QStringList args : commands) {
+            SCOPED_TRACE(std::string(cause.name) + ": " + args.join(' ').toStdString());
+            args.replaceInStrings(QStringLiteral("BOOK"), book.file(QStringLiteral("goods.xlsx")));
+            args.replaceInStrings(QStringLiteral("HOME"), home.path());
+            const CliRun r = runNorvale(QStringList{QStringLiteral("--home"), home.path()} + args, env, 120000,
+                                        "not-the-password\nold\nnew\nnew\n");
+            EXPECT_EQ(r.exitCode, cause.exitCode) << r.out.toStdString() << r.err.toStdString();
+            EXPECT_FALSE(r.err.trimmed().isEmpty());
         }
     }
 }
