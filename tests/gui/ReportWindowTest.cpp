@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
@@ -185,6 +186,35 @@ private slots:
         q.bindText(":c", kCode);
         QVERIFY(q.exec() && q.next());
         QVERIFY(!q.flag("IsPrint"));
+    }
+
+    // Escape closes the preview wherever its focus is: the page, the page number, the zoom.
+    void previewClosesOnEscape()
+    {
+        ReportWindow frm;
+        QVERIFY(frm.prepareBill(db(), TBillType::btCKJH, kCode));
+        int targets = 1;
+        for (int target = 0; target < targets; ++target) {
+            bool closed = false;
+            QString where;
+            test::whenShown("frmPrintPreview", [&](QWidget* w) {
+                QList<QWidget*> focusable;
+                for (QWidget* c : w->findChildren<QWidget*>())
+                    if (c->isVisibleTo(w) && (c->focusPolicy() & Qt::TabFocus) && !c->focusProxy())
+                        focusable << c;
+                targets = int(focusable.size());
+                QWidget* to = focusable.value(target);
+                QVERIFY(to);
+                to->setFocus();
+                where = QString::fromLatin1(to->metaObject()->className());
+                // As the platform delivers it: to the window, which passes it to its focus.
+                QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+                closed = !w->isVisible();
+            });
+            frm.output();
+            QVERIFY2(closed, qPrintable(where));
+        }
+        QVERIFY(targets > 1);
     }
 
     void designWarnsFirstThenEditsWithBackup()

@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
+#include <QShortcut>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QToolBar>
@@ -113,6 +114,10 @@ void previewReport(const QString& html, const PageSpec& page, const QString& tit
         else
             ShowError(QStringLiteral("导出PDF文件失败，错误信息：%1").arg(error));
     });
+    // Escape leaves the preview from wherever the focus is, the toolbar's page number and
+    // zoom boxes included: the window's own shortcut, not the key passed up to the dialog.
+    auto* leave = new QShortcut(QKeySequence(Qt::Key_Escape), &dlg);
+    QObject::connect(leave, &QShortcut::activated, &dlg, &QDialog::reject);
     if (auto* bar = dlg.findChild<QToolBar*>()) {
         bar->addSeparator();
         bar->addAction(pdf);
