@@ -193,9 +193,11 @@ private slots:
         DataGrid grid;
         grid.setModel(billModel(&grid));
         grid.view()->setColumnWidth(0, 37);
-        GetDBGridCol(QStringLiteral("TfrmCKJH"), &grid);   // first opening: every column 100 wide
-        for (int c = 0; c < 4; ++c)
+        GetDBGridCol(QStringLiteral("TfrmCKJH"), &grid);   // first opening: every column 100 wide,
+        for (int c = 1; c < 4; ++c)                        // but the bill numbers show whole
             QCOMPARE(grid.view()->columnWidth(c), 100);
+        const int whole = grid.view()->columnWidth(0);
+        QVERIFY(whole >= grid.view()->fontMetrics().horizontalAdvance(QStringLiteral("JH.20120305-00001")) + 8);
 
         QHeaderView* h = grid.view()->horizontalHeader();
         h->moveSection(h->visualIndex(3), 0);
@@ -212,7 +214,7 @@ private slots:
         QCOMPARE(again.visibleColumns(), QList<int>({3, 0, 1, 2}));
         QCOMPARE(h2->sectionSize(3), 55);
         QCOMPARE(h2->sectionSize(1), 140);
-        QCOMPARE(h2->sectionSize(0), 100);
+        QCOMPARE(h2->sectionSize(0), whole);
 
         DataGrid empty;   // no model: nothing saved, nothing restored
         QVERIFY(SaveDBGridCol(QStringLiteral("Other"), &empty));

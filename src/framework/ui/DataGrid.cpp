@@ -47,6 +47,44 @@ private:
     DataGrid* m_grid;
 };
 
+// A bill number ("JH.20260305-00001") is read whole or not at all: a column showing one
+// (by its field, or by its title where a query names the column after it) is never
+// narrower than the widest number, whatever a saved layout or the default width says.
+bool showsBillNumbers(const DataGrid* grid, int column)
+{
+    static const QStringList names{QStringLiteral("BillCode"), QStringLiteral("BusBillCode"),
+                                   QStringLiteral("单据编号"), QStringLiteral("业务单号"), QStringLiteral("业务单据号")};
+    return names.contains(grid->columnField(column), Qt::CaseInsensitive)
+        || names.contains(grid->columnTitle(column), Qt::CaseInsensitive);
+}
+
+int wholeNumberWidth(const DataGrid* grid, int column)
+{
+    // Two capitals, the day and a five-digit serial, as wide as any prefix makes it.
+    const QFontMetrics cell = grid->view()->fontMetrics();
+    const QFontMetrics title = grid->view()->horizontalHeader()->fontMetrics();
+    const int unit = cell.horizontalAdvance(QLatin1Char('0'));
+    return qMax(cell.horizontalAdvance(QStringLiteral("WW.20260305-00000")) + 2 * unit,
+                title.horizontalAdvance(grid->columnTitle(column)) + 24);
+}
+
+void keepBillNumberWhole(DataGrid* grid, int column)
+{
+    QTableView* view = grid->view();
+    if (view->isColumnHidden(column) || !showsBillNumbers(grid, column))
+        return;
+    const int need = wholeNumberWidth(grid, column);
+    if (view->columnWidth(column) < need)
+        view->setColumnWidth(column, need);
+}
+
+void keepBillNumbersWhole(DataGrid* grid)
+{
+    if (QAbstractItemModel* m = grid->model())
+        for (int c = 0; c < m->columnCount(); ++c)
+            keepBillNumberWhole(grid, c);
+}
+
 // Width in characters: double-byte characters count twice.
 int byteLength(const QString& s)
 {
@@ -111,6 +149,10 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), m_view(new QTableView(thi
     m_footer->hide();
 
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
+    connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (size > 0)   // a section being hidden passes through 0
+            keepBillNumberWhole(this, logical);
+    });
     connect(header, &QHeaderView::sectionResized, this, &DataGrid::syncFooterGeometry);
     connect(header, &QHeaderView::sectionMoved, this, &DataGrid::syncFooterGeometry);
     connect(header, &QHeaderView::sectionMoved, this, &DataGrid::scheduleFooter);   // "合计" follows the first column shown
@@ -138,6 +180,7 @@ void DataGrid::setModel(QAbstractItemModel* model)
     m_view->horizontalHeader()->setSortIndicatorShown(false);
     if (model) {
         auto columnsChanged = [this] {
+            keepBillNumbersWhole(this);
             resolveSumColumns();
             syncFooterGeometry();
             scheduleFooter();
@@ -152,6 +195,7 @@ void DataGrid::setModel(QAbstractItemModel* model)
                            << connect(model, &QAbstractItemModel::layoutChanged, this, &DataGrid::scheduleFooter)
                            << connect(model, &QObject::destroyed, this, [this] { m_modelConnections.clear(); });
     }
+    keepBillNumbersWhole(this);
     resolveSumColumns();
     syncFooterGeometry();
     refreshFooter();
