@@ -4,7 +4,8 @@
 // written directly against the sqlite3 C API or libpq on the same account set. Each benchmark runs
 // the whole sample once and reports, per bill, the median and the 99th percentile of the
 // audit and of the un-audit, and the client's CPU time per audit (thread CPU).
-// Also the ledger check over the whole firm beside a raw aggregate of the audited lines.
+// Also the ledger check over the whole firm, with the quick check of the file that the command
+// runs first, beside a raw aggregate of the audited lines.
 //
 // NORVALE_BENCH_PG=1 runs everything on the PostgreSQL server of scripts/pg.
 #include "DataGenerator.h"
@@ -553,6 +554,12 @@ void BM_LedgerCheck_Real(benchmark::State& state)
     if (!db)
         return;
     for (auto _ : state) {
+        // As `norvale ledger check` does: the quick check of the file, then the comparison.
+        QString problem;
+        if (!checkLedgerFile(*db, false, &problem)) {
+            state.SkipWithError(problem.toStdString().c_str());
+            break;
+        }
         const LedgerCheckResult r = checkLedger(*db);
         if (!r.ok || !r.differences.isEmpty()) {
             state.SkipWithError(r.ok ? "ledger differs from the generated bills" : r.error.toStdString().c_str());

@@ -2,6 +2,8 @@
 
 #include "bills/BillKinds.h"
 
+#include <QSqlQuery>
+
 #include <cmath>
 
 namespace nv {
@@ -111,6 +113,24 @@ LedgerCheckResult checkLedger(Database& db)
     });
     r.ok = true;
     return r;
+}
+
+bool checkLedgerFile(Database& db, bool full, QString* problem)
+{
+    if (full || !db.isSqlite())
+        return db.checkIntegrity(problem);
+    QSqlQuery q(db.handle());
+    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+        if (problem)
+            *problem = Database::errorText(q.lastError());
+        return false;
+    }
+    const QString first = q.next() ? q.value(0).toString() : QString();
+    if (first == QLatin1String("ok"))
+        return true;
+    if (problem)
+        *problem = first;
+    return false;
 }
 
 QString describeDifference(const LedgerDifference& d)

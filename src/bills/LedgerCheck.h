@@ -36,6 +36,12 @@ struct LedgerCheckResult
 
 LedgerCheckResult checkLedger(Database& db);
 
+// A ledger compared in a damaged file proves nothing, so the SQLite file is read first.
+// The quick check reads every page and its structure but does not match each index with its
+// table, which is most of the time of the full check on a large file; `full` runs the full
+// one. False with the first problem named; always true on PostgreSQL.
+bool checkLedgerFile(Database& db, bool full, QString* problem);
+
 // One line of text per difference, for the command line and the maintenance page.
 QString describeDifference(const LedgerDifference& d);
 

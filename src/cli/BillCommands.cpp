@@ -2,7 +2,8 @@
 //   norvale bill audit CODE --as OPERATOR       audit a bill as the list page does
 //   norvale bill unaudit CODE --as OPERATOR     un-audit it (same refusals)
 // The operator's password is the first line of standard input.
-//   norvale ledger check                        recompute StockInfo from the audited bills
+//   norvale ledger check [--full]               recompute StockInfo from the audited bills,
+//                                               after a quick (--full: full) check of the file
 // The account set is the one of SysSet.ini (edition) and --account (name), opened through
 // the data module like the desktop program does.
 #include "cli/CliAccountSet.h"
@@ -119,12 +120,12 @@ int billUnauditCommand(Context& ctx) { return auditCommand(ctx, false); }
 
 int ledgerCheckCommand(Context& ctx)
 {
+    const bool full = ctx.takeFlag(QStringLiteral("--full"));
     DataModule dm;
     if (!openAccountSet(ctx, dm))
         return ctx.failureStatus;
-    // A ledger compared in a damaged file proves nothing.
     QString problem;
-    if (!DataModule::db().checkIntegrity(&problem)) {
+    if (!checkLedgerFile(DataModule::db(), full, &problem)) {
         ctx.err << kDamagedText << problem << "\n";
         return ExitDamaged;
     }

@@ -46,7 +46,7 @@ const QList<Command>& commands()
         {{QStringLiteral("edition")}, editionCommand, "edition network|single --as 操作员  升级到网络版或转换到单机版（下次启动生效）"},
         {{QStringLiteral("bill"), QStringLiteral("audit")}, billAuditCommand, "bill audit 单据编号 --as 操作员    审核单据（操作员密码为标准输入的第一行，下同）"},
         {{QStringLiteral("bill"), QStringLiteral("unaudit")}, billUnauditCommand, "bill unaudit 单据编号 --as 操作员  去审单据"},
-        {{QStringLiteral("ledger"), QStringLiteral("check")}, ledgerCheckCommand, "ledger check            核对库存账"},
+        {{QStringLiteral("ledger"), QStringLiteral("check")}, ledgerCheckCommand, "ledger check [--full]   核对库存账（先快速检查账套文件；--full 完整检查，大账套较慢）"},
         {{QStringLiteral("import")}, importCommand, "import goods|partners|employees 文件 [--sheet 工作表] [--class 类别编号] [--state 启用|停用|在职|离职] [--sex 男性|女性|未知] [--map 字段=列 …] --as 操作员  从EXCEL文件导入商品、往来单位或职员"},
         {{QStringLiteral("report")}, reportCommand, "report list | report 报表名 [--from 日期] [--to 日期] [--choose 选项 …] [--filter 条件=值 …] [--xlsx 文件]  列出或生成报表"},
     };

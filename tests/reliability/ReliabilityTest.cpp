@@ -444,6 +444,8 @@ TEST(BadInput, EachCauseHasItsMessageAndExitStatus)
         {"SysSet.ini without its [SysSet] header", [](FreshHome& h) { h.write("SysSet.ini", "[FloatSet]\nPriceSet=0.00\nDBType=929\n"); },
          {"--home", "HOME", "ledger", "check"}, 6, "第 3 行", "无误"},
         {"damaged account set", damageDatabase, {"--home", "HOME", "ledger", "check"}, 6, "损坏", "无误"},
+        {"damaged account set, full check", damageDatabase, {"--home", "HOME", "ledger", "check", "--full"}, 6, "损坏", "无误"},
+        {"sound account set, full check", none, {"--home", "HOME", "ledger", "check", "--full"}, 0, "无误"},
         {"missing account set", none, {"--home", "HOME", "--account", "没有这个账套", "ledger", "check"}, 1, "账套文件不存在"},
         {"unknown operator", none, {"--home", "HOME", "bill", "audit", "JH.20260305-00001", "--as", "nobody"}, 1, "此用户编码不存在"},
         {"no operator", none, {"--home", "HOME", "bill", "audit", "JH.20260305-00001"}, 2, "--as"},
