@@ -18,13 +18,16 @@ namespace nv {
 namespace {
 
 // The network edition asks for the server password when neither the password file nor the
-// environment gives one; it is kept in memory for this run only.
+// environment gives one and the server asks for one (a server that trusts the workstation, or
+// one that does not answer, is not worth a question); it is kept in memory for this run only.
 void askServerPasswordWhenUnknown()
 {
     if (appState().DBType != kEditionNetwork)
         return;
     const ServerSettings s = ServerSettings::read();
     if (ServerConfig::passwordKnown(s.params(kRegistryDatabase)))
+        return;
+    if (ServerConfig::checkServer().kind != DbErrorKind::LoginRefused)
         return;
     QString password;
     if (Prompt::instance().inputText(QStringLiteral("服务器密码"),
