@@ -269,11 +269,12 @@ bool SqlListModel::open(QString* error)
     return true;
 }
 
-void SqlListModel::readBatch()
+// The next batch of the open statement; the statement or cursor is released with its last rows.
+QList<QVariantList> SqlListModel::readRows()
 {
-    if (m_atEnd)
-        return;
     QList<QVariantList> rows;
+    if (m_atEnd)
+        return rows;
     if (m_query) {
         const int n = m_record.count();
         while (rows.size() < kBatch && m_query->next()) {
@@ -295,6 +296,12 @@ void SqlListModel::readBatch()
     }
     if (rows.size() < kBatch)
         closeSource();   // the last rows are here: release the statement or cursor
+    return rows;
+}
+
+void SqlListModel::readBatch()
+{
+    QList<QVariantList> rows = readRows();
     if (rows.isEmpty())
         return;
     const bool first = m_rows.isEmpty();
@@ -303,6 +310,17 @@ void SqlListModel::readBatch()
     m_rows += rows;
     if (!first)
         endInsertRows();
+}
+
+QList<QVariantList> SqlListModel::takeRows()
+{
+    if (m_rows.isEmpty())
+        return readRows();
+    QList<QVariantList> rows;
+    beginResetModel();
+    rows.swap(m_rows);
+    endResetModel();
+    return rows;
 }
 
 bool SqlListModel::requery(QString* error)

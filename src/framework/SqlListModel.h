@@ -70,6 +70,12 @@ public:
     // Rows asked for per batch.
     static constexpr int kBatch = 256;
 
+    // Hands over the rows read so far, or else reads the next batch and hands it over, and
+    // keeps none of them: a large result written out once (the command line's reports) takes
+    // the memory of one batch. Meant for a model no view shows. Empty once every row has been
+    // handed over; errorText() then tells a read that failed.
+    QList<QVariantList> takeRows();
+
     int columnOf(const QString& field) const;   // -1 when not in the result
     QVariant rawValue(int row, const QString& field) const;
     FormatKind formatOf(int column) const;
@@ -92,6 +98,7 @@ private:
     const ColumnDef* declaredFor(int column) const;
     bool open(QString* error);
     void readBatch();
+    QList<QVariantList> readRows();
     void closeSource();
 
     Database& m_db;

@@ -1,6 +1,7 @@
 // `norvale report` prints the grid as the page shows it: numbers through the display
 // patterns of SysSet.ini, on both engines.
 #include "core/CliFixture.h"
+#include "basedata/ImportWorkbook.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -88,6 +89,50 @@ TEST_P(ReportCommandTest, PrintsThePartnerLedgerWithItsRunningBalance)
                      "XS.1,2026-03-02,销售出货单,K1,客户一,,34.50,,39.50,\n"
                      "SK.1,2026-03-04,销售收款单,K1,客户一,,,10.00,29.50,\n"
                      ",2026-03-31,期末余额,K1,客户一,,,,29.50,\n"));
+}
+
+// Rows are written a batch at a time: a report of many batches comes whole, once each, to
+// standard output and to a workbook alike.
+TEST_P(ReportCommandTest, ALongReportComesWholeAsTextAndAsWorkbook)
+{
+    exec(S("INSERT INTO SXCH (BillCode, dDate, UnitCode, TheUnit, IsSH) VALUES ('XS.1', '2026-03-02', 'K1', 'K', %1)")
+             .arg(isSqlite() ? S("1") : S("TRUE")));
+    exec(S("INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpQty, SpMoney) "
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+           "SELECT 'XS.1', i, CAST(1000 + i AS TEXT), '甲', 1, 2 FROM n"));
+    const QStringList words = {S("report"), S("mmInOutDetail"), S("--from"), S("2026-03-01"), S("--to"), S("2026-03-31")};
+    QStringList expected;
+    for (int i = 1; i <= 700; ++i)
+        expected << QString::number(1000 + i);
+
+    int status = -1;
+    QStringList lines = printed(words, &status).split(QLatin1Char('\n'));
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), 702);   // titles, 700 rows, the empty text after the last newline
+    EXPECT_EQ(lines.takeFirst(), S("单据编号,业务日期,单据类型,审核状态,库存变动,商品编码,商品名称,规格型号,颜色"));
+    lines.removeLast();
+    QStringList codes;
+    for (const QString& line : std::as_const(lines)) {
+        EXPECT_TRUE(line.startsWith(S("XS.1,2026-03-02,销售出货单,已审核,-1.00,"))) << line.toStdString();
+        codes << line.section(QLatin1Char(','), 5, 5);
+    }
+    codes.sort();
+    EXPECT_EQ(codes, expected);
+
+    const QString book = m_home->path() + S("inout.xlsx");
+    EXPECT_EQ(run(words + QStringList{S("--xlsx"), book}), 0);
+    QString error;
+    const auto read = ImportWorkbook::read(book, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    const ImportSheet& sheet = read->sheets().first();
+    ASSERT_EQ(sheet.rows.size(), 700);
+    const int code = sheet.columnOf(S("商品编码"));
+    ASSERT_GE(code, 0);
+    codes.clear();
+    for (const QVariantList& row : sheet.rows)
+        codes << importCellText(row.value(code));
+    codes.sort();
+    EXPECT_EQ(codes, expected);
 }
 
 NV_ON_BOTH_ENGINES(ReportCommandTest);

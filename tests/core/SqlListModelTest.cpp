@@ -3,6 +3,8 @@
 #include "core/TestDb.h"
 #include "framework/SqlListModel.h"
 
+#include <algorithm>
+
 using namespace nv;
 using namespace nv::test;
 
@@ -70,6 +72,38 @@ TEST_P(SqlListModelTest, RowsArriveABatchAtATimeWhileOtherListsAndWritesGoOn)
     all->sort(all->columnOf(QStringLiteral("FeeName")), Qt::AscendingOrder);
     EXPECT_EQ(all->rawValue(0, QStringLiteral("FeeName")).toString(), QStringLiteral("x"));
     EXPECT_EQ(all->totalRows(), 600);
+}
+
+// Taking the rows hands each once, in order, a batch at a time, and keeps none; a reader
+// that stops early can read the list again from the first row.
+TEST_P(SqlListModelTest, TakenRowsComeOnceABatchAtATimeAndStayNowhere)
+{
+    auto all = list();
+    all->fetchMore();   // rows already read come first, at once
+    QList<QVariantList> rows = all->takeRows();
+    EXPECT_EQ(rows.size(), 2 * SqlListModel::kBatch);
+    EXPECT_EQ(all->rowCount(), 0);
+    QStringList seen;
+    for (; !rows.isEmpty(); rows = all->takeRows()) {
+        EXPECT_LE(rows.size(), 2 * SqlListModel::kBatch);
+        EXPECT_EQ(all->rowCount(), 0);
+        for (const QVariantList& row : std::as_const(rows))
+            seen << row.value(1).toString();
+    }
+    ASSERT_EQ(seen.size(), 600);
+    EXPECT_EQ(seen.first(), QStringLiteral("费用000"));
+    EXPECT_EQ(seen.last(), QStringLiteral("费用599"));
+    EXPECT_TRUE(std::is_sorted(seen.cbegin(), seen.cend()));
+    EXPECT_TRUE(all->errorText().isEmpty());
+    EXPECT_FALSE(all->canFetchMore());
+
+    QString error;
+    ASSERT_TRUE(all->requery(&error)) << error.toStdString();
+    EXPECT_EQ(all->takeRows().value(0).value(1).toString(), QStringLiteral("费用000"));
+    EXPECT_EQ(all->takeRows().value(0).value(1).toString(), QStringLiteral("费用256"));
+    ASSERT_TRUE(all->requery(&error)) << error.toStdString();
+    EXPECT_EQ(all->rowCount(), SqlListModel::kBatch);
+    EXPECT_EQ(all->rawValue(0, QStringLiteral("FeeName")).toString(), QStringLiteral("费用000"));
 }
 
 NV_ON_BOTH_ENGINES(SqlListModelTest);
