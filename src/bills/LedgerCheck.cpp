@@ -1,8 +1,8 @@
 #include "bills/LedgerCheck.h"
 
 #include "bills/BillKinds.h"
+#include "db/SqliteCheck.h"
 
-#include <QSqlQuery>
 
 #include <cmath>
 
@@ -117,20 +117,7 @@ LedgerCheckResult checkLedger(Database& db)
 
 bool checkLedgerFile(Database& db, bool full, QString* problem)
 {
-    if (full || !db.isSqlite())
-        return db.checkIntegrity(problem);
-    QSqlQuery q(db.handle());
-    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
-        if (problem)
-            *problem = Database::errorText(q.lastError());
-        return false;
-    }
-    const QString first = q.next() ? q.value(0).toString() : QString();
-    if (first == QLatin1String("ok"))
-        return true;
-    if (problem)
-        *problem = first;
-    return false;
+    return !db.isSqlite() || checkSqliteFile(db.handle(), full, problem);
 }
 
 QString describeDifference(const LedgerDifference& d)

@@ -94,13 +94,11 @@ int auditCommand(Context& ctx, bool audit)
         ctx.err << QStringLiteral("无法识别的单据编号：%1").arg(code) << "\n";
         return 1;
     }
-    DataModule dm;
-    if (!openAccountSet(ctx, dm))
-        return ctx.failureStatus;
     // The operator proves who he is here; the audit itself holds him to the page's right.
+    DataModule dm;
     Actor actor;
-    if (!actAs(ctx, DataModule::db(), who, QString(), QString(), &actor))
-        return ExitFailed;
+    if (const int status = openAccountSetAs(ctx, dm, who, &actor); status != ExitOk)
+        return status;
     const AuditResult r = audit ? auditBill(DataModule::db(), *kind, code, actor)
                                 : unauditBill(DataModule::db(), *kind, code, actor);
     if (r.ok()) {

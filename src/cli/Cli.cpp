@@ -100,6 +100,14 @@ bool actAs(Context& ctx, Database& db, const QString& who, const QString& module
     return false;
 }
 
+int openAccountSetAs(Context& ctx, DataModule& dm, const QString& who, Actor* actor, const QString& moduleKey,
+                     const QString& control)
+{
+    if (!openAccountSet(ctx, dm))
+        return ctx.failureStatus;
+    return actAs(ctx, DataModule::db(), who, moduleKey, control, actor) ? int(ExitOk) : int(ExitFailed);
+}
+
 int exitStatusOf(DbErrorKind kind)
 {
     switch (kind) {

@@ -58,6 +58,10 @@ bool takeActingOperator(Context& ctx, QString* who);
 // control name; an empty control: the menu item itself; an empty item: a core action that
 // checks the right itself). Prints the refusal and returns false when refused.
 bool actAs(Context& ctx, Database& db, const QString& who, const QString& moduleKey, const QString& control, Actor* actor);
+// The two together for a command that changes the account set: opens it (openAccountSet)
+// and proves the operator on it (actAs). ExitOk, or the exit status of the first refusal.
+int openAccountSetAs(Context& ctx, DataModule& dm, const QString& who, Actor* actor,
+                     const QString& moduleKey = {}, const QString& control = {});
 
 // The exit status for a classified database error.
 int exitStatusOf(DbErrorKind kind);

@@ -78,11 +78,10 @@ int importCommand(Context& ctx)
     }
 
     DataModule dm;
-    if (!openAccountSet(ctx, dm))
-        return ctx.failureStatus;
     Actor actor;
-    if (!actAs(ctx, DataModule::db(), who, kindInfo(info.master).moduleKey, kImportControl, &actor))
-        return ExitFailed;
+    if (const int status = openAccountSetAs(ctx, dm, who, &actor, kindInfo(info.master).moduleKey, kImportControl);
+        status != ExitOk)
+        return status;
     const ImportResult r = Importer(DataModule::db(), kind, actor).run(*sheet, options);
     if (!r.ok()) {
         ctx.err << r.message << "\n";

@@ -18,12 +18,6 @@ namespace nv::cli {
 
 namespace {
 
-// The acting operator of a maintenance command; the core holds him to the menu item's right.
-bool maintainer(Context& ctx, const QString& who, Actor* actor)
-{
-    return actAs(ctx, DataModule::db(), who, QString(), QString(), actor);
-}
-
 bool networkToolsReady(Context& ctx, const QString& notice)
 {
     if (!appState().isNetwork() || Maintenance::serverToolsAvailable())
@@ -71,11 +65,9 @@ int restoreCommand(Context& ctx)
         return 2;
     }
     DataModule dm;
-    if (!openAccountSet(ctx, dm))
-        return ctx.failureStatus;
     Actor actor;
-    if (!maintainer(ctx, who, &actor))
-        return ExitFailed;
+    if (const int status = openAccountSetAs(ctx, dm, who, &actor); status != ExitOk)
+        return status;
     if (!networkToolsReady(ctx, QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套恢复。")))
         return 1;
     const AppState& s = appState();
@@ -99,11 +91,9 @@ int compactCommand(Context& ctx)
         return 2;
     }
     DataModule dm;
-    if (!openAccountSet(ctx, dm))
-        return ctx.failureStatus;
     Actor actor;
-    if (!maintainer(ctx, who, &actor))
-        return ExitFailed;
+    if (const int status = openAccountSetAs(ctx, dm, who, &actor); status != ExitOk)
+        return status;
     if (appState().isNetwork()) {
         ctx.err << "提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套优化。" << "\n";
         return 1;
@@ -130,11 +120,9 @@ int clearCommand(Context& ctx)
         return 2;
     }
     DataModule dm;
-    if (!openAccountSet(ctx, dm))
-        return ctx.failureStatus;
     Actor actor;
-    if (!maintainer(ctx, who, &actor))
-        return ExitFailed;
+    if (const int status = openAccountSetAs(ctx, dm, who, &actor); status != ExitOk)
+        return status;
     int status = 0;
     for (const Maintenance::ClearResult& r : Maintenance::clearTables(DataModule::db(), actor, ctx.args)) {
         if (r.cleared) {
@@ -159,11 +147,9 @@ int editionCommand(Context& ctx)
     }
     // The operator of the account set the installation opens now, with the menu item's right.
     DataModule dm;
-    if (!openAccountSet(ctx, dm))
-        return ctx.failureStatus;
     Actor actor;
-    if (!actAs(ctx, DataModule::db(), who, QString(), QString(), &actor))
-        return ExitFailed;
+    if (const int status = openAccountSetAs(ctx, dm, who, &actor); status != ExitOk)
+        return status;
     const Notice done =
         ServerConfig::switchEdition(DataModule::db(), actor, which == QLatin1String("network") ? kEditionNetwork : kEditionSingle);
     if (done.kind != Prompt::Kind::Info) {

@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include "base/Money.h"
+#include "db/SqliteCheck.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -346,20 +347,7 @@ bool Database::hasTable(const QString& table)
 
 bool Database::checkIntegrity(QString* problem)
 {
-    if (!isSqlite())
-        return true;
-    QSqlQuery q(handle());
-    if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
-        if (problem)
-            *problem = errorText(q.lastError());
-        return false;
-    }
-    const QString first = q.next() ? q.value(0).toString() : QString();
-    if (first == QLatin1String("ok"))
-        return true;
-    if (problem)
-        *problem = first;
-    return false;
+    return !isSqlite() || checkSqliteFile(handle(), true, problem);
 }
 
 void Database::keepUntilRollback(QSqlQuery&& q) { m_kept.push_back(std::move(q)); }
