@@ -5,7 +5,9 @@
 #include "base/Prompt.h"
 #include "base/SysSet.h"
 #include "framework/ui/DataGrid.h"
+#include "basedata/MasterKinds.h"
 #include "bills/Audit.h"
+#include "bills/BillDraft.h"
 #include "bills/BillStore.h"
 #include "bills/StockLedger.h"
 #include "bills/GoodsLookup.h"
@@ -224,6 +226,11 @@ private slots:
     {
         BillEntryForm f(db(), BillKind::CKJH);
         QVERIFY(f.prepareAdd());
+        // The fields the save requires say so, in the words of its check.
+        QCOMPARE(f.findChild<QLineEdit*>(QStringLiteral("edtEmp"))->placeholderText(), kRequiredPlaceholder);
+        QCOMPARE(f.findChild<QLineEdit*>(QStringLiteral("edtEmp"))->toolTip(), kChooseHandlerText);
+        for (const EntryControl& c : billKind(BillKind::CKJH).entryControls)
+            QCOMPARE(f.control(c.objectName)->toolTip(), c.check);
         const QString shown = f.edtCode()->text();
         fillHeader(f);
         enterLine(f, 0, "G1", "3");

@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/Prompt.h"
 #include "base/TextUtil.h"
+#include "basedata/MasterKinds.h"
 #include "basedata/ui/Pickers.h"
 #include "bills/Audit.h"
 #include "bills/GoodsLookup.h"
@@ -314,6 +315,17 @@ void BillEntryForm::buildHeader(QGridLayout* g)
     g->setColumnStretch(3, 1);
     g->setColumnStretch(5, 1);
     connect(m_selectEmp, &QPushButton::clicked, this, &BillEntryForm::pickHandler);
+
+    // The fields a save requires say so where they are filled, in the words of the save's check.
+    auto required = [](QWidget* w, const QString& rule) {
+        w->setToolTip(rule);
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setPlaceholderText(kRequiredPlaceholder);
+    };
+    required(m_emp, kChooseHandlerText);
+    for (const EntryControl& c : m_info.entryControls)
+        if (QWidget* w = m_controls.value(c.objectName); w && !c.check.isEmpty())
+            required(w, c.check);
 }
 
 QLineEdit* BillEntryForm::edit(const QString& objectName) const { return qobject_cast<QLineEdit*>(control(objectName)); }
