@@ -336,6 +336,52 @@ private slots:
         }
     }
 
+    // A mnemonic never types its letter into the focused field: not while its button is
+    // greyed (新增 after a save or a new record, where "E02" became "aE02"), not for a letter
+    // no control has, and an enabled button still acts on it. Every master dialog.
+    void shortcutsNeverTypeIntoAField()
+    {
+        for (int k = 0; k < kMasterKindCount; ++k) {
+            const auto kind = MasterKind(k);
+            MasterDialog dlg(db(), kind);
+            dlg.prepareAdd();
+            dlg.show();
+            dlg.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dlg));
+            auto* edit = qobject_cast<QLineEdit*>(dlg.focusWidget());
+            if (!edit || edit->isReadOnly()) {
+                for (QLineEdit* e : dlg.findChildren<QLineEdit*>())
+                    if (e->isEnabled() && !e->isReadOnly() && !qobject_cast<QComboBox*>(e->parentWidget())) {
+                        edit = e;
+                        break;
+                    }
+            }
+            QVERIFY2(edit, qPrintable(dlg.objectName()));
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("E02"));
+
+            // 新增 enabled: Alt+A asks before dropping the typed code; 否 keeps it as typed.
+            m_prompt->clear();
+            m_prompt->yesNoAnswers = {false};
+            QTest::keyClick(edit, Qt::Key_A, Qt::AltModifier);
+            QTRY_VERIFY2(!m_prompt->shown.isEmpty(), qPrintable(dlg.objectName()));
+            QCOMPARE(m_prompt->lastText(), kDiscardInputQuestion);
+            QCOMPARE(edit->text(), QStringLiteral("E02"));
+
+            m_prompt->yesNoAnswers = {true};
+            dlg.newRecord();   // 是: a new record, 新增 greyed
+            QVERIFY(!dlg.btnAdd()->isEnabled());
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("E02"));
+            for (const Qt::Key key : {Qt::Key_A, Qt::Key_X, Qt::Key_Q}) {
+                QTest::keyClick(edit, key, Qt::AltModifier);
+                QCOMPARE(edit->text(), QStringLiteral("E02"));
+            }
+            m_prompt->yesNoAnswers = {true};
+            dlg.reject();
+        }
+    }
+
     // Delete: the in-use refusal, the question, and the row gone from the list.
     void deleteAsksAndRefusesRowsInUse()
     {

@@ -24,8 +24,26 @@ bool FrmBase::keepsEnter(QObject* watched) const
         || qobject_cast<QAbstractItemView*>(watched) || qobject_cast<QPushButton*>(watched);
 }
 
+namespace {
+
+// Alt with a printable key: a mnemonic. When no enabled button took it (its button greyed,
+// or no control has that letter) Qt hands it to the focused edit, which types the letter.
+// Ctrl+Alt is left alone: it is AltGr on some keyboards and types real characters.
+bool isUnclaimedMnemonic(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers m = key.modifiers();
+    return (m & Qt::AltModifier) && !(m & Qt::ControlModifier) && !key.text().isEmpty() && key.text().at(0).isPrint();
+}
+
+}
+
 bool FrmBase::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && isUnclaimedMnemonic(*static_cast<QKeyEvent*>(event)))
+            return true;   // a shortcut key never types into a field
+    }
     if (event->type() == QEvent::KeyPress && isActiveWindow()) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
