@@ -4,10 +4,8 @@
 #include "admin/Rights.h"
 
 #include "base/AppState.h"
-#include "base/IniFile.h"
 #include "base/Money.h"
 #include "base/Prompt.h"
-#include "base/SysSet.h"
 #include "bills/StockLedger.h"
 
 #include <QHash>
@@ -15,14 +13,6 @@
 #include <algorithm>
 
 namespace nv {
-
-StockRules StockRules::fromSettings()
-{
-    IniFile ini(SysSet::path());
-    ini.load();   // a missing file has every switch off
-    return StockRules{ini.intValue(QStringLiteral("SysSet"), QStringLiteral("IfZeroStock"), 0) != 0,
-                      ini.intValue(QStringLiteral("SysSet"), QStringLiteral("NoOutStock"), 0) != 0};
-}
 
 namespace {
 
@@ -537,21 +527,34 @@ AuditResult toldIfUnanswered(Database& db, AuditResult r)
 }
 
 AuditResult checkedRun(Database& db, BillKind kind, const QString& billCode, const Actor& actor, bool audit,
-                       const StockRules& rules)
+                       const std::optional<StockRules>& given)
 {
     if (const auto refused = refusedRight(db, kind, actor, audit))
         return toldIfUnanswered(db, *refused);
+    StockRules rules;
+    if (given) {
+        rules = *given;
+    } else {
+        QString why;
+        rules = StockRules::of(BookkeepingRules::read(db, &why));
+        if (!why.isEmpty()) {
+            const QString prefix = audit ? kAuditFailPrefix : billKind(kind).texts.unauditFailPrefix;
+            return toldIfUnanswered(db, result(AuditStatus::Failed, prefix + why, Prompt::Kind::Error, why));
+        }
+    }
     return toldIfUnanswered(db, run(db, kind, billCode, actor.recordedName(), audit, rules));
 }
 
 }
 
-AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, const Actor& actor, const StockRules& rules)
+AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, const Actor& actor,
+                      const std::optional<StockRules>& rules)
 {
     return checkedRun(db, kind, billCode, actor, true, rules);
 }
 
-AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const Actor& actor, const StockRules& rules)
+AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const Actor& actor,
+                        const std::optional<StockRules>& rules)
 {
     return checkedRun(db, kind, billCode, actor, false, rules);
 }

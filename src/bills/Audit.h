@@ -3,12 +3,14 @@
 #include "base/Actor.h"
 #include "base/Prompt.h"
 #include "bills/BillKinds.h"
+#include "db/BookkeepingRules.h"
 #include "db/Database.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace nv {
 
@@ -67,10 +69,11 @@ struct StockRules
 {
     bool noNegativeStock = false;   // IfZeroStock "不允许负库存"
     bool noOutOfStock = false;      // NoOutStock "当商品库存小于等于零时不允许出库"
-    // The switches as SysSet.ini holds them now. Every audit and un-audit reads them here,
-    // whoever calls it (desktop, command line), so a switch changed in the system parameters
-    // holds at once and at every entry point.
-    static StockRules fromSettings();
+    // The switches of the account set's bookkeeping rules. An audit or un-audit given no
+    // switches reads them from the set at that moment, whoever calls it (desktop, command
+    // line, any workstation), so a switch changed in the system parameters holds at once
+    // and at every entry point.
+    static StockRules of(const BookkeepingRules& rules) { return StockRules{rules.noNegativeStock, rules.noOutOfStock}; }
     // The switches an un-audit obeys: it takes out what a stock-in brought, so only
     // "不允许负库存" applies; "出库" concerns bills that take goods out.
     StockRules forUnaudit() const { return StockRules{noNegativeStock, false}; }
@@ -79,10 +82,11 @@ struct StockRules
 // On behalf of `actor`, who needs the right of the bill page's 审核 (btnSh) or 去审 (btnNoSh)
 // button whoever calls; a refusal is Refused with the rights service's text. The bill records
 // his name as the one who audited it.
+// Without `rules` the switches are the account set's (a failed read fails the audit).
 AuditResult auditBill(Database& db, BillKind kind, const QString& billCode, const Actor& actor,
-                      const StockRules& rules = StockRules::fromSettings());
+                      const std::optional<StockRules>& rules = std::nullopt);
 AuditResult unauditBill(Database& db, BillKind kind, const QString& billCode, const Actor& actor,
-                        const StockRules& rules = StockRules::fromSettings());
+                        const std::optional<StockRules>& rules = std::nullopt);
 
 // The statement that audits (or un-audits) a bill of the kind on PostgreSQL in one round
 // trip, with its named parameters :code, :code2 and, where used, :code3 (the number), :f, :t

@@ -1,17 +1,8 @@
 #include "bills/LineArithmetic.h"
 
-#include "base/AppState.h"
 #include "bills/Bill.h"
 
 namespace nv {
-
-LineRounding LineRounding::fromAppState()
-{
-    LineRounding r;
-    r.price = decimalsOfPattern(appState().PriceFormat);
-    r.money = decimalsOfPattern(appState().MoneyFormat);
-    return r;
-}
 
 TradeLineAmounts tradeLineAmounts(Money qty, Money price, Money discount, int priceDecimals, int moneyDecimals)
 {

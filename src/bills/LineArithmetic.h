@@ -3,6 +3,7 @@
 #include "base/Money.h"
 #include "bills/Bill.h"
 #include "bills/BillKinds.h"
+#include "db/BookkeepingRules.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,14 +29,15 @@ namespace nv {
 //   Settlement   open item    amount settled               nothing (the item's amounts are
 //                                                          copied when it is picked)
 //
-// Rounding is named at every step: LineRounding carries the decimals of the display
-// patterns in force.
+// Rounding is named at every step: LineRounding carries the decimals of the account set's
+// bookkeeping rules, so every workstation stores a line alike whatever it displays.
 struct LineRounding
 {
     int price = 2;
     int money = 2;
-    // The decimals of the application state's PriceFormat and MoneyFormat.
-    static LineRounding fromAppState();
+    static LineRounding of(const BookkeepingRules& rules) { return LineRounding{rules.priceDecimals, rules.moneyDecimals}; }
+    // The account set's decimals now (SysSet.ini's when the set cannot be read).
+    static LineRounding read(Database& db) { return of(BookkeepingRules::read(db)); }
 };
 
 struct TradeLineAmounts { Money jkPrice; Money amount; };

@@ -1,6 +1,7 @@
 #include "db/Schema.h"
 
 #include "base/PasswordHash.h"
+#include "db/BookkeepingRules.h"
 #include "db/RightsCatalogue.h"
 #include "db/SchemaTables.h"
 
@@ -15,8 +16,9 @@ namespace {
 // made by the program has a row for every module of the catalogue. 4: the lock date of closed
 // periods (ZlCompany.LockDate) and its right; modules the catalogue gained since come forbidden.
 // 5: the report "客户商品历史价格" and its rights, added the same way. 6: the view "往来对账明细"
-// and its rights, likewise.
-constexpr int kSchemaVersion = 6;
+// and its rights, likewise. 7: the bookkeeping rules (stock switches, line decimals) in
+// ZlCompany, taken from SysSet.ini on the upgrade.
+constexpr int kSchemaVersion = 7;
 const QString kVersionTag = QStringLiteral("norvale-schema:");
 
 // The built-in operator of every new account set.
@@ -129,11 +131,20 @@ bool addMissingModules(Database& db, QString* error)
     return true;
 }
 
+// A set made before the rules were kept in it books by what this workstation's SysSet.ini
+// said until now.
+bool initialiseRules(Database& db, QString* error)
+{
+    QString why;
+    return BookkeepingRules::fromSysSet().write(db, &why) || fail(error, QStringLiteral("写入记账规则失败。"), why);
+}
+
 // The steps that change rows, not the schema: run by the upgrade, and by a restore of an
 // older backup into the current schema.
 bool upgradeData(Database& db, int fromVersion, QString* error)
 {
-    return (fromVersion >= 3 || grantMissingRights(db, error)) && (fromVersion >= 6 || addMissingModules(db, error));
+    return (fromVersion >= 3 || grantMissingRights(db, error)) && (fromVersion >= 6 || addMissingModules(db, error))
+        && (fromVersion >= 7 || initialiseRules(db, error));
 }
 
 int versionOf(const QString& note)
@@ -235,7 +246,7 @@ bool fillTemplate(Database& db, QString* error)
                                         "CompanyEmail, CompanyYB, CompanyUrl, CompanyNote) "
                                         "VALUES (:name, '', '', '', '', '', '', '', '')"));
     company.bindText(QStringLiteral(":name"), kTemplateCompanyName);
-    if (!run(company, error, QStringLiteral("建立公司资料失败。")))
+    if (!run(company, error, QStringLiteral("建立公司资料失败。")) || !initialiseRules(db, error))
         return false;
 
     SqlQuery module(db, QStringLiteral("INSERT INTO ZlFunModule (MainKey, UpKey, ModuleEnName, ModuleChName, IfForm) "

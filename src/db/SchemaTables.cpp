@@ -113,7 +113,10 @@ QList<Table> masterTables()
                {text("CompanyName"), text("CompanyAddr"), text("CompanyMan"), text("CompanyPhone"), text("CompanyFax"),
                 text("CompanyEmail"), text("CompanyYB"), text("CompanyUrl"), text("CompanyNote"),
                 // Bills, opening balances and settlements dated on or before it are closed.
-                addedIn(4, date("LockDate"))},
+                addedIn(4, date("LockDate")),
+                // The rules every workstation books a bill by (BookkeepingRules).
+                addedIn(7, integer("IfZeroStock")), addedIn(7, integer("NoOutStock")),
+                addedIn(7, integer("PriceDecimals")), addedIn(7, integer("MoneyDecimals"))},
                {}};
     return t;
 }

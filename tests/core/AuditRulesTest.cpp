@@ -1,7 +1,6 @@
 // Integrity rules of the audit that hold for every entry point (page, command line, import):
 // settlement of audited bills only, bills named by receipts, the stock switches.
 #include "base/AppState.h"
-#include "base/SysSet.h"
 #include "core/BillFixture.h"
 
 using namespace nv;
@@ -274,11 +273,11 @@ TEST_P(AuditRulesTest, StockSwitchMessagesNameItemWarehouseAndQuantity)
     const QString none = save(goodsBill(BillKind::SPCK, 2, {{"A01", "1", "0"}}));
     EXPECT_EQ(auditBill(db(), BillKind::SPCK, none, test::auditor(QStringLiteral("admin")), StockRules{false, true}).text,
               QStringLiteral("当商品库存小于等于零时不允许出库：商品【A01 商品A01】在仓库【门店】的库存数量为0.00。"));
-    // The audit reads the switches from SysSet.ini itself, as they stand now.
-    TestHome home;
-    ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("IfZeroStock"), 1));
+    // Given no switches the audit reads the account set's, as they stand now.
+    QString err;
+    ASSERT_TRUE((BookkeepingRules{true, false, 2, 2}).write(db(), &err)) << err.toStdString();
     EXPECT_EQ(auditBill(db(), BillKind::SXCH, code, test::auditor(QStringLiteral("admin"))).status, AuditStatus::Refused);
-    ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("IfZeroStock"), 0));
+    ASSERT_TRUE((BookkeepingRules{false, false, 2, 2}).write(db(), &err)) << err.toStdString();
     EXPECT_TRUE(auditBill(db(), BillKind::SXCH, code, test::auditor(QStringLiteral("admin"))).ok());
 }
 
@@ -336,9 +335,9 @@ TEST_P(AuditRulesTest, UnauditBelowZeroIsRefusedUnderTheSwitch)
     booked(BillKind::SXCH, 1, {{"A01", "4", "40"}});
     EXPECT_EQ(unauditBill(db(), BillKind::CKJH, receipt, test::auditor(QStringLiteral("admin")), noNeg).text,
               QStringLiteral("不允许负库存：商品【A01 商品A01】在仓库【总仓】的库存数量为6.00，去审本单据将减少10.00。"));
-    // Without rules given, the un-audit reads the switch from SysSet.ini.
-    TestHome home;
-    ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("IfZeroStock"), 1));
+    // Without rules given, the un-audit reads the switch from the account set.
+    QString err;
+    ASSERT_TRUE((BookkeepingRules{true, false, 2, 2}).write(db(), &err)) << err.toStdString();
     EXPECT_EQ(unauditBill(db(), BillKind::CKJH, receipt, test::auditor(QStringLiteral("admin"))).status, AuditStatus::Refused);
 }
 

@@ -100,8 +100,8 @@ TEST_P(BillCommandsTest, AuditAsObeysTheOperatorAndHisRights)
     EXPECT_TRUE(audited());
 }
 
-// The stock switches of SysSet.ini hold for the command line as on the desktop: the audit
-// reads them itself.
+// The stock switches of the account set hold for the command line as on the desktop, and
+// this workstation's SysSet.ini saying otherwise changes nothing: the audit reads the set's.
 TEST_P(BillCommandsTest, AuditAndUnauditObeyTheStockSwitches)
 {
     auto audited = [&](BillKind kind, const QString& code) { return BillStore(target()).load(kind, code)->header.isSH; };
@@ -109,7 +109,13 @@ TEST_P(BillCommandsTest, AuditAndUnauditObeyTheStockSwitches)
         auto row = StockLedger::row(target(), 1, QString::fromLatin1(code));
         return row ? row->count.toDecimalText() : QString();
     };
-    auto setSwitch = [](const char* key, int on) { ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QLatin1String(key), on)); };
+    BookkeepingRules rules;
+    auto setSwitch = [&](const char* key, int on) {
+        (QByteArray(key) == "IfZeroStock" ? rules.noNegativeStock : rules.noOutOfStock) = on != 0;
+        QString err;
+        ASSERT_TRUE(rules.write(target(), &err)) << err.toStdString();
+        ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QLatin1String(key), on ? 0 : 1));
+    };
     const QString receipt = saved(BillKind::CKJH, {{"A01", "10", "100"}});
     ASSERT_EQ(runAs({QStringLiteral("bill"), QStringLiteral("audit"), receipt}), 0);
 

@@ -1,5 +1,6 @@
 #include "admin/Maintenance.h"
 #include "admin/Rights.h"
+#include "db/BookkeepingRules.h"
 #include "db/Schema.h"
 #include "core/TestDb.h"
 
@@ -240,10 +241,13 @@ TEST_P(MaintenanceTest, RestoreOfAnOlderBackupKeepsColumnsAddedSince)
     ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE ZlCompany ADD COLUMN LockDate %1").arg(isSqlite() ? "TEXT" : "DATE")));
     ASSERT_TRUE(version(schema::currentVersion()));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlCompany SET LockDate = '2026-03-31'")));
+    ASSERT_TRUE((BookkeepingRules{true, true, 5, 5}).write(db(), &err)) << err.toStdString();
 
     ASSERT_TRUE(Maintenance::restore(db(), admin(), older, m_out.filePath(QStringLiteral("恢复前") + ext()), &err)) << err.toStdString();
     EXPECT_EQ(billNumbers(db()), QList<int>{1});
     EXPECT_EQ(countOf(db(), QStringLiteral("ZlCompany WHERE LockDate IS NULL")), 1);
+    // The backup's set booked by SysSet.ini's rules: they become its own, as on an upgrade.
+    EXPECT_EQ(BookkeepingRules::read(db()), BookkeepingRules::fromSysSet());
     EXPECT_EQ(countOf(db(), QStringLiteral("ZlUserModule WHERE ModuleEnName = 'edtLockDate' AND UserCode = 'admin'")), 1);
 }
 

@@ -2,6 +2,8 @@
 
 #include "base/PasswordHash.h"
 #include "base/Money.h"
+#include "base/SysSet.h"
+#include "db/BookkeepingRules.h"
 #include "db/RightsCatalogue.h"
 #include "db/Schema.h"
 #include "db/SchemaTables.h"
@@ -189,6 +191,9 @@ TEST_P(SchemaTest, TemplateHoldsAdminCompanyAndCatalogue)
     SqlQuery c(db(), QStringLiteral("SELECT COUNT(*) AS n FROM ZlCompany"));
     ASSERT_TRUE(c.exec() && c.next());
     EXPECT_EQ(c.intValue(QStringLiteral("n")), 1);
+    // The bookkeeping rules are written when the set is made.
+    EXPECT_EQ(test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ZlCompany WHERE IfZeroStock IS NOT NULL AND NoOutStock IS NOT NULL "
+                                                "AND PriceDecimals IS NOT NULL AND MoneyDecimals IS NOT NULL")).toInt(), 1);
 
     const QList<RightsModule>& cat = rightsCatalogue();
     SqlQuery f(db(), QStringLiteral("SELECT * FROM ZlFunModule ORDER BY MainKey"));
@@ -243,6 +248,9 @@ protected:
         ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE ZlCompany DROP COLUMN LockDate")));
         ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ZlFunModule WHERE ModuleEnName = 'edtLockDate'")));
         ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ZlUserModule WHERE ModuleEnName = 'edtLockDate'")));
+        // Nor the bookkeeping rules, which were SysSet.ini's alone.
+        for (const char* column : {"IfZeroStock", "NoOutStock", "PriceDecimals", "MoneyDecimals"})
+            ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE ZlCompany DROP COLUMN %1").arg(QLatin1String(column))));
         if (isSqlite()) {
             ASSERT_TRUE(db().exec(QStringLiteral("PRAGMA user_version = 1")));
         } else {
@@ -260,9 +268,16 @@ TEST_P(SchemaUpgradeTest, AnOlderSetGainsWhatItLacksOnceAndKeepsItsRows)
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO SXCH (BillCode, UnitCode) VALUES ('SX.20260305-00001', 'C01')")));
     makeVersionOne();
     ASSERT_FALSE(hasIndex(unitIndex()));
+    // The rules the workstation booked by until now become the set's.
+    test::TestHome home;
+    ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("NoOutStock"), 1));
+    ASSERT_TRUE(SysSet::writeString(QStringLiteral("FloatSet"), QStringLiteral("PriceSet"), QStringLiteral("0.000")));
+    ASSERT_TRUE(SysSet::writeString(QStringLiteral("FloatSet"), QStringLiteral("MoneySet"), QStringLiteral("0.0")));
 
     QString error;
     ASSERT_TRUE(upgrade(db(), &error)) << error.toStdString();
+    ASSERT_TRUE(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("NoOutStock"), 0));   // read from the set now
+    EXPECT_EQ(BookkeepingRules::read(db()), (BookkeepingRules{false, true, 3, 1}));
     EXPECT_TRUE(hasIndex(unitIndex()));
     EXPECT_TRUE(db().exec(QStringLiteral("SELECT LockDate FROM ZlCompany")));
     EXPECT_EQ(test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE ModuleEnName = 'edtLockDate' "

@@ -418,7 +418,9 @@ private slots:
             QCOMPARE(again.pickList(QStringLiteral("cbbRkType"))->currentText(), QStringLiteral("赠品"));
         }
         {   // other stock-out of 4: the quantity only; the switch refuses an item not in stock
-            QVERIFY(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("NoOutStock"), 1));
+            BookkeepingRules rules = BookkeepingRules::read(db());   // the account set's switch
+            rules.noOutOfStock = true;
+            QVERIFY(rules.write(db(), nullptr));
             BillEntryForm f(db(), BillKind::SPCK);
             QVERIFY(f.prepareAdd());
             willPick(QStringLiteral("张三"));
@@ -436,7 +438,8 @@ private slots:
             f.setCell(0, QStringLiteral("SpQty"), QStringLiteral("4"));
             saveAndAudit(f);
             QCOMPARE(ledger("G1"), QStringLiteral("6.0000/25.0000"));
-            QVERIFY(SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("NoOutStock"), 0));
+            rules.noOutOfStock = false;
+            QVERIFY(rules.write(db(), nullptr));
 
             // Printed from the form through its own template: the preview saves a PDF.
             QVERIFY(QDir().mkpath(home().path() + QStringLiteral("Reports")));

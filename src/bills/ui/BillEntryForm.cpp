@@ -884,7 +884,7 @@ bool BillEntryForm::goodsAlreadyInGrid(const QString& code) const
 bool BillEntryForm::refusedOutOfStock(const QString& code, const QString& name)
 {
     const std::optional<HeaderField> side = stockOutWarehouseField(m_info);
-    if (!side || !StockRules::fromSettings().noOutOfStock)
+    if (!side || !BookkeepingRules::read(m_db).noOutOfStock)
         return false;
     QString list;
     for (const EntryControl& c : m_info.entryControls)
@@ -1032,7 +1032,7 @@ void BillEntryForm::recompute()
 {
     const bool was = m_loading;
     m_loading = true;
-    const LineRounding rounding = LineRounding::fromAppState();
+    const LineRounding rounding = LineRounding::read(m_db);
     Money total;
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (cell(r, 1).isEmpty())
@@ -1320,7 +1320,7 @@ Bill BillEntryForm::billFromForm(QList<int>* rows) const
     b.kind = m_info.kind;
     b.header = m_loaded.header;
     readHeader(b.header);
-    const LineRounding rounding = LineRounding::fromAppState();
+    const LineRounding rounding = LineRounding::read(m_db);
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (cell(r, 1).isEmpty())
             continue;
