@@ -48,6 +48,28 @@ QString tableRefusal(Database& db, const QString& table, QString* error)
     return q.next() ? lockedText(lock) : QString();
 }
 
+bool write(Database& db, const QDate& lock, QString* error)
+{
+    SqlQuery up(db, QStringLiteral("UPDATE ZlCompany SET LockDate=:lock"));
+    up.bindDate(QStringLiteral(":lock"), lock);   // an invalid date binds NULL
+    if (!up.exec()) {
+        if (error)
+            *error = up.errorText();
+        return false;
+    }
+    if (up.rowsAffected() > 0)
+        return true;
+    // A set without its firm row: the row carries the lock date until the firm is named.
+    SqlQuery ins(db, QStringLiteral("INSERT INTO ZlCompany (CompanyName, LockDate) VALUES ('', :lock)"));
+    ins.bindDate(QStringLiteral(":lock"), lock);
+    if (!ins.exec()) {
+        if (error)
+            *error = ins.errorText();
+        return false;
+    }
+    return true;
+}
+
 bool set(Database& db, const Actor& actor, const QDate& lock, Notice* notice)
 {
     auto say = [&](Prompt::Kind kind, const QString& text) {
@@ -60,20 +82,7 @@ bool set(Database& db, const Actor& actor, const QDate& lock, Notice* notice)
     const QString failText = QStringLiteral("保存结账日期失败，错误信息：");
     Transaction tx(db);
     QString why;
-    if (!tx.begin(&why))
-        return say(Prompt::Kind::Error, failText + why);
-    SqlQuery up(db, QStringLiteral("UPDATE ZlCompany SET LockDate=:lock"));
-    up.bindDate(QStringLiteral(":lock"), lock);   // an invalid date binds NULL
-    if (!up.exec())
-        return say(Prompt::Kind::Error, failText + up.errorText());
-    if (up.rowsAffected() == 0) {
-        // A set without its firm row: the row carries the lock date until the firm is named.
-        SqlQuery ins(db, QStringLiteral("INSERT INTO ZlCompany (CompanyName, LockDate) VALUES ('', :lock)"));
-        ins.bindDate(QStringLiteral(":lock"), lock);
-        if (!ins.exec())
-            return say(Prompt::Kind::Error, failText + ins.errorText());
-    }
-    if (!tx.commit(&why))
+    if (!tx.begin(&why) || !write(db, lock, &why) || !tx.commit(&why))
         return say(Prompt::Kind::Error, failText + why);
     return say(Prompt::Kind::Info, lock.isValid()
                                        ? QStringLiteral("结账日期已设为 %1。").arg(lock.toString(QStringLiteral("yyyy-MM-dd")))

@@ -39,6 +39,10 @@ QString tableRefusal(Database& db, const QString& table, QString* error);
 // unlocking are one action here. An Info notice on success, else the refusal or failure.
 bool set(Database& db, const Actor& actor, const QDate& lock, Notice* notice);
 
+// Stores the lock date inside the caller's transaction, no right checked: for set() and for
+// the system parameters' one save, which checks the right itself. False with the database's text.
+bool write(Database& db, const QDate& lock, QString* error);
+
 inline const QString kModule = QStringLiteral("mmSysSet");
 inline const QString kControl = QStringLiteral("edtLockDate");
 

@@ -1,5 +1,7 @@
 #include "app/SystemParameters.h"
 
+#include "admin/PeriodLock.h"
+#include "admin/Rights.h"
 #include "base/AppState.h"
 #include "base/IniFile.h"
 #include "base/SysSet.h"
@@ -80,21 +82,17 @@ bool loadCompany(Database& db, CompanyInfo* info, QString* error)
     return true;
 }
 
-SaveResult saveCompany(Database& db, const CompanyInfo& info, QString* error)
-{
-    if (info.name.trimmed().isEmpty())
-        return SaveResult::NameMissing;
+namespace {
 
+// The one ZlCompany row updated (inserted into an empty table), inside the caller's
+// transaction; a table of several rows is refused, since the row meant is not known.
+bool writeCompany(Database& db, const CompanyInfo& info, QString* error)
+{
     auto fail = [error](const QString& text) {
         if (error)
             *error = text;
-        return SaveResult::Failed;
+        return false;
     };
-    Transaction tx(db);
-    QString txError;
-    if (!tx.begin(&txError))
-        return fail(txError);
-
     SqlQuery update(db, updateStatement());
     bindCompany(update, info);
     if (!update.exec())
@@ -110,8 +108,22 @@ SaveResult saveCompany(Database& db, const CompanyInfo& info, QString* error)
         if (insert.rowsAffected() != 1)
             return fail(QStringLiteral("企业信息未能写入ZlCompany。"));
     }
-    if (!tx.commit(&txError))
-        return fail(txError);
+    return true;
+}
+
+}
+
+SaveResult saveCompany(Database& db, const CompanyInfo& info, QString* error)
+{
+    if (info.name.trimmed().isEmpty())
+        return SaveResult::NameMissing;
+    Transaction tx(db);
+    QString why;
+    if (!tx.begin(&why) || !writeCompany(db, info, &why) || !tx.commit(&why)) {
+        if (error)
+            *error = why;
+        return SaveResult::Failed;
+    }
     return SaveResult::Saved;
 }
 
@@ -177,6 +189,109 @@ bool writeFlags(const QList<bool>& values, QString* error)
     for (int i = 0; i < rows.size(); ++i)
         ini.setInt(kFlagSection, QLatin1String(rows[i].key), i < values.size() && values[i] ? 1 : 0);
     return saveIni(ini, error);
+}
+
+namespace {
+
+const QString kCompanyTab = QStringLiteral("企业信息设置");
+const QString kDecimalTab = QStringLiteral("小数点设置");
+const QString kSystemTab = QStringLiteral("系统参数");
+const QString kLockTab = QStringLiteral("期间结账");
+
+int flagIndex(const char* key)
+{
+    const QList<FlagRow>& rows = flagRows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (qstrcmp(rows[i].key, key) == 0)
+            return i;
+    return -1;
+}
+
+// What failed, named by the tab it is shown on.
+QString failedText(const QString& tab, const QString& why)
+{
+    return kSaveFailedText + QStringLiteral("【%1】").arg(tab) + why;
+}
+
+}
+
+BookkeepingRules rulesOf(const Settings& s)
+{
+    BookkeepingRules r;
+    r.noNegativeStock = s.flags.value(flagIndex("IfZeroStock"));
+    r.noOutOfStock = s.flags.value(flagIndex("NoOutStock"));
+    r.priceDecimals = clampDecimals(s.decimals.price);
+    r.moneyDecimals = clampDecimals(s.decimals.money);
+    return r;
+}
+
+bool load(Database& db, Settings* settings, QString* error)
+{
+    Settings s;
+    QString why;
+    if (!loadCompany(db, &s.company, &why)) {
+        if (error)
+            *error = QStringLiteral("读取企业信息失败，错误信息：") + why;
+        return false;
+    }
+    const BookkeepingRules rules = BookkeepingRules::read(db, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("读取记账规则失败，错误信息：") + why;
+        return false;
+    }
+    if (!PeriodLock::read(db, &s.lockDate, &why)) {
+        if (error)
+            *error = QStringLiteral("读取结账日期失败，错误信息：") + why;
+        return false;
+    }
+    s.decimals = readDecimals();
+    s.decimals.price = rules.priceDecimals;
+    s.decimals.money = rules.moneyDecimals;
+    s.flags = readFlags();
+    s.flags[flagIndex("IfZeroStock")] = rules.noNegativeStock;
+    s.flags[flagIndex("NoOutStock")] = rules.noOutOfStock;
+    *settings = s;
+    return true;
+}
+
+FieldOutcome<SettingsField> save(Database& db, const Actor& actor, const Settings& shown, const Settings& loaded)
+{
+    using Outcome = FieldOutcome<SettingsField>;
+    if (shown.company.name.trimmed().isEmpty())
+        return Outcome::refused(kCompanyNameMissingText, SettingsField::CompanyName);
+    const bool lockChanged = shown.lockDate != loaded.lockDate;
+    if (const QString refused = Rights::refusal(db, actor, kModule); !refused.isEmpty())
+        return Outcome::refused(refused);
+    if (lockChanged) {
+        if (const QString refused = Rights::refusal(db, actor, PeriodLock::kModule, PeriodLock::kControl); !refused.isEmpty())
+            return Outcome::refused(refused, SettingsField::LockDate);
+    }
+
+    // The account set's part, all or nothing.
+    {
+        Transaction tx(db);
+        QString why;
+        if (!tx.begin(&why))
+            return Outcome::failed(kSaveFailedText + why);
+        if (!writeCompany(db, shown.company, &why))
+            return Outcome::failed(failedText(kCompanyTab, why));
+        if (!rulesOf(shown).write(db, &why))
+            return Outcome::failed(failedText(kSystemTab, why));
+        if (lockChanged && !PeriodLock::write(db, shown.lockDate, &why))
+            return Outcome::failed(failedText(kLockTab, why));
+        if (!tx.commit(&why))
+            return Outcome::failed(kSaveFailedText + why);
+    }
+
+    // This workstation's part; the set's rules are kept in step here too, so that the file
+    // still says what the single workstation of a local set books by.
+    QString why;
+    if (!writeDecimals(shown.decimals, &why))
+        return Outcome::failed(failedText(kDecimalTab, why));
+    if (!writeFlags(shown.flags, &why))
+        return Outcome::failed(failedText(kSystemTab, why));
+    return Outcome::done(kSavedText);
 }
 
 }

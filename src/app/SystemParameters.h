@@ -1,17 +1,20 @@
 #pragma once
 
+#include "base/Actor.h"
+#include "base/Notice.h"
+#include "db/BookkeepingRules.h"
+
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace nv {
 
-class Database;
-
-// The settings edited by the system-parameters dialog: the firm's own data (the one row of
-// ZlCompany, shared by every workstation of the account set) and this workstation's
-// display precision and start/exit switches (SysSet.ini). What is saved here reaches the
-// application state only at the next start.
+// The settings edited by the system-parameters dialog: the firm's own data, its bookkeeping
+// rules and its lock date (the one row of ZlCompany, shared by every workstation of the
+// account set) and this workstation's display precision and start/exit switches
+// (SysSet.ini). What is saved here reaches the application state only at the next start.
 namespace SystemParameters {
 
 // The firm's data as the dialog shows it, every text trimmed.
@@ -66,6 +69,45 @@ const QList<FlagRow>& flagRows();
 // One value per row of flagRows(), in that order; a missing key reads as its row's default.
 QList<bool> readFlags();
 bool writeFlags(const QList<bool>& values, QString* error);
+
+// Everything the dialog shows, read in one go and saved in one go.
+//  - decimals: price and money are the account set's rounding decimals (and this
+//    workstation's display patterns), count is this workstation's display pattern only;
+//  - flags: in flagRows() order; "不允许负库存" and "当商品库存小于等于零时不允许出库" are the
+//    account set's stock switches, the others this workstation's;
+//  - lockDate: the account set's, invalid when none.
+struct Settings
+{
+    CompanyInfo company;
+    Decimals decimals;
+    QList<bool> flags;
+    QDate lockDate;
+    bool operator==(const Settings&) const = default;
+};
+
+// The account set's bookkeeping rules as the settings hold them.
+BookkeepingRules rulesOf(const Settings& s);
+
+// Reads the company row, the rules and the lock date from the set and the rest from
+// SysSet.ini. False with the text naming what could not be read.
+bool load(Database& db, Settings* settings, QString* error);
+
+// Where the focus goes after a refused save.
+enum class SettingsField { None, CompanyName, LockDate };
+
+// Saves all that `shown` holds on behalf of actor, `loaded` being what the dialog read:
+//  1. an empty firm name is refused (nothing written);
+//  2. the account set's part (firm, rules and, when it changed, the lock date) needs the
+//     right of "系统参数设置" and, for the lock date, that of "结账日期": a refusal writes
+//     nothing;
+//  3. that part is written in one transaction, then this workstation's patterns and
+//     switches (SysSet.ini, the two stock switches and the rounding decimals kept in step
+//     with the set);
+//  4. "保存成功" only when everything was stored; a failure names the part that failed.
+FieldOutcome<SettingsField> save(Database& db, const Actor& actor, const Settings& shown, const Settings& loaded);
+
+inline const QString kSavedText = QStringLiteral("保存成功");
+inline const QString kModule = QStringLiteral("mmSysSet");
 
 }
 

@@ -1,5 +1,7 @@
 // The rules a bill is booked by are the account set's: every workstation obeys them whatever
-// its own SysSet.ini says.
+// its own SysSet.ini says, and only the system parameters, by an operator with the right,
+// change them.
+#include "app/SystemParameters.h"
 #include "base/SysSet.h"
 #include "bills/LineArithmetic.h"
 #include "core/BillFixture.h"
@@ -86,6 +88,46 @@ TEST_P(BookkeepingRulesTest, TwoWorkstationsBookByTheRulesOfTheSet)
     iniSays(false, false, "0.00", "0.00");
     const QString in = booked(BillKind::CKJH, 1, {{"A01", "1", "10"}});   // -2 + 1 = -1
     EXPECT_EQ(unauditBill(*other, BillKind::CKJH, in, admin).status, AuditStatus::Refused);
+}
+
+// The system parameters change the set's rules in the same save as the firm's data, only for
+// an operator with the page's right, and keep this workstation's file in step.
+TEST_P(BookkeepingRulesTest, TheSystemParametersChangeThemWithThePagesRight)
+{
+    using SystemParameters::Settings;
+    Settings loaded;
+    QString err;
+    ASSERT_TRUE(SystemParameters::load(db(), &loaded, &err)) << err.toStdString();
+    Settings shown = loaded;
+    shown.company.name = QStringLiteral("诺瓦商贸");
+    shown.decimals = {4, 1, 3};
+    shown.flags[1] = true;   // "不允许负库存"
+    shown.flags[2] = true;   // "当商品库存小于等于零时不允许出库"
+
+    exec(QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UseState) VALUES ('u1', '张三', 1)"));
+    exec(QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                        "SELECT 'u1', MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, 1 FROM ZlFunModule "
+                        "WHERE ModuleEnName <> 'mmSysSet'"));
+    const Actor clerk = Actor::of(QStringLiteral("u1"), QStringLiteral("张三"));
+    const auto refused = SystemParameters::save(db(), clerk, shown, loaded);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.notice.kind, Prompt::Kind::Warning);
+    EXPECT_EQ(BookkeepingRules::read(db()), (BookkeepingRules{false, false, 2, 2})) << "nothing written";
+    SystemParameters::CompanyInfo company;
+    ASSERT_TRUE(SystemParameters::loadCompany(db(), &company, &err));
+    EXPECT_EQ(company.name, QStringLiteral("我的公司"));
+
+    const auto saved = SystemParameters::save(db(), test::auditor(QStringLiteral("admin")), shown, loaded);
+    EXPECT_TRUE(saved.ok) << saved.notice.text.toStdString();
+    EXPECT_EQ(saved.notice.text, QStringLiteral("保存成功"));
+    EXPECT_EQ(BookkeepingRules::read(db()), (BookkeepingRules{true, true, 4, 3}));
+    EXPECT_EQ(BookkeepingRules::fromSysSet(), (BookkeepingRules{true, true, 4, 3}));
+    EXPECT_EQ(SysSet::readString(QStringLiteral("FloatSet"), QStringLiteral("CountSet"), {}), QStringLiteral("0.0"));
+    ASSERT_TRUE(SystemParameters::loadCompany(db(), &company, &err));
+    EXPECT_EQ(company.name, QStringLiteral("诺瓦商贸"));
+    Settings again;
+    ASSERT_TRUE(SystemParameters::load(db(), &again, &err));
+    EXPECT_EQ(again, shown);
 }
 
 NV_ON_BOTH_ENGINES(BookkeepingRulesTest);

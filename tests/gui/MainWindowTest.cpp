@@ -12,6 +12,7 @@
 #include "app/ui/StartPage.h"
 #include "app/ui/SystemParametersDialog.h"
 #include "core/TestDb.h"
+#include "db/BookkeepingRules.h"
 #include "db/ModuleTable.h"
 #include "db/RightsCatalogue.h"
 #include "gui/GuiTest.h"
@@ -532,56 +533,78 @@ private slots:
         QCOMPARE(about.findChild<QLabel*>("lblVersion")->text(), QStringLiteral("详细版本号：") + GetFileVersionText());
     }
 
-    void systemParametersDialogLoadsPerTabAndSaves()
+    // One save stores every tab (company details typed on the first tab were lost when
+    // another tab was showing), says "保存成功" only when all was stored, and a failure
+    // names its part and keeps what was typed. On both engines.
+    void systemParametersSaveEveryTabAtOnce()
     {
-        test::TestAccountSet set(Engine::Sqlite);
-        QVERIFY2(set.ok(), qPrintable(set.error()));
-        QVERIFY(SysSet::writeDefaults());
-        SystemParametersDialog dialog(set.db());
-        QVERIFY2(dialog.opened(), qPrintable(dialog.openError()));
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("系统设置"));
-        auto* tabs = dialog.findChild<QTabWidget*>("PageControl1");
-        auto* name = dialog.findChild<QLineEdit*>("edtName");
-        auto* save = dialog.findChild<QPushButton*>("btnSave");
-        for (const SystemParameters::FlagRow& row : SystemParameters::flagRows()) {
-            auto* box = dialog.findChild<QCheckBox*>(row.objectName);
-            QVERIFY2(box && box->text() == row.caption, row.objectName);
+        appState().CurrentUserCode = QStringLiteral("admin");
+        QList<Engine> engines{Engine::Sqlite};
+        if (test::postgresAvailable() || test::postgresRequired())
+            engines << Engine::Postgres;
+        for (Engine engine : engines) {
+            test::TestAccountSet set(engine);
+            QVERIFY2(set.ok(), qPrintable(set.error()));
+            QVERIFY(SysSet::writeDefaults());
+            SystemParametersDialog dialog(set.db());
+            QVERIFY2(dialog.opened(), qPrintable(dialog.openError()));
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("系统设置"));
+            auto* tabs = dialog.findChild<QTabWidget*>("PageControl1");
+            auto* name = dialog.findChild<QLineEdit*>("edtName");
+            auto* phone = dialog.findChild<QLineEdit*>("edtPhone");
+            auto* save = dialog.findChild<QPushButton*>("btnSave");
+            for (const SystemParameters::FlagRow& row : SystemParameters::flagRows()) {
+                auto* box = dialog.findChild<QCheckBox*>(row.objectName);
+                QVERIFY2(box && box->text() == row.caption, row.objectName);
+            }
+
+            // A refusal shows the tab of the field it names, nothing stored.
+            name->setText("   ");
+            tabs->setCurrentIndex(2);
+            save->click();
+            QCOMPARE(m_prompt->lastText(), SystemParameters::kCompanyNameMissingText);
+            QCOMPARE(m_prompt->lastCaption(), kCaptionWarning);
+            QCOMPARE(tabs->currentIndex(), 0);
+
+            // Typed on three tabs, saved once from the last.
+            name->setText(QStringLiteral(" 诺瓦商贸 "));
+            phone->setText("0571-1234");
+            tabs->setCurrentIndex(1);
+            auto* price = dialog.findChild<QComboBox*>("cbbPrice");
+            QCOMPARE(dialog.findChild<QComboBox*>("cbbCnt")->currentIndex(), 0);
+            QCOMPARE(price->currentIndex(), 2);
+            price->setCurrentIndex(3);
+            tabs->setCurrentIndex(2);
+            dialog.findChild<QCheckBox*>("btnWarning")->setChecked(true);
+            dialog.findChild<QCheckBox*>("btnZero")->setChecked(true);
+            tabs->setCurrentIndex(0);
+            QCOMPARE(name->text(), QStringLiteral(" 诺瓦商贸 "));   // switching tabs keeps what was typed
+            tabs->setCurrentIndex(2);
+            save->click();
+            QCOMPARE(m_prompt->lastText(), QStringLiteral("保存成功"));
+            SystemParameters::CompanyInfo stored;
+            QVERIFY(SystemParameters::loadCompany(set.db(), &stored, nullptr));
+            QCOMPARE(stored.name, QStringLiteral("诺瓦商贸"));
+            QCOMPARE(stored.phone, QStringLiteral("0571-1234"));
+            QCOMPARE(SysSet::readString("FloatSet", "PriceSet", ""), QStringLiteral("0.000"));
+            QCOMPARE(SysSet::readString("FloatSet", "CountSet", ""), QStringLiteral("0."));
+            QCOMPARE(SysSet::readInt("SysSet", "StartWarning", 0), 1);
+            QCOMPARE(SysSet::readInt("SysSet", "OutIfTip", -1), 0);
+            QVERIFY(BookkeepingRules::read(set.db()) == (BookkeepingRules{true, false, 3, 2}));
+            QCOMPARE(appState().StartWarning, 0);   // the running program keeps its start-up values
+
+            // The workstation's file cannot be written: the failure names the tab, the typed
+            // phone stays, and no "保存成功".
+            QVERIFY(QFile::remove(SysSet::path()));
+            QVERIFY(QDir().mkdir(SysSet::path()));
+            phone->setText("0571-9999");
+            m_prompt->clear();
+            save->click();
+            QVERIFY2(m_prompt->lastText().startsWith(QStringLiteral("保存失败，错误信息：【小数点设置】")), qPrintable(m_prompt->lastText()));
+            QCOMPARE(m_prompt->lastCaption(), kCaptionError);
+            QCOMPARE(phone->text(), QStringLiteral("0571-9999"));
+            QVERIFY(QDir().rmdir(SysSet::path()));
         }
-
-        name->setText("   ");
-        save->click();
-        QCOMPARE(m_prompt->lastText(), SystemParameters::kCompanyNameMissingText);
-        QCOMPARE(m_prompt->lastCaption(), kCaptionWarning);
-        name->setText(QStringLiteral(" 诺瓦商贸 "));
-        dialog.findChild<QLineEdit*>("edtPhone")->setText("0571-1234");
-        save->click();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("保存成功。"));
-        SystemParameters::CompanyInfo stored;
-        QVERIFY(SystemParameters::loadCompany(set.db(), &stored, nullptr));
-        QCOMPARE(stored.name, QStringLiteral("诺瓦商贸"));
-        QCOMPARE(stored.phone, QStringLiteral("0571-1234"));
-
-        // Switching tabs reloads the tab shown, dropping unsaved edits.
-        name->setText(QStringLiteral("未保存"));
-        tabs->setCurrentIndex(1);
-        auto* count = dialog.findChild<QComboBox*>("cbbCnt");
-        auto* price = dialog.findChild<QComboBox*>("cbbPrice");
-        QCOMPARE(count->currentIndex(), 0);
-        QCOMPARE(price->currentIndex(), 2);
-        price->setCurrentIndex(3);
-        save->click();
-        QCOMPARE(m_prompt->lastText(), QStringLiteral("保存成功"));
-        QCOMPARE(SysSet::readString("FloatSet", "PriceSet", ""), QStringLiteral("0.000"));
-        QCOMPARE(SysSet::readString("FloatSet", "CountSet", ""), QStringLiteral("0."));
-        tabs->setCurrentIndex(0);
-        QCOMPARE(name->text(), QStringLiteral("诺瓦商贸"));
-
-        tabs->setCurrentIndex(2);
-        dialog.findChild<QCheckBox*>("btnWarning")->setChecked(true);
-        save->click();
-        QCOMPARE(SysSet::readInt("SysSet", "StartWarning", 0), 1);
-        QCOMPARE(SysSet::readInt("SysSet", "OutIfTip", -1), 0);
-        QCOMPARE(appState().StartWarning, 0);   // the running program keeps its start-up values
     }
 };
 

@@ -194,6 +194,11 @@ void MainWindow::openSystemParameters()
         return;
     }
     SystemParametersDialog dialog(*dm->connection(), this);
+    if (!dialog.opened()) {
+        // Saving over values that could not be read would store the defaults in their place.
+        ShowError(dialog.openError());
+        return;
+    }
     dialog.exec();
 }
 

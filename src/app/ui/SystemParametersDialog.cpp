@@ -2,7 +2,6 @@
 
 #include "admin/PeriodLock.h"
 #include "admin/Rights.h"
-#include "app/SystemParameters.h"
 #include "base/Clock.h"
 #include "base/Prompt.h"
 #include "ui_SystemParametersDialog.h"
@@ -13,13 +12,6 @@ namespace nv {
 
 using namespace SystemParameters;
 
-namespace {
-const QString kCompanyTab = QStringLiteral("企业信息设置");
-const QString kDecimalTab = QStringLiteral("小数点设置");
-const QString kSystemTab = QStringLiteral("系统参数");
-const QString kLockTab = QStringLiteral("期间结账");
-}
-
 SystemParametersDialog::SystemParametersDialog(Database& db, QWidget* parent) : FrmBase(parent), ui(std::make_unique<Ui::SystemParametersDialog>()), m_db(db)
 {
     ui->setupUi(this);
@@ -29,126 +21,85 @@ SystemParametersDialog::SystemParametersDialog(Database& db, QWidget* parent) : 
         for (int i = 0; i <= kMaxDecimals; ++i)
             box->addItem(QString::number(i));
     }
-    const Decimals initial;
-    ui->cbbPrice->setCurrentIndex(initial.price);
-    ui->cbbCnt->setCurrentIndex(initial.count);
-    ui->cbbMoney->setCurrentIndex(initial.money);
-
-    connect(ui->btnSave, &QPushButton::clicked, this, &SystemParametersDialog::saveShownTab);
+    connect(ui->btnSave, &QPushButton::clicked, this, &SystemParametersDialog::saveAll);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
     ui->PageControl1->setCurrentIndex(0);
-    loadShownTab(&m_openError);
-    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this] { loadShownTab(); });
+
+    // Only an operator with the right may move the lock date; the core checks again on save.
+    const bool lockAllowed = Rights::refusal(m_db, currentActor(), PeriodLock::kModule, PeriodLock::kControl).isEmpty();
+    ui->cbxLock->setEnabled(lockAllowed);
+    ui->edtLockDate->setEnabled(lockAllowed);
+
+    if (!load(m_db, &m_loaded, &m_openError)) {
+        m_loaded = Settings{};
+        m_loaded.decimals = readDecimals();
+        m_loaded.flags = readFlags();
+    }
+    display(m_loaded);
 }
 
 SystemParametersDialog::~SystemParametersDialog() = default;
 
-QString SystemParametersDialog::shownTab() const
+namespace {
+
+QList<QPair<QLineEdit*, QString CompanyInfo::*>> companyFields(Ui::SystemParametersDialog& ui)
 {
-    return ui->PageControl1->tabText(ui->PageControl1->currentIndex()).trimmed();
+    return {
+        {ui.edtName, &CompanyInfo::name},       {ui.edtAddr, &CompanyInfo::addr},   {ui.edtMan, &CompanyInfo::man},
+        {ui.edtPhone, &CompanyInfo::phone},     {ui.edtFax, &CompanyInfo::fax},     {ui.edtEmail, &CompanyInfo::email},
+        {ui.edtYB, &CompanyInfo::postCode},     {ui.edtURL, &CompanyInfo::url},     {ui.edtNote, &CompanyInfo::note},
+    };
 }
 
-bool SystemParametersDialog::loadShownTab(QString* error)
-{
-    const QString tab = shownTab();
-    if (tab == kCompanyTab) {
-        CompanyInfo c;
-        QString why;
-        const bool ok = loadCompany(m_db, &c, &why);
-        const QList<QPair<QLineEdit*, QString>> fields = {
-            {ui->edtName, c.name},   {ui->edtAddr, c.addr},   {ui->edtMan, c.man},
-            {ui->edtPhone, c.phone}, {ui->edtFax, c.fax},     {ui->edtEmail, c.email},
-            {ui->edtYB, c.postCode}, {ui->edtURL, c.url},     {ui->edtNote, c.note},
-        };
-        for (const auto& [edit, text] : fields)
-            edit->setText(text);
-        if (!ok) {
-            if (error)
-                *error = why;
-            else
-                ShowError(QStringLiteral("读取企业信息失败，错误信息：") + why);
-        }
-        return ok;
-    }
-    if (tab == kDecimalTab) {
-        const Decimals d = readDecimals();
-        ui->cbbPrice->setCurrentIndex(d.price);
-        ui->cbbCnt->setCurrentIndex(d.count);
-        ui->cbbMoney->setCurrentIndex(d.money);
-        return true;
-    }
-    if (tab == kSystemTab) {
-        const QList<bool> values = readFlags();
-        const QList<FlagRow>& rows = flagRows();
-        for (int i = 0; i < rows.size(); ++i) {
-            if (auto* box = findChild<QCheckBox*>(QLatin1String(rows[i].objectName)))
-                box->setChecked(values.value(i));
-        }
-    }
-    if (tab == kLockTab) {
-        QDate lock;
-        QString why;
-        const bool ok = PeriodLock::read(m_db, &lock, &why);
-        ui->cbxLock->setChecked(lock.isValid());
-        ui->edtLockDate->setDate(lock.isValid() ? lock : Clock::today());
-        // Only an operator with the right may move it; the core checks again on save.
-        const bool allowed = Rights::refusal(m_db, currentActor(), PeriodLock::kModule, PeriodLock::kControl).isEmpty();
-        ui->cbxLock->setEnabled(allowed);
-        ui->edtLockDate->setEnabled(allowed);
-        if (!ok) {
-            if (error)
-                *error = why;
-            else
-                ShowError(QStringLiteral("读取结账日期失败，错误信息：") + why);
-        }
-        return ok;
-    }
-    return true;
 }
 
-void SystemParametersDialog::saveShownTab()
+void SystemParametersDialog::display(const Settings& s)
 {
-    const QString tab = shownTab();
-    QString error;
-    if (tab == kCompanyTab) {
-        const CompanyInfo c{ui->edtName->text(), ui->edtAddr->text(), ui->edtMan->text(),
-                            ui->edtPhone->text(), ui->edtFax->text(), ui->edtEmail->text(),
-                            ui->edtYB->text(), ui->edtURL->text(), ui->edtNote->text()};
-        switch (saveCompany(m_db, c, &error)) {
-        case SaveResult::NameMissing:
-            ShowWarning(kCompanyNameMissingText);
-            ui->edtName->setFocus();
-            return;
-        case SaveResult::Failed:
-            ShowError(kSaveFailedText + error);
-            return;
-        case SaveResult::Saved:
-            ShowInfo(QStringLiteral("保存成功。"));
-            return;
-        }
+    for (const auto& [edit, field] : companyFields(*ui))
+        edit->setText(s.company.*field);
+    ui->cbbPrice->setCurrentIndex(s.decimals.price);
+    ui->cbbCnt->setCurrentIndex(s.decimals.count);
+    ui->cbbMoney->setCurrentIndex(s.decimals.money);
+    const QList<FlagRow>& rows = flagRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (auto* box = findChild<QCheckBox*>(QLatin1String(rows[i].objectName)))
+            box->setChecked(s.flags.value(i));
+    }
+    ui->cbxLock->setChecked(s.lockDate.isValid());
+    ui->edtLockDate->setDate(s.lockDate.isValid() ? s.lockDate : Clock::today());
+}
+
+Settings SystemParametersDialog::shown() const
+{
+    Settings s;
+    for (const auto& [edit, field] : companyFields(*ui))
+        s.company.*field = edit->text();
+    s.decimals = {ui->cbbPrice->currentIndex(), ui->cbbCnt->currentIndex(), ui->cbbMoney->currentIndex()};
+    for (const FlagRow& r : flagRows()) {
+        auto* box = findChild<QCheckBox*>(QLatin1String(r.objectName));
+        s.flags << (box && box->isChecked());
+    }
+    s.lockDate = ui->cbxLock->isChecked() ? ui->edtLockDate->date() : QDate();
+    return s;
+}
+
+void SystemParametersDialog::saveAll()
+{
+    const Settings s = shown();
+    const FieldOutcome<SettingsField> r = save(m_db, currentActor(), s, m_loaded);
+    ShowNotice(r.notice);
+    if (r.ok) {
+        m_loaded = s;
         return;
     }
-    if (tab == kLockTab) {
-        Notice notice;
-        PeriodLock::set(m_db, currentActor(), ui->cbxLock->isChecked() ? ui->edtLockDate->date() : QDate(), &notice);
-        ShowNotice(notice);
-        return;
+    // The typed values stay; the cursor goes where the refusal points.
+    QWidget* focus = r.focus == SettingsField::CompanyName ? static_cast<QWidget*>(ui->edtName)
+                   : r.focus == SettingsField::LockDate    ? static_cast<QWidget*>(ui->edtLockDate)
+                                                            : nullptr;
+    if (focus) {
+        ui->PageControl1->setCurrentWidget(focus->parentWidget());
+        focus->setFocus();
     }
-    bool ok = true;
-    if (tab == kDecimalTab) {
-        ok = writeDecimals({ui->cbbPrice->currentIndex(), ui->cbbCnt->currentIndex(), ui->cbbMoney->currentIndex()}, &error);
-    } else if (tab == kSystemTab) {
-        QList<bool> values;
-        for (const FlagRow& r : flagRows()) {
-            auto* box = findChild<QCheckBox*>(QLatin1String(r.objectName));
-            values << (box && box->isChecked());
-        }
-        ok = writeFlags(values, &error);
-    }
-    if (ok)
-        ShowInfo(QStringLiteral("保存成功"));
-    else
-        ShowError(kSaveFailedText + error);
 }
 
 }

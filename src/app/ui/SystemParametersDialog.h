@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SystemParameters.h"
 #include "framework/ui/FrmBase.h"
 
 #include <memory>
@@ -10,10 +11,10 @@ namespace nv {
 
 class Database;
 
-// "系统设置": the firm's data (ZlCompany) and this workstation's display precision and
-// start/exit switches (SysSet.ini), one tab each, and the account set's lock date of closed
-// periods (its own right). Every change of the shown tab reloads it
-// from the table or the file, dropping unsaved edits; "保存(&S)" saves the tab showing.
+// "系统设置": the firm's data, this workstation's display precision and switches, the
+// account set's bookkeeping rules and its lock date of closed periods, one tab each. All
+// tabs are read when the dialog opens and "保存(&S)" saves all of them at once
+// (SystemParameters::save); a refused or failed save keeps everything typed.
 class SystemParametersDialog : public FrmBase
 {
     Q_OBJECT
@@ -21,21 +22,20 @@ public:
     explicit SystemParametersDialog(Database& db, QWidget* parent = nullptr);
     ~SystemParametersDialog() override;
 
-    // False when the first tab could not be loaded; openError() tells why.
+    // False when the settings could not be read; openError() tells why.
     bool opened() const { return m_openError.isEmpty(); }
     QString openError() const { return m_openError; }
 
-    // Loads the tab showing; false (with the message shown) when the company row
-    // could not be read.
-    bool loadShownTab(QString* error = nullptr);
-    void saveShownTab();
+    void saveAll();
 
 private:
-    QString shownTab() const;
+    void display(const SystemParameters::Settings& s);
+    SystemParameters::Settings shown() const;
 
     std::unique_ptr<Ui::SystemParametersDialog> ui;
     Database& m_db;
     QString m_openError;
+    SystemParameters::Settings m_loaded;
 };
 
 }
