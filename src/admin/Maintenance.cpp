@@ -30,6 +30,11 @@
 
 namespace nv::Maintenance {
 
+QString restoreSourceRefusal(const QString& file)
+{
+    return QFileInfo(file).isFile() ? QString() : QStringLiteral("源文件不存在。");
+}
+
 namespace {
 
 bool fail(QString* error, const QString& text)
@@ -267,8 +272,8 @@ bool sqliteCheckFile(const QString& file, QString* error, int* versionOut = null
 // only read), checked; empty on failure.
 QString checkedCopy(Database& db, const QString& file, QString* error, int* version = nullptr)
 {
-    if (!QFileInfo(file).isFile()) {
-        fail(error, QStringLiteral("源文件不存在。"));
+    if (const QString refused = restoreSourceRefusal(file); !refused.isEmpty()) {
+        fail(error, refused);
         return {};
     }
     const QString copy = scratchBeside(db.location(), QStringLiteral(".db"));
@@ -469,8 +474,8 @@ private:
 
 bool serverRestore(Database& db, const QString& file, const QString& keepAs, QString* error)
 {
-    if (!QFileInfo(file).isFile())
-        return fail(error, QStringLiteral("源文件不存在。"));
+    if (const QString refused = restoreSourceRefusal(file); !refused.isEmpty())
+        return fail(error, refused);
     QString toc;
     if (!runServerTool(db, QStringLiteral("pg_restore"), {QStringLiteral("-l"), file}, &toc, error))
         return fail(error, QStringLiteral("不是有效的账套备份文件。") + (error && !error->isEmpty() ? QStringLiteral("\r\n") + *error : QString()));

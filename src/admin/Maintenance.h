@@ -52,6 +52,10 @@ bool checkBackup(Database& db, const QString& file, QString* error);
 // previous content is first written to keepAs. On any refusal nothing has changed. The
 // actor needs the right of "恢复旧的账套数据".
 bool restore(Database& db, const Actor& actor, const QString& file, const QString& keepAs, QString* error);
+// Why file cannot be restored from before it is even read ("源文件不存在。"), or empty. The
+// restore itself refuses the same; the desktop and the command line ask first to tell the
+// user that alone, without the restore's failure heading.
+QString restoreSourceRefusal(const QString& file);
 // Rewrites the account-set file compactly (single-user edition); the right of "维护\整理当前账套".
 bool compact(Database& db, const Actor& actor, QString* error);
 

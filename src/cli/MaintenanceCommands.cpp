@@ -72,9 +72,13 @@ int restoreCommand(Context& ctx)
         return 1;
     const AppState& s = appState();
     const QString kept = Maintenance::keptBeforeRestoreFile(s.ProgramDir, s.AccountSetName, s.isNetwork(), Clock::now());
+    if (const QString refused = Maintenance::restoreSourceRefusal(ctx.args.first()); !refused.isEmpty()) {
+        ctx.err << refused << "\n";
+        return 1;
+    }
     QString why;
     if (!Maintenance::restore(DataModule::db(), actor, ctx.args.first(), kept, &why)) {
-        ctx.err << (why == QStringLiteral("源文件不存在。") ? why : QStringLiteral("数据恢复失败。") + QStringLiteral("\n") + why) << "\n";
+        ctx.err << QStringLiteral("数据恢复失败。") << "\n" << why << "\n";
         return 1;
     }
     ctx.out << "数据恢复成功。" << "\n" << "原账套数据已保存为：" << kept << "\n";

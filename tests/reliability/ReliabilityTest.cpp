@@ -411,6 +411,7 @@ struct BadInput
     int exitCode;
     const char* says;                          // in standard output or error
     const char* neverSays = nullptr;
+    const char* input = "not-the-password\n";   // the password lines: right for none of the operators
 };
 
 TEST(BadInput, EachCauseHasItsMessageAndExitStatus)
@@ -452,6 +453,8 @@ TEST(BadInput, EachCauseHasItsMessageAndExitStatus)
         {"blank operator", none, {"--home", "HOME", "restore", "x.db", "--as", " "}, 2, "--as"},
         {"wrong password", none, {"--home", "HOME", "clear", "ZlSpColor", "--as", "admin"}, 1, "密码错误"},
         {"bill number of no kind", none, {"--home", "HOME", "bill", "audit", "XX.1", "--as", "admin"}, 1, "XX.1"},
+        {"restore of a file that is not there", none, {"--home", "HOME", "restore", "HOME/没有.db", "--as", "admin"}, 1,
+         "源文件不存在", "数据恢复失败", "\n"},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,8 +463,7 @@ TEST(BadInput, EachCauseHasItsMessageAndExitStatus)
         c.prepare(home);
         QStringList args = c.args;
         args.replaceInStrings(QStringLiteral("HOME"), home.path());
-        // A password line for the commands that read one: right for none of the operators.
-        const CliRun r = runNorvale(args, noDisplay(), 120000, "not-the-password\n");
+        const CliRun r = runNorvale(args, noDisplay(), 120000, c.input);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.out.toStdString() << r.err.toStdString();
         EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf8(c.says))) << r.out.toStdString() << r.err.toStdString();
         if (c.neverSays) {

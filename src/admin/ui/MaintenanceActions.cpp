@@ -138,8 +138,8 @@ void restore()
                                                          s.isNetwork() ? kServerFilter : kFilter);
     if (file.isEmpty())
         return;
-    if (!QFileInfo(file).isFile()) {
-        ShowError(QStringLiteral("源文件不存在。"));
+    if (const QString refused = Maintenance::restoreSourceRefusal(file); !refused.isEmpty()) {
+        ShowError(refused);
         return;
     }
     if (!AskDestructive(QStringLiteral("恢复将用备份文件“%1”中的数据替换账套“%2”的全部数据（原数据先另存到 Backup 文件夹）。确定要恢复吗？")

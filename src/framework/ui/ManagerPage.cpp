@@ -94,16 +94,18 @@ QString ManagerPage::ToExcel(DataGrid* grid, const QString& sheetName)
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool cancelled = false;
     const bool ok = ExportGridToXls(*model, grid->visibleColumns(), sheetName.trimmed(), target, &error, &written,
                                     [&](int rows) {
                                         progress.setValue(qMin(rows, progress.maximum()));
                                         QCoreApplication::processEvents();
-                                        return !progress.wasCanceled();
+                                        cancelled = progress.wasCanceled();
+                                        return !cancelled;
                                     });
     QApplication::restoreOverrideCursor();
     progress.reset();
     if (!ok) {
-        if (error == kExportCancelledText)
+        if (cancelled)
             ShowInfo(kExportCancelledText);
         else
             ShowError(kExportFailedText);
