@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -852,6 +853,8 @@ ClearPlan planClear(Database& db, const QStringList& tables, QString* error)
     }
     // A refused table is kept, and may in turn name rows of another table of the set: refuse
     // until nothing changes.
+    // Whether a reference names any row does not change while the plan grows: asked once.
+    QHash<const ClearReference*, bool> names;
     bool changed = true;
     while (changed) {
         changed = false;
@@ -866,10 +869,15 @@ ClearPlan planClear(Database& db, const QStringList& tables, QString* error)
             for (const ClearReference& r : clearReferences()) {
                 if (r.to.compare(it.key(), Qt::CaseInsensitive) != 0 || cleared(r.from))
                     continue;
-                bool found = false;
-                if (!anyRow(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 IN (SELECT %3 FROM %4) LIMIT 1").arg(r.from, r.column, r.key, r.to),
-                            &found, error))
-                    return {};
+                if (!names.contains(&r)) {
+                    bool found = false;
+                    if (!anyRow(db,
+                                QStringLiteral("SELECT 1 FROM %1 WHERE %2 IN (SELECT %3 FROM %4) LIMIT 1").arg(r.from, r.column, r.key, r.to),
+                                &found, error))
+                        return {};
+                    names.insert(&r, found);
+                }
+                const bool found = names.value(&r);
                 const QString title = tableTitle(r.from);
                 if (found && !namers.contains(title))
                     namers << title;

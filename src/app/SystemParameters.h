@@ -48,7 +48,7 @@ struct Decimals
     int money = 2;
     bool operator==(const Decimals&) const = default;
 };
-inline constexpr int kMaxDecimals = 8;
+inline constexpr int kMaxDecimals = BookkeepingRules::kMaxDecimals;
 
 // Missing keys read as "0.00", "0." and "0.00"; values outside 0..8 are clamped.
 Decimals readDecimals();

@@ -10,8 +10,8 @@ namespace nv {
 
 namespace {
 
-// Decimals beyond the system parameters' choices (0 to 8) never come from a stored value.
-int boundedDecimals(qint64 n) { return int(std::clamp<qint64>(n, 0, 8)); }
+// Decimals beyond the system parameters' choices never come from a stored value.
+int boundedDecimals(qint64 n) { return int(std::clamp<qint64>(n, 0, BookkeepingRules::kMaxDecimals)); }
 
 }
 
@@ -29,26 +29,28 @@ BookkeepingRules BookkeepingRules::fromSysSet()
 
 BookkeepingRules BookkeepingRules::read(Database& db, QString* error)
 {
-    BookkeepingRules r = fromSysSet();
     SqlQuery q(db, QStringLiteral("SELECT MAX(IfZeroStock) AS z, MAX(NoOutStock) AS o, MAX(PriceDecimals) AS p, "
                                   "MAX(MoneyDecimals) AS m FROM ZlCompany"));
     if (!q.exec()) {
         if (error)
             *error = q.errorText();
-        return r;
+        return fromSysSet();
     }
     if (error)
         error->clear();
-    if (!q.next())
-        return r;
-    if (!q.value(QStringLiteral("z")).isNull())
-        r.noNegativeStock = q.intValue(QStringLiteral("z")) != 0;
-    if (!q.value(QStringLiteral("o")).isNull())
-        r.noOutOfStock = q.intValue(QStringLiteral("o")) != 0;
-    if (!q.value(QStringLiteral("p")).isNull())
-        r.priceDecimals = boundedDecimals(q.intValue(QStringLiteral("p")));
-    if (!q.value(QStringLiteral("m")).isNull())
-        r.moneyDecimals = boundedDecimals(q.intValue(QStringLiteral("m")));
+    const bool held = q.next();
+    auto stored = [&](const char* column) { return held ? q.value(QString::fromLatin1(column)) : QVariant(); };
+    const QVariant z = stored("z"), o = stored("o"), p = stored("p"), m = stored("m");
+    // Every audit reads the rules: SysSet.ini is read only for what the set does not hold.
+    BookkeepingRules r = z.isNull() || o.isNull() || p.isNull() || m.isNull() ? fromSysSet() : BookkeepingRules{};
+    if (!z.isNull())
+        r.noNegativeStock = z.toLongLong() != 0;
+    if (!o.isNull())
+        r.noOutOfStock = o.toLongLong() != 0;
+    if (!p.isNull())
+        r.priceDecimals = boundedDecimals(p.toLongLong());
+    if (!m.isNull())
+        r.moneyDecimals = boundedDecimals(m.toLongLong());
     return r;
 }
 

@@ -16,6 +16,8 @@ namespace nv {
 // the system parameters (SystemParameters::save, which checks the operator's right).
 struct BookkeepingRules
 {
+    static constexpr int kMaxDecimals = 8;   // the most the system parameters offer
+
     bool noNegativeStock = false;   // IfZeroStock "不允许负库存"
     bool noOutOfStock = false;      // NoOutStock "当商品库存小于等于零时不允许出库"
     int priceDecimals = 2;          // JKPrice of a trade line, SpMoney of a stock-in/out line
