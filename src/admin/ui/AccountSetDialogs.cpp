@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nv {
 
 namespace {
@@ -56,6 +58,7 @@ SelectDbDialog::SelectDbDialog(QWidget* parent) : FrmBase(parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
+    m_grid->setWordWrap(false);
     m_grid->setColumnWidth(0, 80);
     m_grid->setColumnWidth(1, 110);
     m_grid->setColumnWidth(2, 260);
@@ -143,6 +146,9 @@ void SelectDbDialog::reload()
         m_grid->setItem(row, 1, new QTableWidgetItem(r.created));
         m_grid->setItem(row, 2, new QTableWidgetItem(r.note));
     }
+    // A creation time is read whole: widen its column to the longest one shown.
+    m_grid->resizeColumnToContents(1);
+    m_grid->setColumnWidth(1, std::max(m_grid->columnWidth(1), 110));
     if (m_grid->rowCount() > 0)
         m_grid->selectRow(0);
 }
