@@ -48,7 +48,7 @@ ValueListDialog::ValueListDialog(Database& db, QWidget* parent) : FrmBase(parent
     resize(340, 360);
 }
 
-void ValueListDialog::open(ValueListKind kind)
+void ValueListDialog::load(ValueListKind kind)
 {
     m_kind = kind;
     const ValueListInfo& info = valueListInfo(kind);
@@ -59,7 +59,7 @@ void ValueListDialog::open(ValueListKind kind)
 
 int ValueListDialog::ShowME(ValueListKind kind)
 {
-    open(kind);
+    load(kind);
     const int r = exec();
     m_model->close();
     return r;

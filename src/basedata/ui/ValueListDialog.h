@@ -20,8 +20,8 @@ public:
     explicit ValueListDialog(Database& db, QWidget* parent = nullptr);
     // Sets the caption and the list, then shows the dialog modally.
     int ShowME(ValueListKind kind);
-    // The same without showing it.
-    void open(ValueListKind kind);
+    // The same without showing it (not QDialog::open(), which shows it window-modal).
+    void load(ValueListKind kind);
     ValueListKind FTableType() const { return m_kind; }
     QTableView* grid() const { return m_view; }
     SqlListModel* model() const { return m_model; }
