@@ -173,8 +173,8 @@ private slots:
         QCOMPARE(SysSet::readString("SysSet", "LastLoginUser", {}), QStringLiteral("u1"));
     }
 
-    // "默认密码空" is shown while the chosen operator's password is the empty one, and
-    // follows a change of it the next time he is chosen.
+    // "默认密码空" is shown while the chosen operator's password is the empty one (once the
+    // window stands), and follows a change of it the next time he is chosen.
     void loginHintFollowsTheRealPasswordState()
     {
         auto setPassword = [this](const char* code, const QString& password) {
@@ -189,7 +189,10 @@ private slots:
         auto* name = child<QComboBox>(&dlg, "cbbName");
         auto* code = child<QLineEdit>(&dlg, "edtCode");
         QCOMPARE(hint->text(), QStringLiteral("默认密码空"));
-        QVERIFY(!hint->isHidden());   // admin of a new account set
+        // Worked out once the window is painted; hidden until then.
+        QVERIFY(hint->isHidden());
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTRY_VERIFY(!hint->isHidden());   // admin of a new account set
         emit name->textActivated(QStringLiteral("张三"));
         QVERIFY(hint->isHidden());
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace nv {
 
@@ -19,6 +20,7 @@ LoginDialog::LoginDialog(Database& db, QWidget* parent) : FrmBase(parent), ui(st
     showStars(ui->edtPassWord);
     fixDialogFrame(this);
     ui->cbbName->setEditable(false);
+    ui->lblDefault->hide();   // until the operator's password is known to be the empty one
     // cbbName and Label3 are watched through the dialog's application-wide filter.
 
     connect(ui->edtCode, &QLineEdit::editingFinished, this, &LoginDialog::lookUpCode);
@@ -48,6 +50,17 @@ void LoginDialog::showEvent(QShowEvent* event)
     }
     lookUpCode();
     ui->edtPassWord->setFocus();
+}
+
+void LoginDialog::paintEvent(QPaintEvent* event)
+{
+    FrmBase::paintEvent(event);
+    // The empty-password hint costs a password hash check (tens of milliseconds by design):
+    // it is worked out once the window stands on the screen, not before.
+    if (m_hintPending) {
+        m_hintPending = false;
+        QTimer::singleShot(0, this, &LoginDialog::showEmptyPasswordHint);
+    }
 }
 
 bool LoginDialog::keepsEnter(QObject* watched) const
@@ -128,17 +141,15 @@ void LoginDialog::lookUpCode()
 
 bool LoginDialog::takeFound(const std::optional<OperatorKey>& found, const QString& error)
 {
-    if (!error.isEmpty()) {
+    if (!error.isEmpty())
         ShowError(error);
-        showEmptyPasswordHint();
-        return false;
-    }
-    if (found) {
+    else if (found) {
         ui->edtCode->setText(found->code);
         setName(found->name);
     }
-    showEmptyPasswordHint();
-    return bool(found);
+    if (!m_hintPending)
+        showEmptyPasswordHint();
+    return error.isEmpty() && found;
 }
 
 void LoginDialog::showEmptyPasswordHint() { ui->lblDefault->setVisible(Login::hasEmptyPassword(m_db, ui->edtCode->text())); }

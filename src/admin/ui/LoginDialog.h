@@ -24,6 +24,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool keepsEnter(QObject* watched) const override;
 
@@ -43,6 +44,7 @@ private:
     Database& m_db;
     bool m_canLogin = false;
     bool m_shown = false;
+    bool m_hintPending = true;   // until the first paint
 };
 
 }

@@ -43,6 +43,20 @@ static QWidget* plainMainWindow()
     return w;
 }
 
+// The login window makes do with the small drawn icon; the scalable one (which loads the SVG
+// plugin) and the large one are set once the operator is known, for the main window.
+static QIcon programIcon(bool full)
+{
+    initResources();
+    if (!full)
+        return QIcon(QStringLiteral(":/icons/norvale-48.png"));
+    QIcon icon(QStringLiteral(":/icons/norvale.svg"));
+    // The drawn sizes serve where the SVG image plugin is missing.
+    icon.addFile(QStringLiteral(":/icons/norvale-48.png"), QSize(48, 48));
+    icon.addFile(QStringLiteral(":/icons/norvale-256.png"), QSize(256, 256));
+    return icon;
+}
+
 StartupResult runStartupSequence()
 {
     StartupResult r;
@@ -74,21 +88,12 @@ StartupResult runStartupSequence()
 
     if (desktopSeams().login && !desktopSeams().login())
         return r;
+    QApplication::setWindowIcon(programIcon(true));
 
     r.mainWindow = desktopSeams().mainWindow ? desktopSeams().mainWindow() : plainMainWindow();
     if (r.mainWindow)
         r.mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     return r;
-}
-
-static QIcon programIcon()
-{
-    initResources();
-    QIcon icon(QStringLiteral(":/icons/norvale.svg"));
-    // The drawn sizes serve where the SVG image plugin is missing.
-    icon.addFile(QStringLiteral(":/icons/norvale-48.png"), QSize(48, 48));
-    icon.addFile(QStringLiteral(":/icons/norvale-256.png"), QSize(256, 256));
-    return icon;
 }
 
 QTranslator* installQtTranslations(QCoreApplication& app)
@@ -133,7 +138,7 @@ int runDesktop(int argc, char** argv)
     setApplicationIdentity();
     // No display name: the platform would append it to every caption.
     QGuiApplication::setDesktopFileName(kDesktopFileName);
-    QApplication::setWindowIcon(programIcon());
+    QApplication::setWindowIcon(programIcon(false));
     installQtTranslations(app);
     // Dates "yyyy-mm-dd", times "hh:mm:ss", independent of the desktop's regional settings:
     // the code formats them explicitly; the locale fixes number grouping and the currency.
