@@ -11,6 +11,7 @@
 #include "bills/BillStore.h"
 #include "bills/StockLedger.h"
 #include "bills/GoodsLookup.h"
+#include "bills/BillLinesModel.h"
 #include "bills/ui/BillEntryForm.h"
 #include "bills/ui/BillListPage.h"
 #include "bills/ui/PriceHistoryDialog.h"
@@ -66,12 +67,12 @@ private:
     // Picks a goods item into a grid row and types the quantity and, when given, the discount.
     void enterLine(BillEntryForm& f, int row, const char* code, const char* qty, const char* jk = nullptr)
     {
-        f.strGrid()->setCurrentCell(row, 1);
+        f.setCurrentCell(row, QStringLiteral("SpCode"));
         willPick(QString::fromLatin1(code));
         f.pickGoods();
-        f.setCell(row, 6, QString::fromLatin1(qty));
+        f.setCell(row, QStringLiteral("SpQty"), QString::fromLatin1(qty));
         if (jk)
-            f.setCell(row, 8, QString::fromLatin1(jk));
+            f.setCell(row, QStringLiteral("JK"), QString::fromLatin1(jk));
     }
 
     QList<int> storedLineNumbers(const QString& code)
@@ -127,19 +128,19 @@ private slots:
             fillHeader(*f);
             QCOMPARE(f->FJK().toDecimalText(), QStringLiteral("0.9000"));
             enterLine(*f, 0, "G1", "3");
-            QCOMPARE(f->cell(0, 7), QStringLiteral("10.00"));
-            QCOMPARE(f->cell(0, 8), QStringLiteral("0.9"));
-            QCOMPARE(f->cell(0, 9), QStringLiteral("9.00"));
-            QCOMPARE(f->cell(0, 10), QStringLiteral("27.00"));
+            QCOMPARE(f->cell(0, QStringLiteral("SpPrice")), QStringLiteral("10.00"));
+            QCOMPARE(f->cell(0, QStringLiteral("JK")), QStringLiteral("0.9"));
+            QCOMPARE(f->cell(0, QStringLiteral("JKPrice")), QStringLiteral("9.00"));
+            QCOMPARE(f->cell(0, QStringLiteral("SpMoney")), QStringLiteral("27.00"));
             enterLine(*f, 1, "G2", "2", "0.95");   // 2.375 shows as 2.38; the amount uses 2.38
-            QCOMPARE(f->cell(1, 9), QStringLiteral("2.38"));
-            QCOMPARE(f->cell(1, 10), QStringLiteral("4.76"));
+            QCOMPARE(f->cell(1, QStringLiteral("JKPrice")), QStringLiteral("2.38"));
+            QCOMPARE(f->cell(1, QStringLiteral("SpMoney")), QStringLiteral("4.76"));
             QCOMPARE(f->edtMoney()->text(), QStringLiteral("31.76"));
 
             // The same goods item twice is refused and the row stays empty.
             enterLine(*f, 2, "G1", "");
             QCOMPARE(m_prompt->lastText(), kSameGoodsText);
-            QVERIFY(f->cell(2, 1).isEmpty());
+            QVERIFY(f->cell(2, QStringLiteral("SpCode")).isEmpty());
 
             m_prompt->yesNoAnswers = {true};
             f->save();
@@ -202,8 +203,8 @@ private slots:
             {"no partner", [](BillEntryForm& f) { f.edtCus()->clear(); }, t.checkParty},
             {"no warehouse", [](BillEntryForm& f) { f.cbbCK()->setCurrentIndex(-1); }, t.checkWarehouse},
             {"empty grid", [](BillEntryForm& f) { f.clearGrid(); }, t.checkGrid},
-            {"unreadable number", [](BillEntryForm& f) { f.setCell(0, 6, QStringLiteral("3x")); }, t.checkGrid},
-            {"no price", [](BillEntryForm& f) { f.setCell(0, 7, QString()); }, t.checkGrid},
+            {"unreadable number", [](BillEntryForm& f) { f.setCell(0, QStringLiteral("SpQty"), QStringLiteral("3x")); }, t.checkGrid},
+            {"no price", [](BillEntryForm& f) { f.setCell(0, QStringLiteral("SpPrice"), QString()); }, t.checkGrid},
         };
         for (const Case& c : cases) {
             BillEntryForm f(db(), BillKind::CKJH);
@@ -290,15 +291,15 @@ private slots:
         QCOMPARE(f.cbbCK()->currentData().toLongLong(), m_ck);
         QCOMPARE(f.lineNumber(3), 4);
 
-        f.strGrid()->setCurrentCell(1, 1);
+        f.setCurrentCell(1, QStringLiteral("SpCode"));
         f.deleteSelectedLine();
         QCOMPARE(f.lineNumber(1), 3);
         QCOMPARE(storedLineNumbers(code), (QList<int>{1, 2, 3}));   // not before the save
         f.addGridRow();
-        QCOMPARE(f.lineNumber(f.strGrid()->rowCount() - 1), 51);
+        QCOMPARE(f.lineNumber(f.lines()->rowCount() - 1), 51);
         enterLine(f, 2, "G2", "5");
         QCOMPARE(f.lineNumber(2), 4);
-        f.setCell(0, 6, QStringLiteral("7"));
+        f.setCell(0, QStringLiteral("SpQty"), QStringLiteral("7"));
         QVERIFY(f.isDirty());
 
         f.audit();
@@ -313,7 +314,7 @@ private slots:
         BillEntryForm again(db(), BillKind::CKJH);
         QVERIFY(again.prepareView(code));
         QVERIFY(again.btnSave()->isHidden());
-        QCOMPARE(again.cell(0, 10), QStringLiteral("63.0000"));
+        QCOMPARE(again.cell(0, QStringLiteral("SpMoney")), QStringLiteral("63.00"));
         BillEntryForm edit(db(), BillKind::CKJH);
         QVERIFY(edit.prepareEdit(code));
         QCOMPARE(edit.FJK().toDecimalText(), QStringLiteral("1.0000"));
@@ -401,11 +402,11 @@ private slots:
             choose(f.pickList(QStringLiteral("cbbInStock")), 0);
             choose(f.pickList(QStringLiteral("cbbRkType")), 0);
             f.edtNote()->setText(QStringLiteral("盘盈入库"));
-            f.strGrid()->setCurrentCell(0, 1);
+            f.setCurrentCell(0, QStringLiteral("SpCode"));
             willPick(QStringLiteral("G1"));
             f.pickKey();
             QCOMPARE(f.cell(0, QStringLiteral("SpPrice")), QStringLiteral("10.00"));   // purchase price
-            QCOMPARE(f.strGrid()->currentColumn(), f.columnOf(QStringLiteral("SpQty")));
+            QCOMPARE(f.currentField(), QStringLiteral("SpQty"));
             f.setCell(0, QStringLiteral("SpQty"), QStringLiteral("10"));
             f.setCell(0, QStringLiteral("SpPrice"), QStringLiteral("2.5"));
             QCOMPARE(f.cell(0, QStringLiteral("SpMoney")), QStringLiteral("25.00"));
@@ -427,11 +428,11 @@ private slots:
             f.pickHandler();
             choose(f.pickList(QStringLiteral("cbbInStock")), 0);
             choose(f.pickList(QStringLiteral("cbbCKType")), 0);
-            f.strGrid()->setCurrentCell(0, 1);
+            f.setCurrentCell(0, QStringLiteral("SpCode"));
             willPick(QStringLiteral("G3"));
             f.pickKey();
             QVERIFY(m_prompt->lastText().startsWith(QStringLiteral("当商品库存小于等于零时不允许出库：商品【G3 钳子】")));
-            QVERIFY(f.cell(0, 1).isEmpty());
+            QVERIFY(f.cell(0, QStringLiteral("SpCode")).isEmpty());
             willPick(QStringLiteral("G1"));
             f.pickKey();
             QCOMPARE(f.cell(0, QStringLiteral("SpPrice")), QStringLiteral("15.00"));   // sale price
@@ -468,7 +469,7 @@ private slots:
             f.pickHandler();
             choose(f.pickList(QStringLiteral("cbbOutCK")), 0);
             choose(f.pickList(QStringLiteral("cbbInCK")), 0);
-            f.strGrid()->setCurrentCell(0, 1);
+            f.setCurrentCell(0, QStringLiteral("SpCode"));
             willPick(QStringLiteral("G1"));
             f.pickKey();
             QCOMPARE(f.cell(0, QStringLiteral("SpQty")), QStringLiteral("1"));
@@ -489,7 +490,7 @@ private slots:
             QVERIFY(f.prepareAdd());
             willPick(QStringLiteral("张三"));
             f.pickHandler();
-            f.strGrid()->setCurrentCell(0, 1);
+            f.setCurrentCell(0, QStringLiteral("SpCode"));
             m_prompt->clear();
             f.pickKey();   // no warehouse yet
             QCOMPARE(m_prompt->lastText(), billKind(BillKind::KCPD).texts.checkWarehouse);
@@ -619,9 +620,8 @@ private slots:
         QVERIFY(f.prepareAdd());
         fillHeader(f);
         enterLine(f, 0, "G1", "1");
-        const int price = f.columnOf(QStringLiteral("SpPrice"));
-        QCOMPARE(f.cell(0, price), QStringLiteral("14.00"));
-        QCOMPARE(f.cell(0, f.columnOf(QStringLiteral("JK"))), QStringLiteral("1"));
+        QCOMPARE(f.cell(0, QStringLiteral("SpPrice")), QStringLiteral("14.00"));
+        QCOMPARE(f.cell(0, QStringLiteral("JK")), QStringLiteral("1"));
 
         QStringList listed;
         PriceHistoryDialog::setHook([&](PriceHistoryDialog* d) {
@@ -632,19 +632,19 @@ private slots:
             QTest::keyClick(grid, Qt::Key_Down);
             QTest::keyClick(grid, Qt::Key_Return);
         });
-        f.strGrid()->setCurrentCell(0, price);
+        f.setCurrentCell(0, QStringLiteral("SpPrice"));
         QTest::keyClick(f.strGrid(), Qt::Key_F8);
         PriceHistoryDialog::setHook({});
         QCOMPARE(listed, (QStringList{QStringLiteral("2026-03-03 14.00"), QStringLiteral("2026-03-01 13.00")}));
-        QCOMPARE(f.cell(0, price), QStringLiteral("13.00"));
+        QCOMPARE(f.cell(0, QStringLiteral("SpPrice")), QStringLiteral("13.00"));
 
         QVERIFY(SysSet::writeInt("SysSet", "SelectPrice", 0));
         BillEntryForm off(db(), BillKind::SXCH);
         QVERIFY(off.prepareAdd());
         fillHeader(off);
         enterLine(off, 0, "G1", "1");
-        QCOMPARE(off.cell(0, price), QStringLiteral("15.00"));
-        QCOMPARE(off.cell(0, off.columnOf(QStringLiteral("JK"))), QStringLiteral("0.9"));
+        QCOMPARE(off.cell(0, QStringLiteral("SpPrice")), QStringLiteral("15.00"));
+        QCOMPARE(off.cell(0, QStringLiteral("JK")), QStringLiteral("0.9"));
     }
 
     // Menu items and shortcuts act only while their button is usable.

@@ -183,24 +183,24 @@ private slots:
             }
         }
         QCOMPARE(focused(f), QStringLiteral("strGrid"));
-        QCOMPARE(f.strGrid()->currentRow(), 0);
-        QCOMPARE(f.strGrid()->currentColumn(), 1);
+        QCOMPARE(f.currentRow(), 0);
+        QCOMPARE(f.currentField(), lineFamily(k.family).keyField);
 
         // The grid: key → picker → each stop of the row → the next row's key cell.
         for (int row = 0; row < typed.size(); ++row) {
-            QCOMPARE(f.strGrid()->currentRow(), row);
-            QCOMPARE(f.strGrid()->currentColumn(), 1);
+            QCOMPARE(f.currentRow(), row);
+            QCOMPARE(f.currentField(), lineFamily(k.family).keyField);
             key(f, Qt::Key_Return);
             const QStringList stops = typed[row].split(QLatin1Char('|'));
             for (qsizetype s = 0; s < stops.size(); ++s) {
-                QCOMPARE(f.strGrid()->currentColumn(), f.columnOf(k.enterWalk[s].second));
+                QCOMPARE(f.currentField(), k.enterWalk[s].second);
                 if (!stops[s].isEmpty())
                     QTest::keyClicks(f.focusWidget(), stops[s]);
                 key(f, Qt::Key_Return);
             }
         }
-        QCOMPARE(f.strGrid()->currentRow(), typed.size());
-        QCOMPARE(f.strGrid()->currentColumn(), 1);
+        QCOMPARE(f.currentRow(), typed.size());
+        QCOMPARE(f.currentField(), lineFamily(k.family).keyField);
         QVERIFY2(prompt().shown.isEmpty(), qPrintable(prompt().lastText()));
 
         // The last row: its last stop saves (and the question's 是 audits).
@@ -208,7 +208,7 @@ private slots:
         key(f, Qt::Key_Home);
         for (int c = f.columnOf(k.enterWalk.last().first); c > 0; --c)
             key(f, Qt::Key_Right);
-        QCOMPARE(f.strGrid()->currentRow(), BillEntryForm::kLineRows - 1);
+        QCOMPARE(f.currentRow(), BillEntryForm::kLineRows - 1);
         prompt().yesNoAnswers = {true};
         key(f, Qt::Key_Return);
         QCOMPARE(prompt().lastText(), kFormAuditDoneText);

@@ -78,7 +78,7 @@ private:
     }
     void pickInto(BillEntryForm& f, int row, const QString& number)
     {
-        f.strGrid()->setCurrentCell(row, 1);
+        f.setCurrentCell(row, lineFamily(f.info().family).keyField);
         m_items = {number};
         f.pickKey();
     }
@@ -135,7 +135,7 @@ private slots:
             fillHeader(*f, false);
             pickInto(*f, 0, delivery);
             QCOMPARE(prompt().lastText(), kChoosePartnerText);
-            QVERIFY(f->cell(0, 1).isEmpty());
+            QVERIFY(f->cell(0, QStringLiteral("BusBillCode")).isEmpty());
 
             willPick(QStringLiteral("C01)东方贸易"));
             f->pickPartner();
@@ -151,7 +151,6 @@ private slots:
             QCOMPARE(f->cell(1, QStringLiteral("ThisGet")), QStringLiteral("-200"));
             pickInto(*f, 2, ys);
             f->setCell(2, QStringLiteral("ThisGet"), QStringLiteral("300"));
-            f->recompute();
             QCOMPARE(plainMoneyText(f->total()), QStringLiteral("1100"));
 
             prompt().yesNoAnswers = {true};

@@ -1,12 +1,14 @@
 #include "bills/ui/BillEntryForm.h"
 
 #include "base/AppState.h"
+#include "base/MoneyText.h"
 #include "base/Clock.h"
 #include "base/Prompt.h"
 #include "base/TextUtil.h"
 #include "basedata/MasterKinds.h"
 #include "basedata/ui/Pickers.h"
 #include "bills/Audit.h"
+#include "bills/BillLinesModel.h"
 #include "bills/GoodsLookup.h"
 #include "bills/PriceHistory.h"
 #include "bills/ui/PriceHistoryDialog.h"
@@ -33,7 +35,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,19 +54,6 @@ QHash<int, EntryHooks>& entryHooks()
 {
     static QHash<int, EntryHooks> hooks;
     return hooks;
-}
-
-// A number without trailing zeros ("3", "0.95").
-QString plainNumber(Money m)
-{
-    QString s = m.toString(4);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    return s;
 }
 
 // Cell editors of the typed number columns accept digits and one decimal point; a minus
@@ -480,16 +469,14 @@ void BillEntryForm::clearHeader()
 void BillEntryForm::buildGrid()
 {
     const QList<ColumnDef>& cols = m_info.lineColumns;
-    m_grid = new QTableWidget(kLineRows, int(cols.size()), this);
+    m_lines = new BillLinesModel(m_info, this);
+    m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("strGrid"));
-    QStringList headings;
+    m_grid->setModel(m_lines);
     QList<int> numbers;
-    for (int c = 0; c < cols.size(); ++c) {
-        headings << cols[c].title;
+    for (int c = 0; c < cols.size(); ++c)
         if (cols[c].editable && isNumericKind(cols[c].format))
             numbers << c;
-    }
-    m_grid->setHorizontalHeaderLabels(headings);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(24);
     m_grid->horizontalHeader()->setFixedHeight(30);
@@ -497,7 +484,7 @@ void BillEntryForm::buildGrid()
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
     m_grid->setAlternatingRowColors(true);
-    m_grid->setStyleSheet(QStringLiteral("QTableWidget { alternate-background-color: #FFFFFF; background: #F9F9F9; }"));
+    m_grid->setStyleSheet(QStringLiteral("QTableView { alternate-background-color: #FFFFFF; background: #F9F9F9; }"));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->setItemDelegate(new NumberDelegate(numbers, m_info.family == BillFamily::StockCount, m_grid));
     // Width hints in characters; the line number and the goods texts get fixed defaults.
@@ -517,20 +504,17 @@ void BillEntryForm::buildGrid()
     m_selectSp->hide();
 
     connect(m_selectSp, &QPushButton::clicked, this, &BillEntryForm::pickKey);
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { placeKeyButton(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { placeKeyButton(); });
     connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeKeyButton(); });
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeKeyButton(); });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
-        if (column == 1 && m_opt != 2)
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() == 1 && m_opt != 2)
             pickKey();
     });
-    connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (m_loading || item->column() == 0)
-            return;
-        m_dirty = true;
-        recompute();
-    });
-    connect(m_grid, &QTableWidget::customContextMenuRequested, this,
+    // Every edit of a cell has computed its line already: the form is changed, the total follows.
+    connect(m_lines, &BillLinesModel::edited, this, &BillEntryForm::markDirty);
+    connect(m_lines, &BillLinesModel::edited, this, &BillEntryForm::showTotal);
+    connect(m_grid, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& p) { m_menu->popup(m_grid->viewport()->mapToGlobal(p)); });
 }
 
@@ -541,8 +525,7 @@ void BillEntryForm::buildMenu()
     m_miAddInfo = m_menu->addAction(QStringLiteral("增加信息"), this, &BillEntryForm::pickKey);
     m_menu->addAction(QStringLiteral("打印单据"), this, &BillEntryForm::PrintBill);
     m_miDeleteLine = m_menu->addAction(QStringLiteral("删除选中行"), this, [this] {
-        const int row = m_grid->currentRow();
-        if (row < 0 || !AskDestructive(kDeleteLineQuestion))
+        if (currentRow() < 0 || !AskDestructive(kDeleteLineQuestion))
             return;
         deleteSelectedLine();
     });
@@ -561,50 +544,25 @@ void BillEntryForm::buildMenu()
 
 int BillEntryForm::columnOf(const QString& field) const { return columnIndexOf(m_info.lineColumns, field); }
 
-QString BillEntryForm::cell(int row, int column) const
-{
-    const QTableWidgetItem* it = m_grid->item(row, column);
-    return it ? it->text().trimmed() : QString();
-}
+QString BillEntryForm::cell(int row, const QString& field) const { return m_lines->text(row, field); }
 
-QString BillEntryForm::cell(int row, const QString& field) const
-{
-    const int c = columnOf(field);
-    return c < 0 ? QString() : cell(row, c);
-}
+void BillEntryForm::setCell(int row, const QString& field, const QString& text) { m_lines->setText(row, field, text); }
 
-void BillEntryForm::setCell(int row, int column, const QString& text)
-{
-    if (column < 0 || column >= m_grid->columnCount())
-        return;
-    QTableWidgetItem* it = m_grid->item(row, column);
-    if (!it) {
-        it = new QTableWidgetItem;
-        const ColumnDef& c = m_info.lineColumns[column];
-        const bool editable = m_opt != 2 && c.editable;
-        it->setFlags(editable ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable)
-                              : (Qt::ItemIsEnabled | Qt::ItemIsSelectable));
-        if (column > 0)
-            it->setTextAlignment(c.shownAlignment());
-        m_grid->setItem(row, column, it);
-    }
-    it->setText(text);
-}
+int BillEntryForm::lineNumber(int row) const { return m_lines->lineNumber(row); }
 
-void BillEntryForm::setCell(int row, const QString& field, const QString& text) { setCell(row, columnOf(field), text); }
+int BillEntryForm::currentRow() const { return m_grid->currentIndex().row(); }
 
-int BillEntryForm::lineNumber(int row) const { return cell(row, 0).toInt(); }
+QString BillEntryForm::currentField() const { return m_lines->fieldOf(m_grid->currentIndex().column()); }
+
+void BillEntryForm::setCurrentCell(int row, const QString& field) { m_grid->setCurrentIndex(m_lines->index(row, columnOf(field))); }
+
+Money BillEntryForm::total() const { return m_lines->total(); }
 
 void BillEntryForm::resetGrid(int firstNumber)
 {
-    const bool was = m_loading;
-    m_loading = true;
-    m_grid->clearContents();
-    m_grid->setRowCount(kLineRows);
-    for (int r = 0; r < kLineRows; ++r)
-        for (int c = 0; c < m_grid->columnCount(); ++c)
-            setCell(r, c, c == 0 ? QString::number(firstNumber + r) : QString());
-    m_loading = was;
+    m_lines->setRounding(LineRounding::read(m_db));
+    m_lines->reset(kLineRows, firstNumber);
+    showTotal();
 }
 
 // ---- modes ---------------------------------------------------------------------------
@@ -703,6 +661,7 @@ void BillEntryForm::setButtonsForMode()
     m_miAddRow->setEnabled(!view);
     m_miDeleteLine->setEnabled(!view);
     m_miClear->setEnabled(m_opt == 0);
+    m_lines->setReadOnly(view);
     m_grid->setEditTriggers(view ? QAbstractItemView::NoEditTriggers
                                  : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                        | QAbstractItemView::AnyKeyPressed);
@@ -743,9 +702,6 @@ bool BillEntryForm::NewBill()
     m_jk = Money::fromInt(1);
     m_date->setDate(Clock::today());
     clearHeader();
-    if (m_money)
-        m_money->setText(QStringLiteral("0"));
-    m_total = Money();
     resetGrid(1);
     m_loaded = Bill{};
     m_loaded.kind = m_info.kind;
@@ -762,36 +718,11 @@ void BillEntryForm::loadBill(const Bill& bill)
     m_stored = true;
     loadHeader(bill.header);
 
-    int highest = 0;
-    for (const BillLine& l : bill.lines)
-        highest = qMax(highest, l.sh);
-    // Rows below the stored lines continue after the highest stored line number.
-    resetGrid(highest + 1);
-    const int needed = int(bill.lines.size()) + 1;
-    if (m_grid->rowCount() < needed)
-        m_grid->setRowCount(needed);
-    int r = 0;
-    for (const BillLine& l : bill.lines) {
-        setCell(r, 0, QString::number(l.sh));
-        for (int c = 1; c < m_info.lineColumns.size(); ++c) {
-            const ColumnDef& col = m_info.lineColumns[c];
-            if (!isNumberLineField(col.field)) {
-                setCell(r, c, lineText(l, col.field));
-                continue;
-            }
-            // Typed numbers and quantities show as typed; stored amounts in full.
-            const Money m = lineValue(l, col.field);
-            setCell(r, c, col.editable || col.format == FormatKind::Count ? plainNumber(m) : m.toDecimalText());
-        }
-        ++r;
-    }
-    for (int row = r, n = highest + 1; row < m_grid->rowCount(); ++row, ++n)
-        setCell(row, 0, QString::number(n));
+    m_lines->setRounding(LineRounding::read(m_db));
+    m_lines->load(bill.lines, kLineRows);
     if (hooks().loadLines)
         hooks().loadLines(*this, bill);
-    m_total = billTotal(m_info, bill.lines);
-    if (m_money)
-        m_money->setText(m_total.format(appState().MoneyFormat));
+    showTotal();
     m_loading = false;
     m_dirty = false;
 }
@@ -845,10 +776,8 @@ void BillEntryForm::pickKey()
 {
     if (m_opt == 2)
         return;
-    int row = m_grid->currentRow();
-    if (row < 0)
-        row = 0;
-    m_grid->setCurrentCell(row, 1);
+    const int row = qMax(0, currentRow());
+    m_grid->setCurrentIndex(m_lines->index(row, 1));
     bool filled = false;
     if (hooks().pickKey) {
         filled = hooks().pickKey(*this, row);
@@ -871,12 +800,10 @@ void BillEntryForm::pickKey()
 
 bool BillEntryForm::goodsAlreadyInGrid(const QString& code) const
 {
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        if (cell(r, 1) == code) {
-            ShowWarning(keyTwiceText(m_info, code));
-            return true;
-        }
-    return false;
+    if (m_lines->rowOfKey(code) < 0)
+        return false;
+    ShowWarning(keyTwiceText(m_info, code));
+    return true;
 }
 
 // The switch "当商品库存小于等于零时不允许出库": an item the warehouse does not hold is not put
@@ -935,7 +862,7 @@ bool BillEntryForm::fillGoodsRow(int row, const QString& spCode)
         {QStringLiteral("SpDw"), r.row.spDw},
     };
     if (counting) {
-        cells.append({QStringLiteral("SpSysQty"), plainNumber(r.row.ledgerQty)});
+        cells.append({QStringLiteral("SpSysQty"), plainMoneyText(r.row.ledgerQty)});
     } else {
         cells.append({QStringLiteral("SpQty"), QStringLiteral("1")});
         Money price = r.row.price;
@@ -949,14 +876,13 @@ bool BillEntryForm::fillGoodsRow(int row, const QString& spCode)
         }
         if (r.row.hasPrice)
             cells.append({QStringLiteral("SpPrice"), price.format(appState().PriceFormat)});
-        cells.append({QStringLiteral("JK"), plainNumber(jk)});
+        cells.append({QStringLiteral("JK"), plainMoneyText(jk)});
     }
     m_loading = true;
     for (const auto& [field, value] : cells)
         setCell(row, field, value);
     m_loading = false;
     m_dirty = true;
-    recompute();
     return true;
 }
 
@@ -988,87 +914,47 @@ void BillEntryForm::showPriceHistory(int row)
     const PriceHistoryRow& taken = rows[dialog.chosen()];
     m_loading = true;
     setCell(row, QStringLiteral("SpPrice"), taken.price.format(appState().PriceFormat));
-    setCell(row, QStringLiteral("JK"), plainNumber(taken.jk));
+    setCell(row, QStringLiteral("JK"), plainMoneyText(taken.jk));
     m_loading = false;
     m_dirty = true;
-    recompute();
-    m_grid->setCurrentCell(row, columnOf(QStringLiteral("SpPrice")));
+    setCurrentCell(row, QStringLiteral("SpPrice"));
     m_grid->setFocus();
 }
 
 void BillEntryForm::FillSpToGrid(const QString& spCode, const QString& kind)
 {
-    const int row = m_grid->currentRow() < 0 ? 0 : m_grid->currentRow();
+    const int row = qMax(0, currentRow());
     if (kind.compare(m_info.lookupKind, Qt::CaseInsensitive) == 0)
         fillGoodsRow(row, spCode);
 }
 
 void BillEntryForm::FillSpToRow(int row, const QString& spCode)
 {
-    m_grid->setCurrentCell(row, 1);
+    m_grid->setCurrentIndex(m_lines->index(row, 1));
     FillSpToGrid(spCode, m_info.lookupKind);
 }
 
 // ---- line arithmetic -------------------------------------------------------------------
 
-BillLine BillEntryForm::lineFromRow(int row) const
+void BillEntryForm::showTotal()
 {
-    BillLine l;
-    l.sh = lineNumber(row);
-    for (int c = 1; c < m_info.lineColumns.size(); ++c) {
-        const QString& field = m_info.lineColumns[c].field;
-        const QString text = cell(row, c);
-        if (!isNumberLineField(field)) {
-            setLineText(l, field, text);
-            continue;
-        }
-        const std::optional<Money> m = Money::parse(text);
-        setLineValue(l, field, m.value_or(Money()));   // unreadable text counts 0
-    }
-    return l;
+    if (m_money)
+        m_money->setText(m_lines->total().format(appState().MoneyFormat));
 }
 
-void BillEntryForm::recompute()
-{
-    const bool was = m_loading;
-    m_loading = true;
-    const LineRounding rounding = LineRounding::read(m_db);
-    Money total;
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (cell(r, 1).isEmpty())
-            continue;
-        bool ready = true;
-        for (const QString& f : m_family.inputs)
-            ready = ready && !cell(r, f).isEmpty();
-        if (!ready)
-            continue;
-        BillLine l = lineFromRow(r);
-        computeLine(m_info, l, rounding);
-        for (const QString& f : m_family.computed) {
-            const int c = columnOf(f);
-            if (c >= 0)
-                setCell(r, c, lineValue(l, f).format(patternOf(m_info.lineColumns[c].format)));
-        }
-        if (!m_family.amountField.isEmpty())
-            total += lineValue(l, m_family.amountField);
-    }
-    m_total = total;
-    if (m_money)
-        m_money->setText(total.format(appState().MoneyFormat));
-    m_loading = was;
-}
+void BillEntryForm::recompute() { showTotal(); }
 
 // ---- grid rows ---------------------------------------------------------------------------
 
 void BillEntryForm::deleteSelectedLine()
 {
-    const int row = m_grid->currentRow();
+    const int row = currentRow();
     if (row < 0 || m_opt == 2)
         return;
     // The stored line leaves the account set with the next save, in its transaction.
-    m_grid->removeRow(row);
+    m_lines->removeRow(row);
     m_dirty = true;
-    recompute();
+    showTotal();
     placeKeyButton();
 }
 
@@ -1077,16 +963,9 @@ void BillEntryForm::addGridRow()
     if (m_opt == 2)
         return;
     int highest = 0;
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        highest = qMax(highest, lineNumber(r));
     for (const BillLine& l : m_loaded.lines)
         highest = qMax(highest, l.sh);
-    const int row = m_grid->rowCount();
-    m_loading = true;
-    m_grid->insertRow(row);
-    for (int c = 0; c < m_grid->columnCount(); ++c)
-        setCell(row, c, c == 0 ? QString::number(highest + 1) : QString());
-    m_loading = false;
+    m_lines->appendRow(highest);
 }
 
 void BillEntryForm::clearGrid()
@@ -1099,7 +978,6 @@ void BillEntryForm::clearGrid()
         first = qMax(first, l.sh + 1);
     resetGrid(m_stored ? first : 1);
     m_dirty = true;
-    recompute();
 }
 
 void BillEntryForm::copyGrid()
@@ -1115,12 +993,12 @@ void BillEntryForm::copyGrid()
     for (int c = 1; c < m_info.lineColumns.size(); ++c)
         heads << m_info.lineColumns[c].title;
     lines << rowText(heads);
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (cell(r, 1).isEmpty())
+    for (int r = 0; r < m_lines->rowCount(); ++r) {
+        if (cell(r, m_family.keyField).isEmpty())
             continue;
         QStringList cells;
-        for (int c = 1; c < m_grid->columnCount(); ++c)
-            cells << cell(r, c);
+        for (int c = 1; c < m_info.lineColumns.size(); ++c)
+            cells << cell(r, m_info.lineColumns[c].field);
         lines << rowText(cells);
     }
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
@@ -1190,19 +1068,20 @@ void BillEntryForm::moveToCell(int row, int column, bool edit)
     if (column < 0)
         return;
     m_grid->setFocus();
-    m_grid->setCurrentCell(row, column);
+    const QModelIndex index = m_lines->index(row, column);
+    m_grid->setCurrentIndex(index);
     if (edit && m_opt != 2 && m_info.lineColumns.value(column).editable) {
-        m_grid->editItem(m_grid->item(row, column));
+        m_grid->edit(index);
         // What the clerk types replaces the proposed value (the quantity 1, the price).
-        if (auto* editor = qobject_cast<QLineEdit*>(m_grid->indexWidget(m_grid->model()->index(row, column))))
+        if (auto* editor = qobject_cast<QLineEdit*>(m_grid->indexWidget(index)))
             editor->selectAll();
     }
 }
 
 void BillEntryForm::gridEnter()
 {
-    const int row = m_grid->currentRow();
-    const int column = m_grid->currentColumn();
+    const int row = currentRow();
+    const int column = m_grid->currentIndex().column();
     if (row < 0 || m_opt == 2)
         return;
     if (column == 1) {
@@ -1216,7 +1095,7 @@ void BillEntryForm::gridEnter()
             continue;
         if (!step.second.isEmpty())
             moveToCell(row, columnOf(step.second), true);
-        else if (row + 1 < m_grid->rowCount())
+        else if (row + 1 < m_lines->rowCount())
             moveToCell(row + 1, 1, false);
         else
             save();
@@ -1232,10 +1111,10 @@ bool BillEntryForm::eventFilter(QObject* watched, QEvent* event)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         // F8 in the price cell of a trade bill: the partner's last prices of the item.
         if (key->key() == Qt::Key_F8 && w && w->window() == this && (w == m_grid || m_grid->isAncestorOf(w))
-            && m_info.family == BillFamily::Trade && m_grid->currentColumn() == columnOf(QStringLiteral("SpPrice"))) {
+            && m_info.family == BillFamily::Trade && currentField() == QLatin1String("SpPrice")) {
             if (w != m_grid)
                 m_grid->setFocus();   // the open cell editor keeps its text
-            showPriceHistory(m_grid->currentRow());
+            showPriceHistory(currentRow());
             return true;
         }
         if (enter && w && w->window() == this && key->modifiers() == Qt::NoModifier) {
@@ -1262,12 +1141,12 @@ bool BillEntryForm::eventFilter(QObject* watched, QEvent* event)
 
 void BillEntryForm::placeKeyButton()
 {
-    const int row = m_grid->currentRow();
-    if (m_opt == 2 || row < 0 || m_grid->currentColumn() != 1) {
+    const int row = currentRow();
+    if (m_opt == 2 || row < 0 || m_grid->currentIndex().column() != 1) {
         m_selectSp->hide();
         return;
     }
-    const QRect r = m_grid->visualRect(m_grid->model()->index(row, 1));
+    const QRect r = m_grid->visualRect(m_lines->index(row, 1));
     m_selectSp->setFixedHeight(qMax(16, r.height() - 2));
     m_selectSp->move(r.right() - m_selectSp->width() + 1, r.top() + 1);
     m_selectSp->show();
@@ -1320,23 +1199,10 @@ Bill BillEntryForm::billFromForm(QList<int>* rows) const
     b.kind = m_info.kind;
     b.header = m_loaded.header;
     readHeader(b.header);
-    const LineRounding rounding = LineRounding::read(m_db);
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (cell(r, 1).isEmpty())
-            continue;
-        BillLine l = lineFromRow(r);
-        // The draft judges completeness: it is told which required cells are empty or do not
-        // read as numbers (the settled item's amounts are cells of the grid, not the line).
-        for (const QString& f : m_family.required) {
-            const QString text = cell(r, f);
-            if (text.isEmpty() || (isNumberLineField(f) && !Money::parse(text)))
-                l.unset << f;
-        }
-        computeLine(m_info, l, rounding);
-        b.lines << l;
-        if (rows)
-            rows->append(r);
-    }
+    // The draft judges completeness: the model marks which required cells are empty or did
+    // not read as numbers (a settled item's amounts are cells of the grid, not the line).
+    m_lines->setRounding(LineRounding::read(m_db));
+    b.lines = m_lines->lines(rows);
     b.header.billMoney = billTotal(m_info, b.lines);
     return b;
 }

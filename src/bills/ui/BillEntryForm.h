@@ -14,10 +14,11 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace nv {
 
+class BillLinesModel;
 class Database;
 class PickList;
 
@@ -128,16 +129,21 @@ public:
 
     // The line number shown in a grid row (0-based row).
     int lineNumber(int row) const;
-    QString cell(int row, int column) const;
+    // Cells by row and field: what the cell shows; setCell writes it as typed (the line is
+    // computed again and the form marked changed).
     QString cell(int row, const QString& field) const;
-    void setCell(int row, int column, const QString& text);
     void setCell(int row, const QString& field, const QString& text);
     int columnOf(const QString& field) const;
+    // The grid's current cell.
+    int currentRow() const;
+    QString currentField() const;
+    void setCurrentCell(int row, const QString& field);
+    BillLinesModel* lines() const { return m_lines; }
     // The bill as the form shows it: the rows with a key, in grid order (`rows`, when given,
     // receives the grid row of each line); empty or unreadable cells of the family's
     // required fields are marked unset in their line.
     Bill billFromForm(QList<int>* rows = nullptr) const;
-    Money total() const { return m_total; }
+    Money total() const;
     bool isDirty() const { return m_dirty; }
     bool isStored() const { return m_stored; }
     // Marks the form changed (hooks that fill their own controls call it).
@@ -160,7 +166,7 @@ public:
     QLineEdit* edtNote() const { return edit(QStringLiteral("edtNote")); }
     QLineEdit* edtRemark() const { return edit(QStringLiteral("edtRemark")); }
     QLineEdit* edtMoney() const { return m_money; }
-    QTableWidget* strGrid() const { return m_grid; }
+    QTableView* strGrid() const { return m_grid; }
     QPushButton* btnAdd() const { return m_add; }
     QPushButton* btnSave() const { return m_save; }
     QPushButton* btnPrint() const { return m_print; }
@@ -195,6 +201,7 @@ private:
     void setButtonsForMode();
     void applyRights();
     bool fillGoodsRow(int row, const QString& spCode);
+    void showTotal();
     // The partner code of the header ("C01)东方贸易" gives "C01"); empty when none.
     QString partnerCode() const;
     // F8 in the price cell: the history list; the row taken sets price and discount.
@@ -213,7 +220,6 @@ private:
     void moveOnFrom(QWidget* field);
     void placeKeyButton();
     bool fail(const QString& text, QWidget* focus);
-    BillLine lineFromRow(int row) const;
     // Shows an input problem of the draft and moves the cursor to what it names.
     void showProblem(const DraftProblem& problem, const QList<int>& rows);
     bool confirmDiscard();
@@ -227,7 +233,6 @@ private:
     int m_opt = 0;
     Money m_jk = Money::fromInt(1);
     QString m_cusAddr, m_cusPhone, m_cusMan;
-    Money m_total;
     bool m_dirty = false;
     bool m_stored = false;
     bool m_canAudit = true;
@@ -243,7 +248,8 @@ private:
     QHash<QString, QWidget*> m_controls;      // entry controls by object name
     QList<QPushButton*> m_controlButtons;     // their picker buttons
     QLineEdit* m_money = nullptr;
-    QTableWidget* m_grid;
+    BillLinesModel* m_lines;
+    QTableView* m_grid;
     QPushButton* m_selectSp;
     QPushButton* m_add;
     QPushButton* m_save;

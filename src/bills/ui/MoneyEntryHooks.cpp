@@ -6,13 +6,13 @@
 #include "basedata/FeeItems.h"
 #include "basedata/ui/ChoiceBox.h"
 #include "basedata/ui/FeePicker.h"
+#include "bills/BillLinesModel.h"
 #include "bills/SettlementLines.h"
 #include "bills/ui/BillEntryForm.h"
 #include "bills/ui/OpenItemPicker.h"
 #include "framework/ui/PickList.h"
 
 #include <QLineEdit>
-#include <QTableWidget>
 
 namespace nv {
 
@@ -78,11 +78,10 @@ bool pickOpenItem(BillEntryForm& form, int row)
                                              &form).trimmed();
     if (number.isEmpty())
         return false;
-    for (int r = 0; r < form.strGrid()->rowCount(); ++r)
-        if (form.cell(r, QStringLiteral("BusBillCode")) == number) {
-            ShowWarning(keyTwiceText(form.info(), number));
-            return false;
-        }
+    if (form.lines()->rowOfKey(number) >= 0) {
+        ShowWarning(keyTwiceText(form.info(), number));
+        return false;
+    }
     QString error;
     const auto item = findSettledItem(form.database(), form.info(), number, &error);
     if (!error.isEmpty()) {
@@ -95,8 +94,6 @@ bool pickOpenItem(BillEntryForm& form, int row)
     form.setCell(row, QStringLiteral("BillType"), item->typeText);
     showItem(form, row, item);
     form.setCell(row, QStringLiteral("ThisGet"), plainMoneyText(item->open()));
-    form.markDirty();
-    form.recompute();
     return true;
 }
 
@@ -110,7 +107,7 @@ void showSettledItems(BillEntryForm& form, const Bill& bill)
         ShowError(error);
         return;
     }
-    for (int r = 0; r < form.strGrid()->rowCount(); ++r) {
+    for (int r = 0; r < form.lines()->rowCount(); ++r) {
         const int sh = form.lineNumber(r);
         for (const SettlementLineState& l : lines)
             if (l.sh == sh) {
@@ -126,11 +123,10 @@ bool pickFee(BillEntryForm& form, int row)
     const QString name = runFeePicker(form.database(), &form).trimmed();
     if (name.isEmpty())
         return false;
-    for (int r = 0; r < form.strGrid()->rowCount(); ++r)
-        if (form.cell(r, QStringLiteral("FeeName")) == name) {
-            ShowWarning(keyTwiceText(form.info(), name));
-            return false;
-        }
+    if (form.lines()->rowOfKey(name) >= 0) {
+        ShowWarning(keyTwiceText(form.info(), name));
+        return false;
+    }
     QString error;
     const auto stored = findFeeItem(form.database(), name, &error);
     if (!error.isEmpty()) {
@@ -140,7 +136,6 @@ bool pickFee(BillEntryForm& form, int row)
     if (!stored)
         return false;
     form.setCell(row, QStringLiteral("FeeName"), *stored);
-    form.markDirty();
     return true;
 }
 
