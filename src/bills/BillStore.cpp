@@ -1,6 +1,7 @@
 #include "bills/BillStore.h"
 
 #include "admin/PeriodLock.h"
+#include "admin/Rights.h"
 #include "base/Clock.h"
 #include "bills/Audit.h"
 #include "db/DataServices.h"
@@ -339,8 +340,20 @@ bool BillStore::insertLines(const BillKindInfo& k, const QString& code, const QL
     return true;
 }
 
-StoreResult BillStore::saveNew(Bill& bill, const QString& operatorName)
+// The rights service's answer for the list button whose work the save does.
+std::optional<StoreResult> rightsRefusal(Database& db, const Actor& actor, BillKind kind, const char* control)
 {
+    const QString refused = Rights::refusal(db, actor, billKind(kind).moduleKey, QLatin1String(control));
+    if (refused.isEmpty())
+        return std::nullopt;
+    return refusal(refused);
+}
+
+StoreResult BillStore::saveNew(Bill& bill, const Actor& actor)
+{
+    if (auto refused = rightsRefusal(m_db, actor, bill.kind, "btnAdd"))
+        return *refused;
+    const QString operatorName = actor.recordedName();
     if (auto refused = inputRefusal(bill, false))
         return *refused;
     const BillKindInfo& k = billKind(bill.kind);
@@ -396,8 +409,11 @@ StoreResult BillStore::saveNew(Bill& bill, const QString& operatorName)
     return r;
 }
 
-StoreResult BillStore::saveEdit(Bill& bill, const QString& operatorName)
+StoreResult BillStore::saveEdit(Bill& bill, const Actor& actor)
 {
+    if (auto refused = rightsRefusal(m_db, actor, bill.kind, "btnMod"))
+        return *refused;
+    const QString operatorName = actor.recordedName();
     if (auto refused = inputRefusal(bill, true))
         return *refused;
     const BillKindInfo& k = billKind(bill.kind);

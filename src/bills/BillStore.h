@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Actor.h"
 #include "base/Money.h"
 #include "bills/Bill.h"
 #include "bills/BillDraft.h"
@@ -32,8 +33,11 @@ struct StoreResult
 // Saving, loading and deleting bills. Every write runs in one transaction (BEGIN IMMEDIATE
 // on SQLite); the connection must not be inside another one.
 //
-// - saveNew and saveEdit first validate the bill as a draft (BillDraft::validate) and refuse
-//   it with the first problem's text before anything is written, whoever the writer is.
+// - saveNew and saveEdit first ask the rights service whether the actor may do what the
+//   bill list's button does ("新建" btnAdd for a new bill, "修改" btnMod for an edit) and
+//   refuse with its text; then they validate the bill as a draft (BillDraft::validate) and
+//   refuse it with the first problem's text before anything is written, whoever the writer is.
+//   The actor's name is recorded as the bill's operator.
 // - saveNew issues the number inside the transaction (bounded retry on a duplicate) and
 //   stores header and lines under it; the result's code is the stored number. The header
 //   total is the exact sum of the lines.
@@ -49,8 +53,8 @@ class BillStore
 public:
     explicit BillStore(Database& db) : m_db(db) {}
 
-    StoreResult saveNew(Bill& bill, const QString& operatorName);
-    StoreResult saveEdit(Bill& bill, const QString& operatorName);
+    StoreResult saveNew(Bill& bill, const Actor& actor);
+    StoreResult saveEdit(Bill& bill, const Actor& actor);
     StoreResult remove(BillKind kind, const QString& billCode);
 
     // The stored bill, lines in line-number order; nullopt when absent or on error (*error set).

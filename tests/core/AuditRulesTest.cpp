@@ -86,7 +86,7 @@ TEST_P(AuditRulesTest, SettlementMovesOnlyAuditedTradeBills)
     // Saving a receipt that names an unaudited or missing bill is refused, naming it.
     for (const QString& bad : {draft, QStringLiteral("SX.20260305-09999")}) {
         Bill r = receipt({item(delivery, "销售出货单", "100"), item(bad, "销售出货单", "1")});
-        const StoreResult s = BillStore(db()).saveNew(r, QStringLiteral("admin"));
+        const StoreResult s = BillStore(db()).saveNew(r, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         EXPECT_FALSE(s.ok);
         EXPECT_TRUE(s.message.contains(bad)) << s.message.toStdString();
     }

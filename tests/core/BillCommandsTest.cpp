@@ -17,7 +17,7 @@ protected:
     QString saved(BillKind kind, std::initializer_list<GoodsLine> lines)
     {
         Bill b = goodsBill(kind, 1, lines);
-        const StoreResult r = BillStore(target()).saveNew(b, QStringLiteral("admin"));
+        const StoreResult r = BillStore(target()).saveNew(b, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         return r.code;
     }

@@ -136,7 +136,7 @@ TEST_P(BillDraftTest, EveryRuleRefusesTheSaveWithItsText)
         ASSERT_FALSE(problems.isEmpty());
         EXPECT_EQ(problems.first().rule, c.rule);
         EXPECT_EQ(focusOf(problems.first()), c.focus);
-        const StoreResult n = BillStore(db()).saveNew(fresh, QStringLiteral("admin"));
+        const StoreResult n = BillStore(db()).saveNew(fresh, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         EXPECT_FALSE(n.ok);
         EXPECT_TRUE(n.refused);
         EXPECT_EQ(n.message, text);
@@ -149,7 +149,7 @@ TEST_P(BillDraftTest, EveryRuleRefusesTheSaveWithItsText)
         edit.header = fresh.header;
         edit.header.billCode = stored;
         edit.header.lastDate = BillStore(db()).load(c.kind, stored)->header.lastDate;
-        const StoreResult e = BillStore(db()).saveEdit(edit, QStringLiteral("admin"));
+        const StoreResult e = BillStore(db()).saveEdit(edit, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         EXPECT_FALSE(e.ok);
         EXPECT_EQ(e.message, text);
 
@@ -163,13 +163,13 @@ TEST_P(BillDraftTest, EveryRuleRefusesTheSaveWithItsText)
     const QString code = save(noNumber);
     Bill edit = *BillStore(db()).load(BillKind::SPRK, code);
     edit.header.billCode.clear();
-    const StoreResult e = BillStore(db()).saveEdit(edit, QStringLiteral("admin"));
+    const StoreResult e = BillStore(db()).saveEdit(edit, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
     EXPECT_EQ(e.message, kEmptyNumberText);
     ASSERT_TRUE(e.problem);
     EXPECT_EQ(e.problem->control, QStringLiteral("edtCode"));
     Bill unnumbered = validBill(BillKind::SPRK);
     unnumbered.header.billCode.clear();
-    EXPECT_TRUE(BillStore(db()).saveNew(unnumbered, QStringLiteral("admin")).ok);
+    EXPECT_TRUE(BillStore(db()).saveNew(unnumbered, Actor::of(QStringLiteral("admin"), QStringLiteral("admin"))).ok);
 }
 
 // Two workstations open a new bill of one kind and see the same provisional number; both save
@@ -196,7 +196,7 @@ TEST_P(BillDraftTest, TwoDraftsOfOneKindSavedAtOnceGetDifferentNumbers)
         ++ready;
         while (ready.load() < 2)
             QThread::yieldCurrentThread();
-        const StoreResult r = BillStore(*conn).saveNew(b, QStringLiteral("admin"));
+        const StoreResult r = BillStore(*conn).saveNew(b, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         results[i] = {r.ok, r.code, r.message};
     };
     std::thread first(saveOnAnother, 0), second(saveOnAnother, 1);

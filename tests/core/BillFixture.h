@@ -74,7 +74,7 @@ protected:
             if (goods && !l.spCode.isEmpty() && codes.count(l.spCode) > 1)
                 l.spCode = QStringLiteral("~%1").arg(codes.size());
         }
-        const StoreResult r = BillStore(db()).saveNew(b, QStringLiteral("admin"));
+        const StoreResult r = BillStore(db()).saveNew(b, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         for (const BillLine& l : b.lines) {
             if (!l.spCode.startsWith(QLatin1Char('~')))

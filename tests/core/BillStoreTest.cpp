@@ -96,7 +96,7 @@ TEST_P(BillStoreTest, SaveEditWritesExactlyTheSavedRows)
     b.lines << added;
     b.header.handler = QStringLiteral("赵六");
     Clock::setFixed(QDateTime(QDate(2026, 3, 6), QTime(9, 0)));
-    const StoreResult r = BillStore(db()).saveEdit(b, QStringLiteral("李四"));
+    const StoreResult r = BillStore(db()).saveEdit(b, Actor::of(QStringLiteral("admin"), QStringLiteral("李四")));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
 
     auto stored = BillStore(db()).load(BillKind::SXCH, code);
@@ -118,9 +118,9 @@ TEST_P(BillStoreTest, StaleOrAuditedEditsAreRefused)
     Bill mine = *BillStore(db()).load(BillKind::CKTH, code);
     Bill theirs = mine;
     // Both within the same second: the second save still sees the first one.
-    ASSERT_TRUE(BillStore(db()).saveEdit(theirs, QStringLiteral("王五")).ok);
+    ASSERT_TRUE(BillStore(db()).saveEdit(theirs, Actor::of(QStringLiteral("admin"), QStringLiteral("王五"))).ok);
     mine.header.note = QStringLiteral("我的修改");
-    StoreResult r = BillStore(db()).saveEdit(mine, QStringLiteral("admin"));
+    StoreResult r = BillStore(db()).saveEdit(mine, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.refused);
     EXPECT_EQ(r.message, QStringLiteral("单据已被其他操作员修改，请刷新后再试。"));
@@ -128,7 +128,7 @@ TEST_P(BillStoreTest, StaleOrAuditedEditsAreRefused)
 
     ASSERT_TRUE(auditBill(db(), BillKind::CKTH, code, test::auditor(QStringLiteral("admin"))).ok());
     Bill fresh = *BillStore(db()).load(BillKind::CKTH, code);
-    r = BillStore(db()).saveEdit(fresh, QStringLiteral("admin"));
+    r = BillStore(db()).saveEdit(fresh, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
     EXPECT_EQ(r.message, QStringLiteral("已审核的单据不能修改，请去审后再修改。"));
     EXPECT_EQ(BillStore(db()).load(BillKind::CKTH, code)->lines.size(), 1);
 }
@@ -169,7 +169,7 @@ TEST_P(BillStoreTest, WritesToABillAnotherWorkstationHoldsReportBusy)
 
     struct Case { const char* label; std::function<StoreResult()> write; };
     const Case cases[] = {
-        {"edit", [&] { Bill b = *stored; b.header.note = QStringLiteral("x"); return BillStore(db()).saveEdit(b, QStringLiteral("admin")); }},
+        {"edit", [&] { Bill b = *stored; b.header.note = QStringLiteral("x"); return BillStore(db()).saveEdit(b, Actor::of(QStringLiteral("admin"), QStringLiteral("admin"))); }},
         {"delete", [&] { return BillStore(db()).remove(BillKind::CKJH, code); }},
     };
     for (const Case& c : cases) {
@@ -184,6 +184,43 @@ TEST_P(BillStoreTest, WritesToABillAnotherWorkstationHoldsReportBusy)
     ASSERT_TRUE(after);
     EXPECT_EQ(after->header.note, stored->header.note);
     EXPECT_EQ(after->lines.size(), 1);
+}
+
+// A save is the work of the list's "新建" (a new bill) or "修改" (an edit): the store asks the
+// rights service itself, whoever calls it, and refuses with its text, writing nothing.
+TEST_P(BillStoreTest, SavesObeyTheActorsRights)
+{
+    ASSERT_TRUE(run(db(), "INSERT INTO ZlUserInfo (UserCode, UserName, UseState) VALUES ('clerk', 'clerk', 1)"));
+    ASSERT_TRUE(run(db(), "INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                          "SELECT 'clerk', MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, 1 FROM ZlFunModule"));
+    const Actor clerk = Actor::of(QStringLiteral("clerk"), QStringLiteral("clerk"));
+    const QString code = save(goodsBill(BillKind::CKJH, 1, {{"A01", "1", "10"}}));
+    auto forbid = [&](const char* control, int canPop) {
+        ASSERT_TRUE(run(db(), "UPDATE ZlUserModule SET CanPop = :p0 WHERE UserCode = 'clerk' AND ModuleEnName = :p1",
+                        {canPop, QString::fromLatin1(control)}));
+    };
+    struct Case { const char* name; const char* control; std::function<StoreResult()> write; const char* refusal; };
+    const QList<Case> cases = {
+        {"new bill without 新建", "btnAdd", [&] { Bill b = goodsBill(BillKind::CKJH, 1, {{"A02", "1", "5"}}); return BillStore(db()).saveNew(b, clerk); },
+         "操作员“clerk”没有“采购入库单管理”中“新建”的使用权限。"},
+        {"edit without 修改", "btnMod", [&] { Bill b = *BillStore(db()).load(BillKind::CKJH, code); b.header.note = QStringLiteral("改"); return BillStore(db()).saveEdit(b, clerk); },
+         "操作员“clerk”没有“采购入库单管理”中“修改”的使用权限。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forbid(c.control, 0);
+        const int bills = scalar(db(), QStringLiteral("SELECT COUNT(*) FROM CKJH")).toInt();
+        const StoreResult r = c.write();
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.refused);
+        EXPECT_EQ(r.message, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM CKJH")).toInt(), bills);
+        EXPECT_TRUE(BillStore(db()).load(BillKind::CKJH, code)->header.note.isEmpty());
+        forbid(c.control, 1);
+        const StoreResult allowed = c.write();
+        EXPECT_TRUE(allowed.ok) << allowed.message.toStdString();
+    }
+    EXPECT_EQ(BillStore(db()).load(BillKind::CKJH, code)->header.operMan, QStringLiteral("clerk"));
 }
 
 NV_ON_BOTH_ENGINES(BillStoreTest);

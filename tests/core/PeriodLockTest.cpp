@@ -70,12 +70,12 @@ TEST_P(PeriodLockTest, EveryBillWriterRefusesAClosedDateAndTheDayAfterPasses)
         BillStore store(db());
         // Written before the period was closed: one open, one audited, one dated after.
         Bill open = bill(kind, m_lock);
-        ASSERT_TRUE(store.saveNew(open, QStringLiteral("admin")).ok);
+        ASSERT_TRUE(store.saveNew(open, Actor::of(QStringLiteral("admin"), QStringLiteral("admin"))).ok);
         Bill audited = bill(kind, m_lock);
-        ASSERT_TRUE(store.saveNew(audited, QStringLiteral("admin")).ok);
+        ASSERT_TRUE(store.saveNew(audited, Actor::of(QStringLiteral("admin"), QStringLiteral("admin"))).ok);
         ASSERT_TRUE(auditBill(db(), kind, audited.header.billCode, admin).ok());
         Bill later = bill(kind, m_dayAfter);
-        ASSERT_TRUE(store.saveNew(later, QStringLiteral("admin")).ok);
+        ASSERT_TRUE(store.saveNew(later, Actor::of(QStringLiteral("admin"), QStringLiteral("admin"))).ok);
         lock(m_lock);
 
         auto refused = [&](const StoreResult& r) {
@@ -84,16 +84,16 @@ TEST_P(PeriodLockTest, EveryBillWriterRefusesAClosedDateAndTheDayAfterPasses)
             EXPECT_EQ(r.message, closedText);
         };
         Bill fresh = bill(kind, m_lock);
-        refused(store.saveNew(fresh, QStringLiteral("admin")));
+        refused(store.saveNew(fresh, Actor::of(QStringLiteral("admin"), QStringLiteral("admin"))));
         Bill edited = open;
         edited.header.note = QStringLiteral("改");
-        refused(store.saveEdit(edited, QStringLiteral("admin")));
+        refused(store.saveEdit(edited, Actor::of(QStringLiteral("admin"), QStringLiteral("admin"))));
         Bill movedOut = open;
         movedOut.header.date = m_dayAfter;
-        refused(store.saveEdit(movedOut, QStringLiteral("admin")));
+        refused(store.saveEdit(movedOut, Actor::of(QStringLiteral("admin"), QStringLiteral("admin"))));
         Bill movedIn = later;
         movedIn.header.date = m_lock;
-        refused(store.saveEdit(movedIn, QStringLiteral("admin")));
+        refused(store.saveEdit(movedIn, Actor::of(QStringLiteral("admin"), QStringLiteral("admin"))));
         refused(store.remove(kind, open.header.billCode));
         for (const AuditResult& a : {auditBill(db(), kind, open.header.billCode, admin),
                                      unauditBill(db(), kind, audited.header.billCode, admin)}) {
@@ -106,10 +106,10 @@ TEST_P(PeriodLockTest, EveryBillWriterRefusesAClosedDateAndTheDayAfterPasses)
 
         // The day after the lock date is open to every writer.
         Bill next = bill(kind, m_dayAfter);
-        const StoreResult saved = store.saveNew(next, QStringLiteral("admin"));
+        const StoreResult saved = store.saveNew(next, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         EXPECT_TRUE(saved.ok) << saved.message.toStdString();
         next.header.note = QStringLiteral("改");
-        EXPECT_TRUE(store.saveEdit(next, QStringLiteral("admin")).ok);
+        EXPECT_TRUE(store.saveEdit(next, Actor::of(QStringLiteral("admin"), QStringLiteral("admin"))).ok);
         EXPECT_TRUE(auditBill(db(), kind, next.header.billCode, admin).ok());
         EXPECT_TRUE(unauditBill(db(), kind, next.header.billCode, admin).ok());
         EXPECT_TRUE(store.remove(kind, next.header.billCode).ok);

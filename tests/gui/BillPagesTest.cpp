@@ -247,7 +247,7 @@ private slots:
         l.spCode = QStringLiteral("G3");
         l.spName = QStringLiteral("钳子");
         other.lines << l;
-        const StoreResult taken = BillStore(db()).saveNew(other, QStringLiteral("李四"));
+        const StoreResult taken = BillStore(db()).saveNew(other, Actor::of(QStringLiteral("admin"), QStringLiteral("李四")));
         QVERIFY2(taken.ok, qPrintable(taken.message));
         QCOMPARE(taken.code, shown);
 
@@ -606,7 +606,7 @@ private slots:
             l.jk = Money::fromInt(1);
             l.amount = l.price * l.qty;
             b.lines << l;
-            const StoreResult r = BillStore(db()).saveNew(b, QStringLiteral("admin"));
+            const StoreResult r = BillStore(db()).saveNew(b, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
             QVERIFY2(r.ok, qPrintable(r.message));
             if (audit)
                 QVERIFY(auditBill(db(), BillKind::SXCH, r.code, Actor::of(QStringLiteral("admin"), QString())).ok());

@@ -146,7 +146,7 @@ private slots:
             l.jk = Money::fromInt(1);
             l.amount = Money::fromInt(100);
             b.lines << l;
-            const StoreResult r = BillStore(db()).saveNew(b, QStringLiteral("admin"));
+            const StoreResult r = BillStore(db()).saveNew(b, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
             QVERIFY2(r.ok, qPrintable(r.message));
             QVERIFY(auditBill(db(), b.kind, r.code, Actor::of(QStringLiteral("admin"), QString())).ok());
             sales << r.code;

@@ -60,7 +60,7 @@ private:
         l.price = l.jkPrice = l.amount = *Money::parse(QString::fromLatin1(amount));
         l.jk = Money::fromInt(1);
         b.lines << l;
-        const StoreResult r = BillStore(db()).saveNew(b, QStringLiteral("admin"));
+        const StoreResult r = BillStore(db()).saveNew(b, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         if (!r.ok)
             qWarning("%s", qPrintable(r.message));
         auditBill(db(), kind, r.code, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));

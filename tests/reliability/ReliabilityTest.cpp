@@ -225,7 +225,7 @@ protected:
         l.jk = Money::fromInt(1);
         l.amount = Money::fromInt(20);
         b.lines << l;
-        const StoreResult s = BillStore(inst().db()).saveNew(b, QStringLiteral("admin"));
+        const StoreResult s = BillStore(inst().db()).saveNew(b, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         EXPECT_TRUE(s.ok) << s.message.toStdString();
         if (audited) {
             const AuditResult a = auditBill(inst().db(), BillKind::SXCH, s.code, test::auditor(QStringLiteral("admin")));

@@ -92,7 +92,7 @@ int churn(Database& db, QRandomGenerator& rng)
     QStringList mine;
     for (;;) {
         Bill b = randomBill(rng, rng.bounded(2) ? BillKind::CKJH : BillKind::SXCH);
-        const StoreResult s = BillStore(db).saveNew(b, QStringLiteral("admin"));
+        const StoreResult s = BillStore(db).saveNew(b, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         if (!s) {
             say((s.busy ? QStringLiteral("busy save ") : QStringLiteral("error ")) + s.message);
             continue;
@@ -115,7 +115,7 @@ int writers(Database& db, QRandomGenerator& rng, int count)
     int failures = 0;
     for (int i = 0; i < count; ++i) {
         Bill b = randomBill(rng, i % 2 ? BillKind::CKJH : BillKind::SXCH);
-        const StoreResult s = BillStore(db).saveNew(b, QStringLiteral("admin"));
+        const StoreResult s = BillStore(db).saveNew(b, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
         if (!s) {
             say(QStringLiteral("error ") + s.message);
             ++failures;
@@ -154,7 +154,7 @@ int receipt(Database& db, const QString& code)
     l.billType = billKind(BillKind::SXCH).settlementTypeText;
     l.thisGet = Money::fromInt(1);
     r.lines << l;
-    const StoreResult s = BillStore(db).saveNew(r, QStringLiteral("admin"));
+    const StoreResult s = BillStore(db).saveNew(r, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
     say(s ? QStringLiteral("done ") + s.code : QStringLiteral("refused ") + code + QLatin1Char(' ') + s.message);
     return 0;
 }

@@ -1253,10 +1253,9 @@ void BillEntryForm::showProblem(const DraftProblem& p, const QList<int>& rows)
 bool BillEntryForm::SaveBill()
 {
     Bill b = billFromForm();
-    const QString op = appState().CurrentUserName;
     const QString provisional = m_code->text().trimmed();
     const bool wasNew = !m_stored;
-    StoreResult r = m_stored ? m_store.saveEdit(b, op) : m_store.saveNew(b, op);
+    StoreResult r = m_stored ? m_store.saveEdit(b, currentActor()) : m_store.saveNew(b, currentActor());
     if (!r.ok) {
         ShowWarning(kSaveErrorPrefix + r.message);
         return false;
