@@ -40,6 +40,20 @@ bool headerControlEmpty(const EntryControl& c, const BillHeader& h)
     }
 }
 
+std::optional<PartnerDefaults> partnerDefaults(Database& db, const QString& cusCode)
+{
+    SqlQuery q(db, QStringLiteral("SELECT CusAddr, CusPrice, CusPhone, CusMan FROM ZlCustom WHERE CusCode=:sCode"));
+    q.bindText(QStringLiteral(":sCode"), cusCode.trimmed());
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    PartnerDefaults d;
+    d.address = q.text(QStringLiteral("CusAddr"));
+    d.phone = q.text(QStringLiteral("CusPhone"));
+    d.contact = q.text(QStringLiteral("CusMan"));
+    d.discount = q.money(QStringLiteral("CusPrice"));
+    return d;
+}
+
 namespace {
 
 DraftProblem headerProblem(DraftRule rule, const QString& text, const QString& control,

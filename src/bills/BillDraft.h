@@ -2,6 +2,7 @@
 
 #include "bills/Bill.h"
 #include "bills/BillKinds.h"
+#include "db/Database.h"
 
 #include <QList>
 #include <QString>
@@ -81,4 +82,13 @@ private:
 // Whether a checked header control of the kind is empty in the header.
 bool headerControlEmpty(const EntryControl& control, const BillHeader& header);
 
+// What a partner brings to a new bill: the contact details copied into the header and the
+// discount proposed for new lines (CusPrice: a factor, not a price).
+struct PartnerDefaults
+{
+    QString address, phone, contact;
+    Money discount = Money::fromInt(1);
+};
+// The partner's defaults; nullopt when no partner has the code or its row cannot be read.
+std::optional<PartnerDefaults> partnerDefaults(Database& db, const QString& cusCode);
 }

@@ -18,15 +18,11 @@ bool isNumberColumn(const ColumnDef& c) { return c.field.compare(kNumberField, Q
 
 BillLinesModel::BillLinesModel(const BillKindInfo& kind, QObject* parent)
     : QAbstractTableModel(parent), m_kind(kind), m_family(lineFamily(kind.family))
-{
-}
+{}
 
 int BillLinesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
-int BillLinesModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_kind.lineColumns.size());
-}
+int BillLinesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_kind.lineColumns.size()); }
 
 QString BillLinesModel::cellText(const Row& row, const ColumnDef& column) const
 {
@@ -44,12 +40,9 @@ QVariant BillLinesModel::data(const QModelIndex& index, int role) const
     const ColumnDef& column = m_kind.lineColumns[index.column()];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return cellText(m_rows[index.row()], column);
-    case Qt::TextAlignmentRole:
-        return isNumberColumn(column) ? QVariant() : QVariant(int(column.shownAlignment()));
-    default:
-        return {};
+    case Qt::EditRole: return cellText(m_rows[index.row()], column);
+    case Qt::TextAlignmentRole: return isNumberColumn(column) ? QVariant() : QVariant(int(column.shownAlignment()));
+    default: return {};
     }
 }
 
@@ -90,10 +83,7 @@ QString BillLinesModel::text(int row, const QString& field) const
     return cellText(m_rows[row], m_kind.lineColumns[c]).trimmed();
 }
 
-bool BillLinesModel::filled(const Row& row, const QString& field) const
-{
-    return !row.shown.value(keyOf(field)).isEmpty();
-}
+bool BillLinesModel::filled(const Row& row, const QString& field) const { return !row.shown.value(keyOf(field)).isEmpty(); }
 
 void BillLinesModel::compute(Row& row) const
 {

@@ -32,28 +32,42 @@ TEST(BillLinesModel, EditsComputeTheLineToTheCent)
         const char* total;
     };
     const QList<Case> cases = {
-        {"trade: discounted price 10 x 0.9, amount 3 x 9", BillKind::CKJH,
+        {"trade: discounted price 10 x 0.9, amount 3 x 9",
+         BillKind::CKJH,
          {{"SpCode", "G1"}, {"SpQty", "3"}, {"SpPrice", "10"}, {"JK", "0.9"}},
-         {{"JKPrice", "9.00"}, {"SpMoney", "27.00"}}, "27.0000"},
+         {{"JKPrice", "9.00"}, {"SpMoney", "27.00"}},
+         "27.0000"},
         // 2.5 x 0.95 = 2.375 rounds to 2.38 before the amount: 2 x 2.38 = 4.76, not 4.75.
-        {"trade rounds the discounted price before the amount", BillKind::SXCH,
+        {"trade rounds the discounted price before the amount",
+         BillKind::SXCH,
          {{"SpCode", "G2"}, {"SpQty", "2"}, {"SpPrice", "2.5"}, {"JK", "0.95"}},
-         {{"JKPrice", "2.38"}, {"SpMoney", "4.76"}}, "4.7600"},
-        {"trade return of a fraction: 0.5 x 3.33 = 1.665 rounds half up", BillKind::CKTH,
+         {{"JKPrice", "2.38"}, {"SpMoney", "4.76"}},
+         "4.7600"},
+        {"trade return of a fraction: 0.5 x 3.33 = 1.665 rounds half up",
+         BillKind::CKTH,
          {{"SpCode", "G1"}, {"SpQty", "0.5"}, {"SpPrice", "3.33"}, {"JK", "1"}},
-         {{"JKPrice", "3.33"}, {"SpMoney", "1.67"}}, "1.6700"},
-        {"other stock-in: 3 x 0.333 = 0.999 rounds to the price decimals", BillKind::SPRK,
+         {{"JKPrice", "3.33"}, {"SpMoney", "1.67"}},
+         "1.6700"},
+        {"other stock-in: 3 x 0.333 = 0.999 rounds to the price decimals",
+         BillKind::SPRK,
          {{"SpCode", "G1"}, {"SpName", "扳手"}, {"SpQty", "3"}, {"SpPrice", "0.333"}},
-         {{"SpMoney", "1.00"}}, "1.0000"},
-        {"stock count: the difference counted - ledger may be negative", BillKind::KCPD,
+         {{"SpMoney", "1.00"}},
+         "1.0000"},
+        {"stock count: the difference counted - ledger may be negative",
+         BillKind::KCPD,
          {{"SpCode", "G1"}, {"SpName", "扳手"}, {"SpSysQty", "1"}, {"SpPDQty", "0.5"}},
-         {{"SpQty", "-0.50"}}, "0.0000"},
-        {"a line without its price computes nothing and adds nothing", BillKind::CKJH,
+         {{"SpQty", "-0.50"}},
+         "0.0000"},
+        {"a line without its price computes nothing and adds nothing",
+         BillKind::CKJH,
          {{"SpCode", "G1"}, {"SpQty", "3"}, {"JK", "1"}},
-         {{"JKPrice", ""}, {"SpMoney", ""}}, "0.0000"},
-        {"a price taken away again empties the amount", BillKind::CKJH,
+         {{"JKPrice", ""}, {"SpMoney", ""}},
+         "0.0000"},
+        {"a price taken away again empties the amount",
+         BillKind::CKJH,
          {{"SpCode", "G1"}, {"SpQty", "3"}, {"SpPrice", "10"}, {"JK", "1"}, {"SpPrice", ""}},
-         {{"SpMoney", ""}}, "0.0000"},
+         {{"SpMoney", ""}},
+         "0.0000"},
     };
     for (const Case& c : cases) {
         BillLinesModel m(billKind(c.kind));
@@ -81,7 +95,7 @@ TEST(BillLinesModel, LinesCarryTypedValuesAndMarkWhatDidNotRead)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(rows, (QList<int>{0, 2}));
     EXPECT_EQ(lines[0].unset, QStringList{QStringLiteral("SpQty")});
-    EXPECT_EQ(lines[0].qty, Money());          // the unreadable quantity counts 0
+    EXPECT_EQ(lines[0].qty, Money());                                      // the unreadable quantity counts 0
     EXPECT_EQ(m.text(0, QStringLiteral("SpQty")), QStringLiteral("3x"));   // and stays as typed
     EXPECT_TRUE(lines[1].unset.isEmpty());
     EXPECT_EQ(lines[1].amount.toDecimalText(), QStringLiteral("5.0000"));
@@ -110,8 +124,7 @@ TEST(BillLinesModel, StoredLinesKeepTheirNumbers)
     }
     m.load(stored, 4);
     EXPECT_EQ(m.rowCount(), 4);
-    EXPECT_EQ((QList<int>{m.lineNumber(0), m.lineNumber(1), m.lineNumber(2), m.lineNumber(3)}),
-              (QList<int>{1, 4, 5, 6}));
+    EXPECT_EQ((QList<int>{m.lineNumber(0), m.lineNumber(1), m.lineNumber(2), m.lineNumber(3)}), (QList<int>{1, 4, 5, 6}));
     EXPECT_EQ(m.text(1, QStringLiteral("SpQty")), QStringLiteral("2"));
     EXPECT_EQ(m.text(1, QStringLiteral("SpMoney")), QStringLiteral("10.00"));
     EXPECT_EQ(m.total().toDecimalText(), QStringLiteral("20.0000"));

@@ -169,7 +169,12 @@ TEST_P(BillStoreTest, WritesToABillAnotherWorkstationHoldsReportBusy)
 
     struct Case { const char* label; std::function<StoreResult()> write; };
     const Case cases[] = {
-        {"edit", [&] { Bill b = *stored; b.header.note = QStringLiteral("x"); return BillStore(db()).saveEdit(b, Actor::of(QStringLiteral("admin"), QStringLiteral("admin"))); }},
+        {"edit",
+         [&] {
+             Bill b = *stored;
+             b.header.note = QStringLiteral("x");
+             return BillStore(db()).saveEdit(b, Actor::of(QStringLiteral("admin"), QStringLiteral("admin")));
+         }},
         {"delete", [&] { return BillStore(db()).remove(BillKind::CKJH, code); }},
     };
     for (const Case& c : cases) {
@@ -199,11 +204,26 @@ TEST_P(BillStoreTest, SavesObeyTheActorsRights)
         ASSERT_TRUE(run(db(), "UPDATE ZlUserModule SET CanPop = :p0 WHERE UserCode = 'clerk' AND ModuleEnName = :p1",
                         {canPop, QString::fromLatin1(control)}));
     };
-    struct Case { const char* name; const char* control; std::function<StoreResult()> write; const char* refusal; };
+    struct Case
+    {
+        const char* name;
+        const char* control;
+        std::function<StoreResult()> write;
+        const char* refusal;
+    };
     const QList<Case> cases = {
-        {"new bill without 新建", "btnAdd", [&] { Bill b = goodsBill(BillKind::CKJH, 1, {{"A02", "1", "5"}}); return BillStore(db()).saveNew(b, clerk); },
+        {"new bill without 新建", "btnAdd",
+         [&] {
+             Bill b = goodsBill(BillKind::CKJH, 1, {{"A02", "1", "5"}});
+             return BillStore(db()).saveNew(b, clerk);
+         },
          "操作员“clerk”没有“采购入库单管理”中“新建”的使用权限。"},
-        {"edit without 修改", "btnMod", [&] { Bill b = *BillStore(db()).load(BillKind::CKJH, code); b.header.note = QStringLiteral("改"); return BillStore(db()).saveEdit(b, clerk); },
+        {"edit without 修改", "btnMod",
+         [&] {
+             Bill b = *BillStore(db()).load(BillKind::CKJH, code);
+             b.header.note = QStringLiteral("改");
+             return BillStore(db()).saveEdit(b, clerk);
+         },
          "操作员“clerk”没有“采购入库单管理”中“修改”的使用权限。"},
     };
     for (const Case& c : cases) {

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "base/Money.h"
-#include "framework/ui/FrmBase.h"
 #include "basedata/PickerKinds.h"
 #include "bills/BillStore.h"
+#include "bills/ui/EntryHooks.h"
+#include "framework/ui/FrmBase.h"
 
-#include <QHash>
 #include <functional>
+#include <memory>
 
 class QDateEdit;
-class QGridLayout;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -18,8 +17,11 @@ class QTableView;
 
 namespace nv {
 
+class BillEntrySession;
+class BillGrid;
 class BillLinesModel;
 class Database;
+class EntryHeader;
 class PickList;
 
 inline const QString kSaveFailedText = QStringLiteral("保存失败。");
@@ -33,48 +35,26 @@ inline const QString kOpenFormFailedText = QStringLiteral("打开窗体失败。
 inline const QString kSaveErrorPrefix = QStringLiteral("提示：");
 inline const QString kDiscardChangesQuestion = QStringLiteral("本单据已修改但尚未保存，确定要放弃修改并关闭窗口吗？");
 
-class BillEntryForm;
-
-// What a family adds to the entry form beyond its kind rows. The goods families (trade,
-// other in/out, transfer, stock count) come with the form; receipts, payments and vouchers
-// register theirs with setEntryHooks at start. Every member is optional.
-struct EntryHooks
-{
-    // The key column's picker ("增加信息", ">>", Enter or double-click in column 1): fill the
-    // row (setCell by field) and return true when a line was filled.
-    std::function<bool(BillEntryForm& form, int row)> pickKey;
-    // Controls of kind Bank (or any other the form does not build): create the widget, write
-    // it into the header and show the header's value.
-    std::function<QWidget*(BillEntryForm& form, const EntryControl& control)> createControl;
-    std::function<void(const BillEntryForm& form, const EntryControl& control, BillHeader& header)> readControl;
-    std::function<void(BillEntryForm& form, const EntryControl& control, const BillHeader& header)> loadControl;
-    // After a stored bill's lines are in the grid: cells that are not line fields (the
-    // settled items' current amounts).
-    std::function<void(BillEntryForm& form, const Bill& bill)> loadLines;
-};
-void setEntryHooks(BillFamily family, EntryHooks hooks);
-
 // The entry form of every bill kind (TfrmCKJHBill, TfrmSPRKBill, TfrmCKDBBill, …), built from
 // the kind's row: a modal dialog in one of three modes (FOpt 0 add, 1 edit, 2 view) with
-//  - the header: number, date and handler, then the kind's entry controls (BillKindInfo::
-//    entryControls: partner, warehouses, in/out type, text boxes, bank box), each writing its
-//    header field;
-//  - the grid of the kind's line columns (BillKindInfo::lineColumns), 50 line rows, cells
-//    addressed by field; typed cells are the editable columns; the family's line function
-//    (bills/LineArithmetic) computes the other cells and the total box after every edit;
-//  - the key column's picker: the goods picker and lookup for the goods families (the stock
-//    count reads the ledger quantity of the chosen warehouse), the family's pickKey hook
-//    otherwise;
+//  - the header (EntryHeader): number, date and handler, then the kind's entry controls,
+//    each bound to its header field;
+//  - the grid (BillGrid) over the bill's lines (BillLinesModel): the kind's line columns,
+//    50 line rows, cells addressed by field; an edit computes its line by the family's line
+//    function and the total box follows;
+//  - the key column's picker, from the family's EntryHooks (the goods lookups come with the
+//    form; receipts, payments and vouchers register theirs);
 //  - the buttons "新增(&A)", "保存(&S)", "打印(&P)", "审核(&Y)", "关闭(&C)".
 //
-// A save first asks the core's bill draft (BillDraft::validate, the rules every writer obeys)
-// and shows its first problem, moving the cursor to the control or cell it names. A new
-// bill's number is provisional: the store issues the real one at save, and a clerk whose
-// number another workstation took meanwhile is told the number the bill got.
+// Enter walks the header fields in order (a picker field opens its picker, an empty list
+// opens and the choice taken moves on), then each grid row along the kind's enterWalk, the
+// next row's key cell, and on the last row saves.
 //
-// A kind plugs in with its row alone when its family is known: columns, Enter walk, header
-// controls, texts, lookup kind, print kind. A new family adds its line function and
-// LineFamilyInfo row in the core and, where it needs widgets of its own, EntryHooks.
+// A save first asks the core's bill draft (BillDraft::validate, the rules every writer obeys)
+// and shows its first problem, moving the cursor to the control or cell it names; the store
+// checks the operator's right and the same rules again. A new bill's number is provisional:
+// the store issues the real one at save, and a clerk whose number another workstation took
+// meanwhile is told the number the bill got.
 //
 // Lines removed from the grid ("删除选中行", "清除表格数据") leave the account set only when
 // the bill is saved, inside the save's transaction; closing without saving changes nothing,
@@ -87,10 +67,13 @@ public:
     static constexpr int kLineRows = 50;
 
     BillEntryForm(Database& db, BillKind kind, QWidget* parent = nullptr);
+    ~BillEntryForm() override;
     const BillKindInfo& info() const { return m_info; }
     Database& database() const { return m_db; }
+    EntryHeader& header() const { return *m_header; }
     int FOpt() const { return m_opt; }
-    Money FJK() const { return m_jk; }
+    // The discount proposed for new lines: the partner's, 1 without one.
+    Money FJK() const;
 
     // Prepare the form for a mode (the list then shows it modally).
     bool prepareAdd();
@@ -104,7 +87,7 @@ public:
     // Hooks and actions.
     bool NewBill();
     bool CheckInput();
-    bool SaveBill();          // SaveNewBill or SaveEditBill by the stored state
+    bool SaveBill();          // a new bill or the changes of a stored one
     bool AuditBill();         // saves pending changes first, then the one audit path
     void PrintBill();
     void save();              // "保存(&S)": the save-then-audit dialogue
@@ -112,10 +95,7 @@ public:
     void audit();             // "审核(&Y)"
 
     // Grid.
-    void FillSpToGrid(const QString& spCode, const QString& kind);
-    void FillSpToRow(int row, const QString& spCode);
-    void SaveCusInfo(const QString& cusCode);
-    void recompute();
+    void recompute();             // shows the total of the lines
     void deleteSelectedLine();    // after the question
     void addGridRow();            // "增加表格行"
     void clearGrid();             // "清除表格数据" after the question
@@ -124,6 +104,10 @@ public:
     void pickGoods() { pickKey(); }
     void pickPartner();
     void pickHandler();
+    // The goods item spCode into the current row, when `kind` is the kind's lookup kind.
+    void FillSpToGrid(const QString& spCode, const QString& kind);
+    // The partner's details and discount into the form (kept when it is not found).
+    void SaveCusInfo(const QString& cusCode);
     // Enter in a grid column: walks to the next column, the next line, or saves.
     void gridEnter();
 
@@ -138,27 +122,24 @@ public:
     int currentRow() const;
     QString currentField() const;
     void setCurrentCell(int row, const QString& field);
-    BillLinesModel* lines() const { return m_lines; }
+    BillLinesModel* lines() const;
     // The bill as the form shows it: the rows with a key, in grid order (`rows`, when given,
     // receives the grid row of each line); empty or unreadable cells of the family's
     // required fields are marked unset in their line.
     Bill billFromForm(QList<int>* rows = nullptr) const;
     Money total() const;
     bool isDirty() const { return m_dirty; }
-    bool isStored() const { return m_stored; }
+    bool isStored() const;
     // Marks the form changed (hooks that fill their own controls call it).
     void markDirty();
 
-    // Controls by object name; null when the kind has no such control.
-    QWidget* control(const QString& objectName) const { return m_controls.value(objectName); }
+    // Header controls by object name; null when the kind has no such control.
+    QWidget* control(const QString& objectName) const;
     QLineEdit* edit(const QString& objectName) const;
     PickList* pickList(const QString& objectName) const;
-    // The warehouse id of a warehouse list (0 when none is chosen).
-    qint64 warehouseOf(const QString& objectName) const;
-
-    QLineEdit* edtCode() const { return m_code; }
-    QDateEdit* dDate() const { return m_date; }
-    QLineEdit* edtEmp() const { return m_emp; }
+    QLineEdit* edtCode() const;
+    QDateEdit* dDate() const;
+    QLineEdit* edtEmp() const;
     QLineEdit* edtCus() const { return edit(QStringLiteral("edtCus")); }
     PickList* cbbCK() const;      // the first warehouse list of the kind
     QLineEdit* edtDBillCode() const { return edit(QStringLiteral("edtDBillCode")); }
@@ -166,13 +147,13 @@ public:
     QLineEdit* edtNote() const { return edit(QStringLiteral("edtNote")); }
     QLineEdit* edtRemark() const { return edit(QStringLiteral("edtRemark")); }
     QLineEdit* edtMoney() const { return m_money; }
-    QTableView* strGrid() const { return m_grid; }
+    QTableView* strGrid() const;
     QPushButton* btnAdd() const { return m_add; }
     QPushButton* btnSave() const { return m_save; }
     QPushButton* btnPrint() const { return m_print; }
     QPushButton* btnSh() const { return m_sh; }
     QPushButton* btnClose() const { return m_close; }
-    QMenu* gridMenu() const { return m_menu; }
+    QMenu* gridMenu() const;
 
     // Replaces the pickers in tests: gets the picker kind, returns what was chosen.
     static void setPickerHook(std::function<PickerResult(PickerKind)> hook);
@@ -187,80 +168,43 @@ protected:
     void reject() override;
 
 private:
-    void buildHeader(QGridLayout* g);
-    QWidget* buildControl(const EntryControl& c);
-    void buildGrid();
-    void buildMenu();
+    // A mode: a new bill (0) or the stored bill billCode to edit (1) or look at (2).
+    bool prepare(int opt, const QString& billCode);
     void resetGrid(int firstNumber);
-    void fillWarehouses(PickList* list);
-    void readHeader(BillHeader& h) const;
-    void loadHeader(const BillHeader& h);
-    void clearHeader();
-    void loadBill(const Bill& bill);
-    void showModal();
+    // Opens the stored bill (after saying why it cannot) with the family's cells.
+    bool loadBill(const QString& billCode);
     void setButtonsForMode();
     void applyRights();
-    bool fillGoodsRow(int row, const QString& spCode);
-    void showTotal();
-    // The partner code of the header ("C01)东方贸易" gives "C01"); empty when none.
-    QString partnerCode() const;
-    // F8 in the price cell: the history list; the row taken sets price and discount.
-    void showPriceHistory(int row);
-    // The stored bill, or nullopt after saying why the form cannot open.
-    std::optional<Bill> loadStored(const QString& billCode);
-    bool goodsAlreadyInGrid(const QString& code) const;
-    bool refusedOutOfStock(const QString& code, const QString& name);
-    void moveToCell(int row, int column, bool edit);
-    // The header fields in the order Enter walks them: number, date, handler, then the
-    // kind's entry controls.
-    QList<QWidget*> headerWalk() const;
     // Enter in a header field: its picker or list first where it has one, then on.
     void enterInHeader(QWidget* field);
     // The focus to the header field after this one; after the last, the grid's first key cell.
     void moveOnFrom(QWidget* field);
-    void placeKeyButton();
     bool fail(const QString& text, QWidget* focus);
     // Shows an input problem of the draft and moves the cursor to what it names.
     void showProblem(const DraftProblem& problem, const QList<int>& rows);
+    void afterSave(bool audited);
     bool confirmDiscard();
-    const EntryHooks& hooks() const;
+    const EntryHooks& hooks() const { return entryHooks(m_info.family); }
 
     Database& m_db;
     const BillKindInfo& m_info;
-    const LineFamilyInfo& m_family;
-    BillStore m_store;
-    Bill m_loaded;              // the stored bill (edit token, stored line numbers)
+    std::unique_ptr<BillEntrySession> m_session;
     int m_opt = 0;
-    Money m_jk = Money::fromInt(1);
-    QString m_cusAddr, m_cusPhone, m_cusMan;
     bool m_dirty = false;
-    bool m_stored = false;
     bool m_canAudit = true;
     bool m_loading = false;
     bool m_rightsApplied = false;
     bool m_closing = false;
     PickList* m_walkList = nullptr;   // the list Enter opened, whose choice moves on
 
-    QLineEdit* m_code;
-    QDateEdit* m_date;
-    QLineEdit* m_emp;
-    QPushButton* m_selectEmp;
-    QHash<QString, QWidget*> m_controls;      // entry controls by object name
-    QList<QPushButton*> m_controlButtons;     // their picker buttons
+    EntryHeader* m_header;
+    BillGrid* m_grid;
     QLineEdit* m_money = nullptr;
-    BillLinesModel* m_lines;
-    QTableView* m_grid;
-    QPushButton* m_selectSp;
     QPushButton* m_add;
     QPushButton* m_save;
     QPushButton* m_print;
     QPushButton* m_sh;
     QPushButton* m_close;
-    QMenu* m_menu;
-    QAction* m_miAddInfo;
-    QAction* m_miDeleteLine;
-    QAction* m_miAddRow;
-    QAction* m_miClear;
 };
 
 }

@@ -9,6 +9,7 @@
 #include "bills/BillLinesModel.h"
 #include "bills/SettlementLines.h"
 #include "bills/ui/BillEntryForm.h"
+#include "bills/ui/EntryHeader.h"
 #include "bills/ui/OpenItemPicker.h"
 #include "framework/ui/PickList.h"
 
@@ -19,27 +20,29 @@ namespace nv {
 namespace {
 
 // The bank account box: pick-only, "iID)BankName)BankCode", reloaded on every drop-down.
-QWidget* createBankBox(BillEntryForm& form, const EntryControl&)
+QWidget* createBankBox(EntryHeader& header, const EntryControl&)
 {
-    auto* list = new PickList(&form);
+    auto* list = new PickList(header.form());
     list->setMinimumWidth(220);
-    QObject::connect(list, &PickList::aboutToShowPopup, list, [&form, list] { refillChoices(list, form.database(), ChoiceList::Banks); });
-    QObject::connect(list, &QComboBox::currentIndexChanged, &form, [&form] { form.markDirty(); });
+    QObject::connect(list, &PickList::aboutToShowPopup, list,
+                     [&header, list] { refillChoices(list, header.database(), ChoiceList::Banks); });
+    QObject::connect(list, &QComboBox::currentIndexChanged, &header, &EntryHeader::changed);
     return list;
 }
 
-void readBankBox(const BillEntryForm& form, const EntryControl& c, BillHeader& h)
+void readBankBox(const EntryHeader& header, const EntryControl& c, BillHeader& h)
 {
-    const QString text = form.pickList(c.objectName) ? form.pickList(c.objectName)->currentText().trimmed() : QString();
+    const PickList* list = header.pickList(c.objectName);
+    const QString text = list ? list->currentText().trimmed() : QString();
     const int key = KeyOf(text);
     h.bankId = key < 0 ? 0 : key;
     h.bankName = MiddlePart(text);
     h.bankCode = LastPart(text);
 }
 
-void loadBankBox(BillEntryForm& form, const EntryControl& c, const BillHeader& h)
+void loadBankBox(EntryHeader& header, const EntryControl& c, const BillHeader& h)
 {
-    PickList* list = form.pickList(c.objectName);
+    PickList* list = header.pickList(c.objectName);
     if (!list)
         return;
     if (h.bankId <= 0) {
@@ -69,13 +72,12 @@ void showItem(BillEntryForm& form, int row, const std::optional<SettledItem>& it
 // current row, proposing its whole open amount.
 bool pickOpenItem(BillEntryForm& form, int row)
 {
-    const QString partner = form.edtCus() ? form.edtCus()->text().trimmed() : QString();
+    const QString partner = form.header().partnerCode();
     if (partner.isEmpty()) {
         ShowWarning(kChoosePartnerText);
         return false;
     }
-    const QString number = runOpenItemPicker(form.database(), form.info().kind, TextBefore(partner, QStringLiteral(")")),
-                                             &form).trimmed();
+    const QString number = runOpenItemPicker(form.database(), form.info().kind, partner, &form).trimmed();
     if (number.isEmpty())
         return false;
     if (form.lines()->rowOfKey(number) >= 0) {
