@@ -176,6 +176,7 @@ Database::Database(const QString& name, Engine engine, const QString& location)
 
 Database::~Database()
 {
+    m_companions.clear();
     m_prepared.clear();
     m_kept.clear();
     {
@@ -196,6 +197,17 @@ SqlQuery& Database::prepared(const QString& sql)
     if (!q || !q->isPrepared())
         q = std::make_unique<SqlQuery>(*this, sql);
     return *q;
+}
+
+std::shared_ptr<void> Database::companion(const QString& key) const
+{
+    const auto it = m_companions.find(key);
+    return it == m_companions.end() ? nullptr : it->second;
+}
+
+void Database::setCompanion(const QString& key, std::shared_ptr<void> companion)
+{
+    m_companions[key] = std::move(companion);
 }
 
 QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_name, false); }
@@ -271,19 +283,22 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams& p, DbError* err
         d->m_watch = std::make_unique<ServerWatch>(db);
     }
     // The session's settings in one round trip: a connection is opened at every start.
-    if (!d->exec(QStringLiteral("SELECT set_config('lock_timeout', '10s', false), "
-                                "set_config('statement_timeout', '%1s', false), "
-                                "set_config('client_min_messages', 'warning', false), "
-                                "set_config('DateStyle', 'ISO, YMD', false)")
-                     .arg(statementTimeout()),
-                 error)
-        // JIT compiling costs the grouped reports a third of their time (a busy year's profit
-        // by goods: 0.81 s with it, 0.52 s without) and gains nothing on this program's
-        // queries. Servers before version 11 have no such setting.
-        || !d->exec(QStringLiteral("SELECT set_config('jit', 'off', false) "
-                                   "WHERE current_setting('server_version_num')::int >= 110000"), error))
+    if (!d->exec(postgresSessionSettings(), error))
         return nullptr;
     return d;
+}
+
+QString Database::postgresSessionSettings()
+{
+    // JIT compiling costs the grouped reports a third of their time (a busy year's profit
+    // by goods: 0.81 s with it, 0.52 s without) and gains nothing on this program's
+    // queries. Servers before version 11 have no such setting.
+    return QStringLiteral("SELECT set_config('lock_timeout', '10s', false), "
+                          "set_config('statement_timeout', '%1s', false), "
+                          "set_config('client_min_messages', 'warning', false), "
+                          "set_config('DateStyle', 'ISO, YMD', false), "
+                          "(SELECT set_config('jit', 'off', false) WHERE current_setting('server_version_num')::int >= 110000)")
+        .arg(statementTimeout());
 }
 
 bool Database::exec(const QString& sql, QString* error)

@@ -105,6 +105,9 @@ public:
     // Applies to connections opened afterwards.
     static void setStatementTimeout(int seconds);
     static int statementTimeout();
+    // The settings of every session of the network edition (lock and statement timeouts,
+    // messages, date style, no JIT) as one statement.
+    static QString postgresSessionSettings();
 
     Engine engine() const { return m_dialect.engine(); }
     const SqlDialect& dialect() const { return m_dialect; }
@@ -160,6 +163,11 @@ public:
     // here and freed after the rollback, so no prepared statement is left behind.
     void keepUntilRollback(QSqlQuery&& q);
 
+    // Something that lives as long as this connection and goes before it closes (the lists'
+    // own read connection of the network edition), under a key of its owner's choosing.
+    std::shared_ptr<void> companion(const QString& key) const;
+    void setCompanion(const QString& key, std::shared_ptr<void> companion);
+
 private:
     Database(const QString& name, Engine engine, const QString& location);
     void freeKeptQueries();
@@ -171,6 +179,7 @@ private:
     std::vector<QSqlQuery> m_kept;
     QSet<QString> m_tables;
     std::unique_ptr<ServerWatch> m_watch;
+    std::map<QString, std::shared_ptr<void>> m_companions;
 };
 
 // A prepared statement on a Database, reusable in loops (bind, exec, read; bind, exec, ...).

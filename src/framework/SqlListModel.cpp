@@ -11,17 +11,19 @@
 namespace nv {
 
 // The read-only connection behind the lists of one PostgreSQL account set. It opens with
-// the first list that needs it and closes with the last. Cursors live in one read
-// transaction, begun with the first open cursor and committed when the last one closes;
-// each statement on it runs inside a savepoint, so a failing list never breaks the
-// cursors of the others.
+// the first list that needs it and stays open as long as the account set's own connection,
+// so opening a report costs a cursor, not a new session (a connection, the driver's version
+// query, the session settings). A reader whose connection was lost is replaced at the next
+// open. Cursors live in one read transaction, begun with the first open cursor and committed
+// when the last one closes; each statement on it runs inside a savepoint, so a failing list
+// never breaks the cursors of the others.
 class PgListReader
 {
 public:
     static std::shared_ptr<PgListReader> of(Database& db, QString* error)
     {
-        static QHash<QString, std::weak_ptr<PgListReader>> readers;
-        if (auto r = readers.value(db.connectionName()).lock())
+        static const QString key = QStringLiteral("lists");
+        if (auto r = std::static_pointer_cast<PgListReader>(db.companion(key)); r && !r->m_lost)
             return r;
         auto r = std::shared_ptr<PgListReader>(new PgListReader);
         static int serial = 0;
@@ -34,13 +36,19 @@ public:
         r->m_watch = std::make_unique<ServerWatch>(c);
         QSqlQuery set(c);
         ServerWatch::Call call(r->m_watch.get());
-        if (!set.exec(QStringLiteral("SET DateStyle = 'ISO, YMD'")) || !set.exec(QStringLiteral("SET client_min_messages = warning"))) {
+        // The same session settings as the account set's connection: above all no JIT, which
+        // would cost a busy year's grouped reports a good part of their time.
+        if (!set.exec(Database::postgresSessionSettings())) {
             *error = Database::errorText(set.lastError());
             return nullptr;
         }
-        readers.insert(db.connectionName(), r);
+        db.setCompanion(key, r);
         return r;
     }
+
+    // Whether the connection was lost (cut for not answering, or gone): lists opened from
+    // now on get a new reader.
+    bool isLost() const { return m_lost; }
 
     ~PgListReader()
     {
@@ -80,6 +88,21 @@ public:
         return true;
     }
 
+    // Every row of a statement at once, without a cursor: the server plans it for all its
+    // rows, and may run it in parallel (it never does for a cursor).
+    bool readWhole(const QString& sql, const QList<QPair<QString, QVariant>>& binds, QSqlRecord* record,
+                   QList<QVariantList>* rows, QString* error)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        const QString text = withLiterals(sql, binds, q.driver());
+        // Beside the cursors of other lists, inside their read transaction and a savepoint;
+        // alone, as a statement of its own.
+        if (!(m_inTransaction ? guarded(text, &q, error) : run(text, error, &q)))
+            return false;
+        readInto(q, record, rows);
+        return true;
+    }
+
     // The next rows of a cursor; false on failure (the cursor is then closed).
     bool fetch(const QString& cursor, int count, QSqlRecord* record, QList<QVariantList>* rows, QString* error)
     {
@@ -88,15 +111,7 @@ public:
         QSqlQuery q(QSqlDatabase::database(m_name, false));
         if (!guarded(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(count).arg(cursor), &q, error))
             return false;
-        *record = q.record();
-        const int n = record->count();
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row.append(q.value(i));
-            rows->append(std::move(row));
-        }
+        readInto(q, record, rows);
         return true;
     }
 
@@ -111,6 +126,19 @@ public:
 private:
     PgListReader() = default;
 
+    static void readInto(QSqlQuery& q, QSqlRecord* record, QList<QVariantList>* rows)
+    {
+        *record = q.record();
+        const int n = record->count();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(q.value(i));
+            rows->append(std::move(row));
+        }
+    }
+
     bool run(const QString& sql, QString* error, QSqlQuery* into = nullptr)
     {
         QSqlQuery own(QSqlDatabase::database(m_name, false));
@@ -118,6 +146,9 @@ private:
         ServerWatch::Call call(m_watch.get());
         if (q.exec(sql))
             return true;
+        const DbErrorKind kind = Database::classify(q.lastError(), Engine::Postgres).kind;
+        if (m_watch->wasCut() || kind == DbErrorKind::ConnectionLost || kind == DbErrorKind::NotAnswering)
+            m_lost = true;
         if (error)
             *error = m_watch->wasCut() ? kNotAnsweringText : Database::errorText(q.lastError());
         return false;
@@ -192,6 +223,7 @@ private:
     QString m_name;
     std::unique_ptr<ServerWatch> m_watch;
     bool m_inTransaction = false;
+    bool m_lost = false;
     int m_cursors = 0;
 };
 
@@ -231,6 +263,7 @@ void SqlListModel::closeSource()
     if (m_reader && !m_cursor.isEmpty())
         m_reader->close(m_cursor);
     m_cursor.clear();
+    m_whole.clear();
     m_atEnd = true;
 }
 
@@ -258,15 +291,25 @@ bool SqlListModel::open(QString* error)
         m_atEnd = false;
         return true;
     }
-    if (!m_reader) {
+    // A reader found lost on the way is replaced once: the server may have been restarted
+    // while the window stayed open.
+    for (int attempt = 0; attempt < 2; ++attempt) {
         m_reader = PgListReader::of(m_db, error);
         if (!m_reader)
             return false;
+        if (m_readWhole) {
+            if (m_reader->readWhole(sql, m_condition.binds, &m_record, &m_whole, error)) {
+                m_atEnd = false;
+                return true;
+            }
+        } else if (m_reader->declare(sql, m_condition.binds, &m_cursor, error)) {
+            m_atEnd = false;
+            return true;
+        }
+        if (!m_reader->isLost())
+            return false;
     }
-    if (!m_reader->declare(sql, m_condition.binds, &m_cursor, error))
-        return false;
-    m_atEnd = false;
-    return true;
+    return false;
 }
 
 // The next batch of the open statement; the statement or cursor is released with its last rows.
@@ -286,6 +329,10 @@ QList<QVariantList> SqlListModel::readRows()
         }
         if (m_query->lastError().isValid())
             m_lastError = Database::errorText(m_query->lastError());
+    } else if (m_readWhole && m_reader) {
+        rows.swap(m_whole);
+        closeSource();
+        return rows;
     } else if (!m_cursor.isEmpty()) {
         QSqlRecord rec;
         QString error;

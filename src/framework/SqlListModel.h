@@ -22,7 +22,7 @@ namespace nv {
 //
 // SQLite steps the statement as rows are asked for. On PostgreSQL the statement becomes a
 // server-side cursor on a second, read-only connection of the same account set, shared by
-// the lists open on it: each batch is one FETCH, so a year's result never crosses the
+// the lists open on it and kept as long as the account set is open: each batch is one FETCH, so a year's result never crosses the
 // network at once. The cursor (and the read transaction that holds it, once no other list
 // needs it) closes when the last row has arrived or the list is refreshed or closed.
 class SqlListModel : public QAbstractTableModel
@@ -40,6 +40,9 @@ public:
     const QList<ColumnDef>& columns() const { return m_columns; }
     // ORDER BY used while no title was clicked (code constants only).
     void setDefaultOrder(const QString& orderBy) { m_defaultOrder = orderBy; }
+    // For a result that is read whole anyway (a grouped report's few rows): on PostgreSQL
+    // one statement instead of a cursor, planned for every row and free to run in parallel.
+    void setReadWhole(bool whole) { m_readWhole = whole; }
 
     // Runs the statement with the condition (replacing the previous one) and the current sort.
     bool refresh(const SqlCondition& condition, QString* error = nullptr);
@@ -117,6 +120,8 @@ private:
     std::unique_ptr<QSqlQuery> m_query;      // SQLite: the statement being stepped
     std::shared_ptr<class PgListReader> m_reader;   // PostgreSQL: the shared read connection
     QString m_cursor;                        // PostgreSQL: this list's open cursor
+    bool m_readWhole = false;
+    QList<QVariantList> m_whole;             // PostgreSQL, read whole: the rows not yet handed out
 };
 
 }
