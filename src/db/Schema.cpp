@@ -17,8 +17,9 @@ namespace {
 // periods (ZlCompany.LockDate) and its right; modules the catalogue gained since come forbidden.
 // 5: the report "客户商品历史价格" and its rights, added the same way. 6: the view "往来对账明细"
 // and its rights, likewise. 7: the bookkeeping rules (stock switches, line decimals) in
-// ZlCompany, taken from SysSet.ini on the upgrade.
-constexpr int kSchemaVersion = 7;
+// ZlCompany, taken from SysSet.ini on the upgrade. 8: the index the reports read goods lines
+// by (number, goods code, quantity, amount).
+constexpr int kSchemaVersion = 8;
 const QString kVersionTag = QStringLiteral("norvale-schema:");
 
 // The built-in operator of every new account set.
@@ -198,12 +199,11 @@ bool upgrade(Database& db, QString* error)
     if (stored >= kSchemaVersion)
         return true;
     for (int step = stored + 1; step <= kSchemaVersion; ++step) {
-        if (step == 2) {
-            for (const Table& t : accountSetTables())
-                for (const QString& sql : indexStatements(t, db.engine()))
-                    if (!db.exec(sql, &why))
-                        return fail(error, failText, why);
-        }
+        // Version 2 added the indexes of the time; later versions add their own.
+        for (const Table& t : accountSetTables())
+            for (const QString& sql : indexStatements(t, db.engine(), step == 2 ? 0 : step))
+                if (!db.exec(sql, &why))
+                    return fail(error, failText, why);
         for (const Table& t : accountSetTables())
             for (const Column& c : t.columns)
                 if (c.sinceVersion == step

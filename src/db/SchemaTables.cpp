@@ -36,6 +36,12 @@ Index prefixIndex(const QString& table, const QString& column)
 {
     return {indexName(table, {column}, "_prefix"), {column}, false, true};
 }
+// An index added to an existing table by a later schema version.
+Index addedIn(int version, Index i)
+{
+    i.sinceVersion = version;
+    return i;
+}
 
 // ---- master and system tables ----
 
@@ -232,10 +238,18 @@ Table billLines(const BillShape& b)
         break;
     }
     t.indexes << uniqueIndex(name, {"BillCode", "SH"});
-    if (goods)
+    if (goods) {
         t.indexes << plainIndex(name, {"SpCode"});
-    else if (b.group == BillGroup::Settlement)
+        // The reports over a range of dates read the lines of each bill by its number for
+        // the goods code, quantity and amount only: an index holding them spares SQLite
+        // reading every line's row.
+        QStringList read = {QStringLiteral("BillCode"), QStringLiteral("SpCode"), QStringLiteral("SpQty")};
+        if (t.column(QStringLiteral("SpMoney")))
+            read << QStringLiteral("SpMoney");
+        t.indexes << addedIn(8, plainIndex(name, read));
+    } else if (b.group == BillGroup::Settlement) {
         t.indexes << plainIndex(name, {"BusBillCode"});   // "is this bill settled anywhere?"
+    }
     return t;
 }
 
@@ -356,10 +370,12 @@ QString columnDefinition(const Column& c, Engine e)
     return s;
 }
 
-QStringList indexStatements(const Table& t, Engine e)
+QStringList indexStatements(const Table& t, Engine e, int sinceVersion)
 {
     QStringList out;
     for (const Index& i : t.indexes) {
+        if (sinceVersion > 0 && i.sinceVersion != sinceVersion)
+            continue;
         const QString columns = i.columns.join(QStringLiteral(", "));
         if (i.prefixSearch) {
             // SQLite's LIKE prefix search needs no extra index (and case-sensitive LIKE is

@@ -48,6 +48,7 @@ struct Index
     QStringList columns;
     bool unique = false;
     bool prefixSearch = false;      // PostgreSQL only: text_pattern_ops, for LIKE 'JH.20260305-%'
+    int sinceVersion = 1;           // the schema version that added it (an upgrade step adds it)
 };
 
 enum class TableRole { Master, System, BillHeader, BillLines, Ledger, Registry };
@@ -73,8 +74,9 @@ const Table* findTable(const QString& name);
 QString columnDefinition(const Column& c, Engine engine);
 // CREATE TABLE and CREATE INDEX statements of one table for the engine.
 QStringList createStatements(const Table& t, Engine engine);
-// CREATE INDEX IF NOT EXISTS statements of one table's indexes: what an older account set
-// lacks is added, what it has is left alone.
-QStringList indexStatements(const Table& t, Engine engine);
+// CREATE INDEX IF NOT EXISTS statements of one table's indexes (with sinceVersion, only of
+// those added by that version): what an older account set lacks is added, what it has is
+// left alone.
+QStringList indexStatements(const Table& t, Engine engine, int sinceVersion = 0);
 
 }

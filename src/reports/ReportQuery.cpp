@@ -194,20 +194,25 @@ QString bankBalanceStatement()
                           "InputDate, LastDate, COALESCE(BankMoney, 0) + COALESCE(BankInitMoney, 0) AS BMoney FROM ZlBank");
 }
 
+// The lines are summed per day first, in the order of the date index, and the few days
+// then per month or year: the month or year of each line is never computed.
 QString salesPeriodStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
 {
     const bool returns = p.chosenOption(kind, ChoiceRole::Variant) == 1;
     const BillKindInfo& k = billKind(returns ? BillKind::SXTH : BillKind::SXCH);
-    QString key = QStringLiteral("a.dDate");
+    const QString perDay = QStringLiteral("SELECT a.dDate AS dDate, SUM(b.SpQty) AS Qty, SUM(b.SpMoney) AS Amount "
+                                          "FROM %1 a INNER JOIN %2 b ON b.BillCode = a.BillCode WHERE %3%4 GROUP BY a.dDate")
+                               .arg(k.headerTable, k.lineTable, b.range(QStringLiteral("a.dDate"), p.from, p.to),
+                                    filterClauses(b, kind, p));
+    QString key = QStringLiteral("d.dDate");
     if (kind.variant == QLatin1String("month"))
         key = b.d.yearMonthOf(key);
     else if (kind.variant == QLatin1String("year"))
         key = b.d.yearOf(key);
     const QString sign = returns ? QStringLiteral("0 - ") : QString();
-    return QStringLiteral("SELECT %1 AS %2, %3COALESCE(SUM(b.SpQty), 0) AS 总销售数量, %3COALESCE(SUM(b.SpMoney), 0) AS 总销售金额 "
-                          "FROM %4 a INNER JOIN %5 b ON b.BillCode = a.BillCode WHERE %6%7 GROUP BY %1")
-        .arg(key, kind.columns.first().field, sign, k.headerTable, k.lineTable, b.range(QStringLiteral("a.dDate"), p.from, p.to),
-             filterClauses(b, kind, p));
+    return QStringLiteral("SELECT %1 AS %2, %3COALESCE(SUM(d.Qty), 0) AS 总销售数量, %3COALESCE(SUM(d.Amount), 0) AS 总销售金额 "
+                          "FROM (%4) d GROUP BY %1")
+        .arg(key, kind.columns.first().field, sign, perDay);
 }
 
 QString salesPartnerStatement(Builder& b, const ReportKindInfo& kind, const ReportParams& p)
@@ -572,6 +577,8 @@ ReportModel::ReportModel(Database& db, const ReportKindInfo& kind, QObject* pare
     : SqlListModel(db, parent), m_kind(kind)
 {
     setColumns(kind.columns);
+    // A grouped report (or one with an averaged column) reads all its rows to sum them.
+    setReadWhole(kind.grouped() || !averagedColumnsOf(kind.columns).isEmpty());
     if (kind.family == ReportFamily::Stock)
         setDefaultOrder(QStringLiteral("StockID, SpCode"));
     else if (kind.family == ReportFamily::BankBalance)

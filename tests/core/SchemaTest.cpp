@@ -251,16 +251,40 @@ protected:
         // Nor the bookkeeping rules, which were SysSet.ini's alone.
         for (const char* column : {"IfZeroStock", "NoOutStock", "PriceDecimals", "MoneyDecimals"})
             ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE ZlCompany DROP COLUMN %1").arg(QLatin1String(column))));
+        markVersion(1);
+    }
+    void markVersion(int version)
+    {
         if (isSqlite()) {
-            ASSERT_TRUE(db().exec(QStringLiteral("PRAGMA user_version = 1")));
+            ASSERT_TRUE(db().exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
         } else {
             ASSERT_TRUE(db().exec(QStringLiteral("DO $$ BEGIN EXECUTE format('COMMENT ON DATABASE %I IS %L', "
-                                                 "current_database(), 'norvale-schema:1'); END $$")));
-            ASSERT_TRUE(db().exec(QStringLiteral("COMMENT ON TABLE ZlCompany IS 'norvale-schema:1'")));
+                                                 "current_database(), 'norvale-schema:%1'); END $$").arg(version)));
+            ASSERT_TRUE(db().exec(QStringLiteral("COMMENT ON TABLE ZlCompany IS 'norvale-schema:%1'").arg(version)));
         }
-        ASSERT_EQ(storedVersion(db()), 1);
+        ASSERT_EQ(storedVersion(db()), version);
     }
 };
+
+// Indexes of a later version reach a set of the version before, which has every other one.
+TEST_P(SchemaUpgradeTest, ASetOfTheVersionBeforeGainsTheIndexesOfTheNextStep)
+{
+    QStringList added;
+    for (const Table& t : accountSetTables())
+        for (const Index& i : t.indexes)
+            if (i.sinceVersion == currentVersion()) {
+                ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX %1").arg(i.name)));
+                added << i.name;
+            }
+    if (added.isEmpty())
+        GTEST_SKIP() << "the current version adds no index";
+    markVersion(currentVersion() - 1);
+    QString error;
+    ASSERT_TRUE(upgrade(db(), &error)) << error.toStdString();
+    for (const QString& name : added)
+        EXPECT_TRUE(hasIndex(name)) << name.toStdString();
+    EXPECT_EQ(storedVersion(db()), currentVersion());
+}
 
 TEST_P(SchemaUpgradeTest, AnOlderSetGainsWhatItLacksOnceAndKeepsItsRows)
 {
