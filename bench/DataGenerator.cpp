@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QPair>
 #include <QTemporaryDir>
@@ -442,32 +443,97 @@ GeneratedFirm& GeneratedFirm::withAllBills()
     return firm;
 }
 
+namespace {
+
+PgParams benchServer(const QString& database)
+{
+    PgParams p;
+    p.host = qEnvironmentVariable("NORVALE_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
+    p.port = qEnvironmentVariableIntValue("NORVALE_TEST_PG_PORT");
+    p.user = qEnvironmentVariable("NORVALE_TEST_PG_USER", QStringLiteral("postgres"));
+    p.password = qEnvironmentVariable("NORVALE_TEST_PG_PASSWORD");
+    p.database = database;
+    return p;
+}
+
+// The name a kept firm of this size goes by (a file stem, a database name).
+QString keptName(const FirmSize& size, bool allBills)
+{
+    return QStringLiteral("nv_bench_keep_%1_%2").arg(size.bills).arg(allBills ? QStringLiteral("all") : QStringLiteral("trade"));
+}
+
+}
+
+// NORVALE_BENCH_KEEP=DIR keeps each generated firm (SQLite: a file in DIR; PostgreSQL: a
+// database on the server) and later runs start from a copy of it, brought to this build's
+// schema, instead of generating the year again.
 GeneratedFirm::GeneratedFirm(bool allBills) : m_size(FirmSize::fromEnvironment())
 {
+    const QString keep = qEnvironmentVariable("NORVALE_BENCH_KEEP");
+    const QString kept = keep.isEmpty() ? QString() : keptName(m_size, allBills);
+    auto fill = [&](Database& firm) {
+        return schema::createAccountSet(firm, &m_error) && generateFirm(firm, m_size, &m_error)
+               && (!allBills || generateOtherBills(firm, m_size, &m_error));
+    };
+    // A copy of a kept firm: the schema of this build, and statistics for its new indexes.
+    auto settle = [&] {
+        if (m_db && !(schema::upgrade(*m_db, &m_error) && m_db->exec(QStringLiteral("ANALYZE"), &m_error)))
+            m_db.reset();
+    };
     if (qEnvironmentVariable("NORVALE_BENCH_PG") == QLatin1String("1")) {
-        PgParams p;
-        p.host = qEnvironmentVariable("NORVALE_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
-        p.port = qEnvironmentVariableIntValue("NORVALE_TEST_PG_PORT");
-        p.user = qEnvironmentVariable("NORVALE_TEST_PG_USER", QStringLiteral("postgres"));
-        p.password = qEnvironmentVariable("NORVALE_TEST_PG_PASSWORD");
-        p.database = QStringLiteral("postgres");
-        auto admin = Database::openPostgres(p, &m_error);
+        auto admin = Database::openPostgres(benchServer(QStringLiteral("postgres")), &m_error);
         if (!admin)
             return;
+        bool haveKept = false;
+        if (!kept.isEmpty()) {
+            SqlQuery q(*admin, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = :n"));
+            q.bindText(QStringLiteral(":n"), kept);
+            haveKept = q.exec() && q.next();
+            if (!haveKept) {
+                if (!admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(kept), &m_error))
+                    return;
+                auto k = Database::openPostgres(benchServer(kept), &m_error);
+                haveKept = k && fill(*k);
+                k.reset();
+                if (!haveKept) {
+                    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kept));
+                    return;
+                }
+            }
+        }
         m_pgName = QStringLiteral("nv_bench_%1").arg(QCoreApplication::applicationPid());
         admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_pgName));
-        if (!admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(m_pgName), &m_error))
+        if (!admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2")
+                             .arg(m_pgName, haveKept ? kept : QStringLiteral("template0")),
+                         &m_error))
             return;
-        p.database = m_pgName;
-        m_db = Database::openPostgres(p, &m_error);
-    } else {
-        m_folder = QDir::tempPath() + QStringLiteral("/norvale-bench-%1").arg(QCoreApplication::applicationPid());
-        QDir().mkpath(m_folder);
-        m_db = Database::openSqlite(m_folder + QStringLiteral("/firm.db"), &m_error, true);
+        m_db = Database::openPostgres(benchServer(m_pgName), &m_error);
+        if (haveKept)
+            settle();
+        else if (m_db && !fill(*m_db))
+            m_db.reset();
+        return;
     }
-    if (m_db && !(schema::createAccountSet(*m_db, &m_error) && generateFirm(*m_db, m_size, &m_error)
-                  && (!allBills || generateOtherBills(*m_db, m_size, &m_error))))
+    m_folder = QDir::tempPath() + QStringLiteral("/norvale-bench-%1").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(m_folder);
+    const QString file = m_folder + QStringLiteral("/firm.db");
+    const QString keptFile = kept.isEmpty() ? QString() : keep + QLatin1Char('/') + kept + QStringLiteral(".db");
+    if (!keptFile.isEmpty() && QFile::exists(keptFile) && QFile::copy(keptFile, file)) {
+        m_db = Database::openSqlite(file, &m_error);
+        settle();
+        return;
+    }
+    m_db = Database::openSqlite(file, &m_error, true);
+    if (m_db && !fill(*m_db)) {
         m_db.reset();
+        return;
+    }
+    if (m_db && !keptFile.isEmpty()) {
+        QDir().mkpath(keep);
+        QFile::remove(keptFile);
+        QString quoted = keptFile;
+        m_db->exec(QStringLiteral("VACUUM INTO '%1'").arg(quoted.replace(QLatin1Char('\''), QStringLiteral("''"))), &m_error);
+    }
 }
 
 GeneratedFirm::~GeneratedFirm()
@@ -476,14 +542,8 @@ GeneratedFirm::~GeneratedFirm()
     if (!m_folder.isEmpty())
         QDir(m_folder).removeRecursively();
     if (!m_pgName.isEmpty()) {
-        PgParams p;
-        p.host = qEnvironmentVariable("NORVALE_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
-        p.port = qEnvironmentVariableIntValue("NORVALE_TEST_PG_PORT");
-        p.user = qEnvironmentVariable("NORVALE_TEST_PG_USER", QStringLiteral("postgres"));
-        p.password = qEnvironmentVariable("NORVALE_TEST_PG_PASSWORD");
-        p.database = QStringLiteral("postgres");
         QString err;
-        if (auto admin = Database::openPostgres(p, &err))
+        if (auto admin = Database::openPostgres(benchServer(QStringLiteral("postgres")), &err))
             admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
     }
 }

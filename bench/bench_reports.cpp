@@ -6,10 +6,12 @@
 #include "DataGenerator.h"
 
 #include "base/Money.h"
+#include "db/ServerWatch.h"
 #include "reports/ReportQuery.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 using namespace nv;
 
@@ -43,6 +45,40 @@ void openReport(benchmark::State& state, ReportKind kind)
     }
 }
 
+// The guard of one blocking call against a server that stops answering (ServerWatch::Call),
+// which a statement takes for every row it reads on PostgreSQL, beside the read of one row
+// (a goods line of a sales bill, every column, as a forward-only statement streams it).
+void BM_WatchedCall(benchmark::State& state)
+{
+    Database* db = bench::GeneratedFirm::withAllBills().db();
+    if (!db || !db->watch())
+        return state.SkipWithError("no watched connection");
+    for (auto _ : state) {
+        ServerWatch::Call call(db->watch());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_ReadLineRow(benchmark::State& state)
+{
+    Database* db = bench::GeneratedFirm::withAllBills().db();
+    if (!db)
+        return state.SkipWithError("no firm");
+    qint64 rows = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        SqlQuery q(*db, QStringLiteral("SELECT * FROM SXCH_2"));
+        if (!q.exec())
+            return state.SkipWithError(q.errorText().toStdString().c_str());
+        while (q.next()) {
+            benchmark::DoNotOptimize(q.value(0));
+            ++rows;
+        }
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["ns/row"] = rows ? ns / double(rows) : 0.0;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -54,6 +90,10 @@ int main(int argc, char** argv)
                                      [kind](benchmark::State& s) { openReport(s, kind); })
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
+    }
+    if (qEnvironmentVariable("NORVALE_BENCH_PG") == QLatin1String("1")) {
+        benchmark::RegisterBenchmark("BM_WatchedCall", BM_WatchedCall);
+        benchmark::RegisterBenchmark("BM_ReadLineRow", BM_ReadLineRow)->Unit(benchmark::kMillisecond)->Iterations(1);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
