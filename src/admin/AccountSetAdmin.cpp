@@ -21,30 +21,37 @@ QString withText(const QString& fixed, const QString& detail)
 
 }
 
-std::unique_ptr<Database> AccountSetAdmin::openRegistry(int dbType, const QString& programDir, QString* text)
+std::unique_ptr<Database> AccountSetAdmin::openRegistry(int dbType, const QString& programDir, Outcome* failure)
 {
-    QString why;
+    auto refuse = [&](const Outcome& why) {
+        if (failure)
+            *failure = why;
+        return nullptr;
+    };
+    Outcome why;
     if (dbType == kEditionNetwork) {
         auto db = nv::openRegistry(kEditionNetwork, programDir, &why);
-        if (!db && text)
-            *text = kServerConnectFailedText + QStringLiteral("\r\n") + why;
-        return db;
+        return db ? std::move(db) : refuse(why.retold(kServerConnectFailedText + QStringLiteral("\r\n") + why.text()));
     }
     const QString file = dataFolder(programDir) + kRegistryFile;
-    if (!QFileInfo(file).isFile()) {
-        if (text)
-            *text = vendorText(QStringLiteral("账套管理文件不存在，不能启动应用程序！请您与软件开发商联系 "));
-        return nullptr;
-    }
+    if (!QFileInfo(file).isFile())
+        return refuse(Outcome::failed(vendorText(QStringLiteral("账套管理文件不存在，不能启动应用程序！请您与软件开发商联系 "))));
     // Checked before it is opened for writing: a file that is not the registry stays untouched.
-    if (accountsets::inspectFile(file, &why) != accountsets::FileState::Registry) {
-        if (text)
-            *text = withText(QStringLiteral("连接失败："), why.isEmpty() ? QStringLiteral("%1 不是账套管理文件。").arg(file) : why);
-        return nullptr;
-    }
+    QString detail;
+    if (accountsets::inspectFile(file, &detail) != accountsets::FileState::Registry)
+        return refuse(Outcome::failed(
+            withText(QStringLiteral("连接失败："), detail.isEmpty() ? QStringLiteral("%1 不是账套管理文件。").arg(file) : detail),
+            DbErrorKind::Damaged, detail));
     auto db = nv::openRegistry(kEditionSingle, programDir, &why);
+    return db ? std::move(db) : refuse(why.retold(QStringLiteral("连接失败：") + why.text()));
+}
+
+std::unique_ptr<Database> AccountSetAdmin::openRegistry(int dbType, const QString& programDir, QString* text)
+{
+    Outcome failure;
+    auto db = openRegistry(dbType, programDir, &failure);
     if (!db && text)
-        *text = QStringLiteral("连接失败：") + why;
+        *text = failure.text();
     return db;
 }
 
@@ -78,49 +85,44 @@ bool AccountSetAdmin::setExists(const QString& name) const
     return isValidAccountSetName(name, &why) && QFileInfo(accountSetFile(m_programDir, name)).isFile();
 }
 
-AdminOutcome AccountSetAdmin::enter(const QString& rawName, bool listEmpty, int multiDB, bool* demoWarning) const
+Outcome AccountSetAdmin::enter(const QString& rawName, bool listEmpty, int multiDB, bool* demoWarning) const
 {
     *demoWarning = false;
     const QString name = rawName.trimmed();
     if (listEmpty)
-        return AdminOutcome::error(QStringLiteral("当前没有账套信息，不能进入系统。"));
+        return Outcome::failed(QStringLiteral("当前没有账套信息，不能进入系统。"));
     if (name.isEmpty())
-        return AdminOutcome::warning(QStringLiteral("请选择一个账套。"));
+        return Outcome::refused(QStringLiteral("请选择一个账套。"));
     if (m_dbType != kEditionNetwork && !setExists(name))
-        return AdminOutcome::error(QStringLiteral("当前选中的账套文件不存在。"));
+        return Outcome::failed(QStringLiteral("当前选中的账套文件不存在。"));
     *demoWarning = name == kDefaultAccountSet && multiDB == kEditionNetwork;
-    return AdminOutcome::done();
+    return Outcome::done();
 }
 
-AdminOutcome AccountSetAdmin::create(const QString& rawName, const QString& password, const QString& note)
+Outcome AccountSetAdmin::create(const QString& rawName, const QString& password, const QString& note)
 {
     const QString name = rawName.trimmed();
     if (name.isEmpty())
-        return AdminOutcome::warning(QStringLiteral("请输入账套名称！"));
+        return Outcome::refused(QStringLiteral("请输入账套名称！"));
     QString why;
     if (!isValidAccountSetName(name, &why))
-        return AdminOutcome::warning(why);
+        return Outcome::refused(why);
     if (m_dbType != kEditionNetwork && QFileInfo::exists(accountSetFile(m_programDir, name)))
-        return AdminOutcome::warning(QStringLiteral("该账套文件已存在，请重新输入。"));
-    const bool ok = m_dbType == kEditionNetwork
-        ? accountsets::createRegisteredServer(m_registry, ServerSettings::read().params(QString()), name, note, password, &why)
-        : accountsets::createRegisteredLocal(m_registry, m_programDir, name, note, password, &why);
-    if (!ok) {
-        if (why.startsWith(QStringLiteral("该账套")))
-            return AdminOutcome::warning(why);
-        return AdminOutcome::error(why.startsWith(QStringLiteral("建立账套失败。")) ? why : QStringLiteral("建立账套失败。\r\n") + why);
-    }
-    return AdminOutcome::done(QStringLiteral("建立账套成功。"));
+        return Outcome::refused(QStringLiteral("该账套文件已存在，请重新输入。"));
+    const Outcome created = m_dbType == kEditionNetwork
+        ? accountsets::createRegisteredServer(m_registry, ServerSettings::read().params(QString()), name, note, password)
+        : accountsets::createRegisteredLocal(m_registry, m_programDir, name, note, password);
+    return created.ok() ? Outcome::done(QStringLiteral("建立账套成功。")) : created;
 }
 
-bool AccountSetAdmin::passwordMatches(const QString& name, const QString& password, bool* matches, QString* error)
+bool AccountSetAdmin::passwordMatches(const QString& name, const QString& password, bool* matches, Outcome* failure)
 {
     *matches = false;
     SqlQuery q(m_registry, QStringLiteral("SELECT DBPwd FROM MultiDBTable WHERE DBName=:sName"));
     q.bindText(QStringLiteral(":sName"), name.trimmed());
     if (!q.exec()) {
-        if (error)
-            *error = q.errorText();
+        if (failure)
+            *failure = Outcome::failed(q.errorText(), q.error().kind, q.error().text);
         return false;
     }
     const QString typed = password.trimmed();
@@ -147,49 +149,47 @@ bool AccountSetAdmin::passwordMatches(const QString& name, const QString& passwo
     return true;
 }
 
-AdminOutcome AccountSetAdmin::remove(const QString& rawName, const QString& password)
+Outcome AccountSetAdmin::remove(const QString& rawName, const QString& password)
 {
     const QString name = rawName.trimmed();
     if (name.isEmpty())
-        return AdminOutcome::warning(QStringLiteral("请在列表中选择一个账套。"));
+        return Outcome::refused(QStringLiteral("请在列表中选择一个账套。"));
     if (m_dbType != kEditionNetwork && !setExists(name))
-        return AdminOutcome::error(QStringLiteral("当前选中的账套文件不存在，删除失败。"));
+        return Outcome::failed(QStringLiteral("当前选中的账套文件不存在，删除失败。"));
     bool matches = false;
-    QString why;
-    if (!passwordMatches(name, password, &matches, &why))
-        return AdminOutcome::error(QStringLiteral("删除账套发生错误:") + why);
+    Outcome unread;
+    if (!passwordMatches(name, password, &matches, &unread))
+        return unread.retold(QStringLiteral("删除账套发生错误:") + unread.text());
     if (!matches)
-        return AdminOutcome::warning(QStringLiteral("您提供的账套密码不正确，不能删除。"));
-    const bool ok = m_dbType == kEditionNetwork
-        ? accountsets::deleteRegisteredServer(m_registry, ServerSettings::read().params(QString()), name, &why)
-        : accountsets::deleteRegisteredLocal(m_registry, m_programDir, name, &why);
-    if (!ok)
-        return AdminOutcome::error(why.startsWith(QStringLiteral("删除账套失败。")) ? why : QStringLiteral("删除账套发生错误:") + why);
-    return AdminOutcome::done(QStringLiteral("该账套已删除。"));
+        return Outcome::refused(QStringLiteral("您提供的账套密码不正确，不能删除。"));
+    const Outcome removed = m_dbType == kEditionNetwork
+        ? accountsets::deleteRegisteredServer(m_registry, ServerSettings::read().params(QString()), name)
+        : accountsets::deleteRegisteredLocal(m_registry, m_programDir, name);
+    return removed.ok() ? Outcome::done(QStringLiteral("该账套已删除。")) : removed;
 }
 
-AdminOutcome AccountSetAdmin::changePassword(const QString& rawName, const QString& oldPassword, const QString& newPassword,
+Outcome AccountSetAdmin::changePassword(const QString& rawName, const QString& oldPassword, const QString& newPassword,
                                              const QString& repeated)
 {
     const QString name = rawName.trimmed();
     if (name.isEmpty())
-        return AdminOutcome::warning(QStringLiteral("请选择一个账套。"));
+        return Outcome::refused(QStringLiteral("请选择一个账套。"));
     if (m_dbType != kEditionNetwork && !setExists(name))
-        return AdminOutcome::error(QStringLiteral("当前选中的账套文件不存在。"));
+        return Outcome::failed(QStringLiteral("当前选中的账套文件不存在。"));
     if (newPassword.trimmed() != repeated.trimmed())
-        return AdminOutcome::warning(QStringLiteral("两次输入的新密码不一致，请重新输入。"));
+        return Outcome::refused(QStringLiteral("两次输入的新密码不一致，请重新输入。"));
     bool matches = false;
-    QString why;
-    if (!passwordMatches(name, oldPassword, &matches, &why))
-        return AdminOutcome::error(QStringLiteral("修改失败：") + why);
+    Outcome unread;
+    if (!passwordMatches(name, oldPassword, &matches, &unread))
+        return unread.retold(QStringLiteral("修改失败：") + unread.text());
     if (!matches)
-        return AdminOutcome::warning(QStringLiteral("输入的账套旧密码不正确，请重试。"));
+        return Outcome::refused(QStringLiteral("输入的账套旧密码不正确，请重试。"));
     const QString hash = PasswordHash::hash(newPassword.trimmed());
     SqlQuery u(m_registry, QStringLiteral("UPDATE MultiDBTable SET DBPwd=:hash WHERE DBName=:sName"));
     u.bindText(QStringLiteral(":hash"), hash).bindText(QStringLiteral(":sName"), name);
     if (hash.isEmpty() || !u.exec())
-        return AdminOutcome::error(QStringLiteral("修改失败：") + u.errorText());
-    return AdminOutcome::done(QStringLiteral("该账套的新密码修改成功，请记住新密码。"));
+        return Outcome::failed(QStringLiteral("修改失败：") + u.errorText(), u.error().kind, u.error().text);
+    return Outcome::done(QStringLiteral("该账套的新密码修改成功，请记住新密码。"));
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "db/AccountSetFiles.h"
 #include "db/Database.h"
+#include "db/Outcome.h"
 
 #include <QString>
 #include <memory>
@@ -9,29 +10,19 @@
 namespace nv {
 
 // What the account-set list and the account commands do with the registry: enter, create,
-// delete and re-password account sets. Each call returns what to tell the user; the window
-// shows it in a box of the given kind, the command line prints it.
+// delete and re-password account sets. Each call returns what to tell the user (an Outcome);
+// the window shows it in the box of its kind, the command line prints it.
 //
 // Account-set passwords are Argon2id hashes. A registry written before passwords were
 // hashed still holds clear text: such a password is accepted once when typed right and
 // stored as a hash from then on.
-struct AdminOutcome
-{
-    enum class Kind { None, Info, Warning, Error };
-    bool ok = false;
-    Kind kind = Kind::None;
-    QString text;
-
-    static AdminOutcome done(const QString& text = {}) { return {true, text.isEmpty() ? Kind::None : Kind::Info, text}; }
-    static AdminOutcome warning(const QString& text) { return {false, Kind::Warning, text}; }
-    static AdminOutcome error(const QString& text) { return {false, Kind::Error, text}; }
-};
-
 class AccountSetAdmin
 {
 public:
     // The registry of the edition: data/MultiDB.db, or "MutilDB" on the configured server.
-    // On failure *text is the full text of the list window's warning.
+    // On failure the outcome is the list window's warning and its cause (a file that is not the
+    // registry is damaged; a server that cannot be reached, or refuses the login, says so).
+    static std::unique_ptr<Database> openRegistry(int dbType, const QString& programDir, Outcome* failure);
     static std::unique_ptr<Database> openRegistry(int dbType, const QString& programDir, QString* text);
 
     // At start: the single-user account sets and the registry brought back into step after an
@@ -45,18 +36,18 @@ public:
 
     // "进入当前账套": the checks in order. *demoWarning is set when the default account set
     // is entered with the account-set list offered (the demonstration warning).
-    AdminOutcome enter(const QString& name, bool listEmpty, int multiDB, bool* demoWarning) const;
+    Outcome enter(const QString& name, bool listEmpty, int multiDB, bool* demoWarning) const;
 
     // "确定(&Y)" of the new-account-set dialog: the name, then creation and registration.
-    AdminOutcome create(const QString& name, const QString& password, const QString& note);
+    Outcome create(const QString& name, const QString& password, const QString& note);
 
-    // Whether the password is the account set's (false with *error set when it cannot be read).
-    bool passwordMatches(const QString& name, const QString& password, bool* matches, QString* error);
+    // Whether the password is the account set's (false with *failure set when it cannot be read).
+    bool passwordMatches(const QString& name, const QString& password, bool* matches, Outcome* failure);
 
     // "删除选中账套" after its question: password, then the set with its row.
-    AdminOutcome remove(const QString& name, const QString& password);
+    Outcome remove(const QString& name, const QString& password);
     // "修改账套密码" after its three prompts.
-    AdminOutcome changePassword(const QString& name, const QString& oldPassword, const QString& newPassword,
+    Outcome changePassword(const QString& name, const QString& oldPassword, const QString& newPassword,
                                 const QString& repeated);
 
     // The set's file is there (single-user) or the set is registered (network).

@@ -598,6 +598,24 @@ bool serverToolsAvailable()
         && !QStandardPaths::findExecutable(QStringLiteral("pg_restore")).isEmpty();
 }
 
+Outcome precondition(Work work, bool network)
+{
+    if (!network)
+        return Outcome::done();
+    switch (work) {
+    case Work::Backup:
+        if (serverToolsAvailable())
+            return Outcome::done();
+        return Outcome::refused(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中备份帐套信息。"));
+    case Work::Restore:
+        if (serverToolsAvailable())
+            return Outcome::done();
+        return Outcome::refused(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套恢复。"));
+    case Work::Compact: break;
+    }
+    return Outcome::refused(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套优化。"));
+}
+
 bool backup(Database& db, const QString& file, DbError* error)
 {
     QString why;
@@ -634,32 +652,39 @@ bool checkBackup(Database& db, const QString& file, QString* error)
     return !copy.isEmpty();
 }
 
-bool restore(Database& db, const Actor& actor, const QString& file, const QString& keepAs, QString* error)
+Outcome restore(Database& db, const Actor& actor, const QString& file, const QString& keepAs)
 {
     if (const QString refused = Rights::refusal(db, actor, QStringLiteral("mmRest")); !refused.isEmpty())
-        return fail(error, refused);
+        return Outcome::refused(refused);
     if (db.inTransaction())
-        return fail(error, kBusyText);
-    return db.isSqlite() ? sqliteRestore(db, file, keepAs, error) : serverRestore(db, file, keepAs, error);
+        return Outcome::failed(kBusyText, DbErrorKind::Busy);
+    QString why;
+    const bool ok = db.isSqlite() ? sqliteRestore(db, file, keepAs, &why) : serverRestore(db, file, keepAs, &why);
+    // The server's own programs report in text; a statement the server stopped answering is
+    // the one cause told apart from it.
+    const DbErrorKind cause = db.watch() && db.watch()->wasCut() ? DbErrorKind::NotAnswering : DbErrorKind::None;
+    return ok ? Outcome::done() : Outcome::failed(why, cause);
 }
 
-bool compact(Database& db, const Actor& actor, QString* error)
+Outcome compact(Database& db, const Actor& actor)
 {
     if (const QString refused = Rights::refusal(db, actor, QStringLiteral("mmReBuildData")); !refused.isEmpty())
-        return fail(error, refused);
+        return Outcome::refused(refused);
     if (!db.isSqlite())
-        return fail(error, QStringLiteral("网络版账套由服务器维护。"));
+        return Outcome::failed(QStringLiteral("网络版账套由服务器维护。"));
     if (db.inTransaction())
-        return fail(error, kBusyText);
+        return Outcome::failed(kBusyText, DbErrorKind::Busy);
     PlainConnection c(db.location());
     if (!c.isOpen())
-        return fail(error, c.error());
+        return Outcome::failed(c.error());
     QSqlQuery q(c.db());
-    if (!q.exec(QStringLiteral("VACUUM")))
-        return fail(error, Database::errorText(q.lastError()));
+    if (!q.exec(QStringLiteral("VACUUM"))) {
+        const DbError why = Database::classify(q.lastError(), Engine::Sqlite, db.location());
+        return Outcome::failed(Database::errorText(q.lastError()), why.kind, why.text);
+    }
     // Fold the log back into the file so the compacted file stands on its own.
     q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    return true;
+    return Outcome::done();
 }
 
 const QList<ClearRow>& initialisationRows()
@@ -802,27 +827,34 @@ bool anyRow(Database& db, const QString& sql, bool* found, QString* error)
 
 // Empties one listed table and its lines in one transaction; the caller checked the right and
 // the plan.
-bool clearOne(Database& db, const schema::Table& t, QString* error)
+bool clearOne(Database& db, const schema::Table& t, QString* error, DbErrorKind* kind)
 {
-    if (db.inTransaction())
+    if (db.inTransaction()) {
+        *kind = DbErrorKind::Busy;
         return fail(error, kBusyText);
+    }
     Transaction tx(db);
-    if (!tx.begin(error))
-        return false;
+    DbError why;
+    auto failed = [&] {
+        *kind = why.kind;
+        return fail(error, why.reportText());
+    };
+    if (!tx.begin(&why))
+        return failed();
     if (t.column(QStringLiteral("dDate"))) {
-        QString why;
-        const QString closed = PeriodLock::tableRefusal(db, t.name, &why);
-        if (!why.isEmpty() || !closed.isEmpty())
-            return fail(error, why.isEmpty() ? closed : why);
+        QString unread;
+        const QString closed = PeriodLock::tableRefusal(db, t.name, &unread);
+        if (!unread.isEmpty() || !closed.isEmpty())
+            return fail(error, unread.isEmpty() ? closed : unread);
     }
     // A bill's lines go with their headers, or a later bill of the same number would show them.
     if (const schema::Table* lines = schema::findTable(t.name + QStringLiteral("_2"))) {
-        if (!db.exec(QStringLiteral("DELETE FROM %1").arg(lines->name), error))
-            return false;
+        if (!db.exec(QStringLiteral("DELETE FROM %1").arg(lines->name), &why))
+            return failed();
     }
-    if (!db.exec(QStringLiteral("DELETE FROM %1").arg(t.name), error))
-        return false;
-    return tx.commit(error);
+    if (!db.exec(QStringLiteral("DELETE FROM %1").arg(t.name), &why))
+        return failed();
+    return tx.commit(&why) || failed();
 }
 
 }
@@ -914,7 +946,7 @@ QList<ClearResult> clearTables(Database& db, const Actor& actor, const QStringLi
     auto failAll = [&](const QString& why) {
         results.clear();
         for (const QString& t : tables)
-            results.append({t, false, why});
+            results.append({t, false, why, DbErrorKind::None});
         return results;
     };
     if (const QString refused = Rights::refusal(db, actor, QStringLiteral("mmClean")); !refused.isEmpty())
@@ -926,14 +958,14 @@ QList<ClearResult> clearTables(Database& db, const Actor& actor, const QStringLi
     if (plan.ledgerAfterBills)
         return failAll(kLedgerWithBillsText);
     for (const QString& table : tables) {
-        ClearResult r{table, false, {}};
+        ClearResult r{table, false, {}, DbErrorKind::None};
         const QString name = listedTable(table);
         if (name.isEmpty())
             r.why = QStringLiteral("不能清除的表：%1").arg(table);   // only listed tables are ever named in SQL
         else if (plan.refused.contains(table))
             r.why = plan.refused.value(table);
         else
-            r.cleared = clearOne(db, *schema::findTable(name), &r.why);
+            r.cleared = clearOne(db, *schema::findTable(name), &r.why, &r.dbKind);
         results.append(r);
     }
     return results;

@@ -2,6 +2,7 @@
 
 #include "base/Actor.h"
 #include "db/Database.h"
+#include "db/Outcome.h"
 
 #include <QDateTime>
 #include <QList>
@@ -42,6 +43,13 @@ QString keptBeforeRestoreFile(const QString& programDir, const QString& accountS
 // pg_dump and pg_restore can be run.
 bool serverToolsAvailable();
 
+// The work of the maintenance menu items and commands, and whether this edition does it here:
+// the network edition backs up and restores only through pg_dump and pg_restore, and leaves
+// compaction to the server's administrator. Done, or refused with the notice to show; the
+// menu items and the commands ask it before anything else of the work.
+enum class Work { Backup, Restore, Compact };
+Outcome precondition(Work work, bool network);
+
 // Writes a copy of the account set to file; an existing file is never replaced.
 bool backup(Database& db, const QString& file, QString* error);
 // The same, telling a server that did not answer (DbErrorKind::NotAnswering) from other failures.
@@ -51,13 +59,13 @@ bool checkBackup(Database& db, const QString& file, QString* error);
 // Replaces the account set's content by the backup in file, after checking it; the
 // previous content is first written to keepAs. On any refusal nothing has changed. The
 // actor needs the right of "恢复旧的账套数据".
-bool restore(Database& db, const Actor& actor, const QString& file, const QString& keepAs, QString* error);
+Outcome restore(Database& db, const Actor& actor, const QString& file, const QString& keepAs);
 // Why file cannot be restored from before it is even read ("源文件不存在。"), or empty. The
 // restore itself refuses the same; the desktop and the command line ask first to tell the
 // user that alone, without the restore's failure heading.
 QString restoreSourceRefusal(const QString& file);
 // Rewrites the account-set file compactly (single-user edition); the right of "维护\整理当前账套".
-bool compact(Database& db, const Actor& actor, QString* error);
+Outcome compact(Database& db, const Actor& actor);
 
 // The rows of the initialisation dialog, in their order: table and description.
 struct ClearRow
@@ -91,6 +99,7 @@ struct ClearResult
     QString table;
     bool cleared = false;
     QString why;
+    DbErrorKind dbKind = DbErrorKind::None;   // the database's cause when clearing failed
 };
 // Empties the tables of the set in the list's order, each in its own transaction, after
 // planClear: refused tables are left alone with their reason, the rest cleared. A set that

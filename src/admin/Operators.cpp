@@ -159,9 +159,9 @@ OperatorOutcome Operators::add(const OperatorInput& in)
 {
     const Notice refused = addRefusal();
     if (!refused.isEmpty())
-        return {false, OperatorField::None, refused};
+        return OperatorOutcome::refused(refused.text);
     OperatorOutcome v = validate(in, true);
-    if (!v.ok)
+    if (!v.ok())
         return v;
     const QString failText = QStringLiteral("添加用户失败，请关闭该窗口重试。");
     const QString code = in.code.trimmed();
@@ -202,9 +202,9 @@ OperatorOutcome Operators::edit(const OperatorInput& in)
     // The page asks first; the rule holds here too, whoever calls.
     const Notice refused = editRefusal(in.code);
     if (!refused.isEmpty())
-        return {false, OperatorField::None, refused};
+        return OperatorOutcome::refused(refused.text);
     OperatorOutcome v = validate(in, false);
-    if (!v.ok)
+    if (!v.ok())
         return v;
     const QString failText = QStringLiteral("修改用户失败，请关闭该窗口重试");
 
@@ -286,7 +286,7 @@ OperatorOutcome Operators::remove(const OperatorInfo& selected)
 {
     const Notice refused = removalRefusal(selected);
     if (!refused.isEmpty())
-        return {false, OperatorField::None, refused};
+        return OperatorOutcome::refused(refused.text);
     if (m_db.inTransaction())
         return OperatorOutcome::refused(kBusyDeleteText, OperatorField::None);
     const QString failText = QStringLiteral("删除失败，请重试。");

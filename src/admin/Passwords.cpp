@@ -151,7 +151,7 @@ PasswordOutcome recover(Database& db, const QString& code, const QString& questi
                         const QString& newPassword, const QString& newPassword2)
 {
     const PasswordOutcome verified = verifyRecovery(db, code, question, answer);
-    if (!verified.ok)
+    if (!verified.ok())
         return verified;
     if (newPassword.trimmed() != newPassword2.trimmed())
         return PasswordOutcome::refused(QStringLiteral("两次输入的新密码不一致，请重新输入。"), PasswordField::None);

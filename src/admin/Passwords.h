@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Notice.h"
+#include "db/Outcome.h"
 #include "db/Database.h"
 
 #include <QString>

@@ -162,17 +162,17 @@ bool passwordKnown(const PgParams& p)
     return false;
 }
 
-Notice switchEdition(Database& db, const Actor& actor, int dbType)
+Outcome switchEdition(Database& db, const Actor& actor, int dbType)
 {
     const bool network = dbType == kEditionNetwork;
     const QString refused = Rights::refusal(db, actor, network ? QStringLiteral("N3") : QStringLiteral("N4"));
     if (!refused.isEmpty())
-        return {Prompt::Kind::Warning, refused};
+        return Outcome::refused(refused);
     QString why;
     if (!SysSet::writeInt(QStringLiteral("SysSet"), QStringLiteral("DBType"), network ? kEditionNetwork : kEditionSingle, &why))
-        return {Prompt::Kind::Error, why};
-    return {Prompt::Kind::Info, network ? QStringLiteral("已成功升级到网络版，请重新启动软件。")
-                                        : QStringLiteral("已成功转换为单机版，请重新启动软件。")};
+        return Outcome::failed(why);
+    return Outcome::done(network ? QStringLiteral("已成功升级到网络版，请重新启动软件。")
+                                 : QStringLiteral("已成功转换为单机版，请重新启动软件。"));
 }
 
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Actor.h"
-#include "base/Notice.h"
+#include "db/Outcome.h"
 #include "db/Database.h"
 
 #include <QString>
@@ -47,8 +47,8 @@ bool setUpServer(QStringList* created, QString* error);
 // The help menu's edition switch ("升级到网络版" N3, "转换到单机版" N4), for the desktop and
 // the command line alike: an actor without the right of that menu item is refused
 // (Warning); else DBType (kEditionNetwork or kEditionSingle) is written to section SysSet,
-// taking effect at the next start. Info with the success text, or Error with the reason.
-Notice switchEdition(Database& db, const Actor& actor, int dbType);
+// taking effect at the next start. Done with the success text, or failed with the reason.
+Outcome switchEdition(Database& db, const Actor& actor, int dbType);
 
 }
 

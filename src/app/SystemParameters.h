@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Actor.h"
-#include "base/Notice.h"
+#include "db/Outcome.h"
 #include "db/BookkeepingRules.h"
 
 #include <QDate>

@@ -64,6 +64,17 @@ QMap<QString, QString> Importer::defaultMapping(const ImportKindInfo& info, cons
     return m;
 }
 
+nv::Outcome ImportResult::toOutcome() const
+{
+    switch (outcome) {
+    case Imported: return nv::Outcome::done(summary());
+    case Refused: return nv::Outcome::refused(message);
+    case Busy: return nv::Outcome::failed(message, DbErrorKind::Busy);
+    case Failed: break;
+    }
+    return nv::Outcome::failed(message, dbKind);
+}
+
 QString ImportResult::summary() const
 {
     QString text = message + QStringLiteral("共导入 %1 行。").arg(rows);
@@ -113,9 +124,10 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
         r.rows = 0;
         return r;
     };
-    auto fail = [&](const QString& text) {
+    auto fail = [&](const QString& text, DbErrorKind cause = DbErrorKind::None) {
         r.outcome = ImportResult::Failed;
         r.message = m_info.failureText + text;
+        r.dbKind = cause;
         r.rows = 0;
         return r;
     };
@@ -155,7 +167,7 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
             r.message = kImportBusyText;
             return r;
         }
-        return fail(why.reportText());
+        return fail(why.reportText(), why.kind);
     }
     QString err;
     // The chosen class must still exist: a class deleted meanwhile would leave rows that
@@ -165,7 +177,7 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
         SqlQuery q(m_db, QStringLiteral("SELECT MainID FROM %1 WHERE MainID = :iId").arg(classTable));
         q.bindInt(QStringLiteral(":iId"), classId);
         if (!q.exec())
-            return fail(q.errorText());
+            return fail(q.errorText(), q.error().kind);
         if (!q.next()) {
             for (const auto& c : m_info.choices)
                 if (c.isClass) {
@@ -180,7 +192,7 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
     {
         SqlQuery q(m_db, QStringLiteral("SELECT %1 FROM %2").arg(codeColumn, master.table));
         if (!q.exec())
-            return fail(q.errorText());
+            return fail(q.errorText(), q.error().kind);
         while (q.next())
             stored.insert(q.text(codeColumn));
     }
@@ -326,8 +338,8 @@ ImportResult Importer::run(const ImportSheet& sheet, const ImportOptions& option
     }
     if (!flush(total + 1))
         return r;
-    if (!tx.commit(&err))
-        return fail(err);
+    if (!tx.commit(&why))
+        return fail(why.reportText(), why.kind);
     if (progress)
         progress(total, total);
     r.outcome = ImportResult::Imported;

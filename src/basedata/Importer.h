@@ -4,6 +4,7 @@
 #include "basedata/ImportKinds.h"
 #include "basedata/ImportWorkbook.h"
 #include "db/Database.h"
+#include "db/Outcome.h"
 
 #include <QMap>
 #include <functional>
@@ -32,7 +33,10 @@ struct ImportResult
     QString control;
     int rows = 0;      // rows imported
     int skipped = 0;   // the template's example rows, left in the file and not imported
+    DbErrorKind dbKind = DbErrorKind::None;   // the database's cause of a failure
     bool ok() const { return outcome == Imported; }
+    // The same as the system's one outcome (a busy connection is a Busy cause).
+    nv::Outcome toOutcome() const;
     // What an import that went through tells the user: the kind's text and the rows counted.
     QString summary() const;
 };

@@ -106,9 +106,9 @@ int auditCommand(Context& ctx, bool audit)
         return 0;
     }
     ctx.err << r.text << "\n";
-    if (r.dbKind != DbErrorKind::None)
-        return exitStatusOf(r.dbKind);
-    return r.status == AuditStatus::Busy ? ExitBusy : ExitFailed;
+    // A bill held by another workstation is busy whether or not the database said so.
+    const DbErrorKind cause = r.dbKind == DbErrorKind::None && r.status == AuditStatus::Busy ? DbErrorKind::Busy : r.dbKind;
+    return exitStatusOf(Outcome::failed(r.text, cause, r.detail));
 }
 
 }
@@ -120,12 +120,12 @@ int ledgerCheckCommand(Context& ctx)
 {
     const bool full = ctx.takeFlag(QStringLiteral("--full"));
     DataModule dm;
-    if (!openAccountSet(ctx, dm))
-        return ctx.failureStatus;
+    if (const Outcome opened = openAccountSet(ctx, dm); !opened.ok())
+        return exitStatusOf(opened);
     QString problem;
     if (!checkLedgerFile(DataModule::db(), full, &problem)) {
         ctx.err << kDamagedText << problem << "\n";
-        return ExitDamaged;
+        return exitStatusOf(Outcome::failed(kDamagedText + problem, DbErrorKind::Damaged, problem));
     }
     const LedgerCheckResult r = checkLedger(DataModule::db());
     if (!r.ok) {

@@ -26,13 +26,12 @@ QString Context::takeOption(const QString& name)
     return v;
 }
 
-bool openAccountSet(Context& ctx, DataModule& dm)
+Outcome openAccountSet(Context& ctx, DataModule& dm)
 {
     const StartupChoice choice = readStartupChoice();
     if (!choice.error.isEmpty()) {
         ctx.err << choice.error << "\n";
-        ctx.failureStatus = ExitDamaged;
-        return false;
+        return Outcome::failed(choice.error, DbErrorKind::Damaged);
     }
     AppState& s = appState();
     if (ctx.edition != 0)
@@ -40,13 +39,9 @@ bool openAccountSet(Context& ctx, DataModule& dm)
     if (!s.ProgramDir.endsWith(QLatin1Char('/')))
         s.ProgramDir += QLatin1Char('/');
     s.AccountSetName = ctx.account;
-    QString error;
-    if (!dm.reopen(&error)) {
-        ctx.err << error << "\n";
-        ctx.failureStatus = exitStatusOf(dm.failure());
-        return false;
-    }
-    return true;
+    if (!dm.reopen(nullptr))
+        ctx.err << dm.outcome().text() << "\n";
+    return dm.outcome();
 }
 
 bool Context::takeFlag(const QString& name)
@@ -103,15 +98,16 @@ bool actAs(Context& ctx, Database& db, const QString& who, const QString& module
 int openAccountSetAs(Context& ctx, DataModule& dm, const QString& who, Actor* actor, const QString& moduleKey,
                      const QString& control)
 {
-    if (!openAccountSet(ctx, dm))
-        return ctx.failureStatus;
+    if (const Outcome opened = openAccountSet(ctx, dm); !opened.ok())
+        return exitStatusOf(opened);
     return actAs(ctx, DataModule::db(), who, moduleKey, control, actor) ? int(ExitOk) : int(ExitFailed);
 }
 
-int exitStatusOf(DbErrorKind kind)
+int exitStatusOf(const Outcome& outcome)
 {
-    switch (kind) {
-    case DbErrorKind::None: return ExitOk;
+    if (outcome.ok())
+        return ExitOk;
+    switch (outcome.dbKind) {
     case DbErrorKind::Busy:
     case DbErrorKind::Timeout: return ExitBusy;
     case DbErrorKind::DiskFull: return ExitDiskFull;
@@ -121,26 +117,11 @@ int exitStatusOf(DbErrorKind kind)
     case DbErrorKind::NotAnswering: return ExitNoServer;
     case DbErrorKind::LoginRefused: return ExitServerLogin;
     case DbErrorKind::NoDatabase: return ExitNoDatabase;
-    default: return ExitFailed;
+    case DbErrorKind::None:
+    case DbErrorKind::UniqueViolation:
+    case DbErrorKind::Other: break;
     }
-}
-
-int exitStatusOf(DataModule::Failure failure)
-{
-    using F = DataModule::Failure;
-    switch (failure) {
-    case F::Damaged:
-    case F::UnknownEdition: return ExitDamaged;
-    case F::LocalConnect: {
-        const int status = exitStatusOf(lastConnectFailure());
-        return status == ExitOk ? ExitFailed : status;
-    }
-    case F::ServerConnect: {
-        const int status = exitStatusOf(lastConnectFailure());
-        return status == ExitOk ? ExitNoServer : status;
-    }
-    default: return ExitFailed;     // a refused name, a missing file: never success
-    }
+    return ExitFailed;   // refused by the rules, or a failure of no database cause: never success
 }
 
 namespace {

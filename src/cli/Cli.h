@@ -3,6 +3,7 @@
 #include "base/Actor.h"
 #include "db/DataModule.h"
 #include "db/Database.h"
+#include "db/Outcome.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -36,7 +37,6 @@ struct Context
     QString account;           // --account, default "默认账套"
     QTextStream& out;
     QTextStream& err;
-    int failureStatus = 1;     // set by openAccountSet: the exit status of its failure's cause
     const struct Command* command = nullptr;   // the command being run
     int edition = 0;           // openAccountSet opens this edition; 0: the one of SysSet.ini
     // Removes "--name VALUE" from args and returns VALUE (empty when absent).
@@ -45,9 +45,9 @@ struct Context
 };
 
 // Opens the account set of SysSet.ini (edition) and --account (name) through the data
-// module, as the desktop program does; prints the reason and returns false on failure,
-// with ctx.failureStatus the exit status of the cause (a damaged SysSet.ini included).
-bool openAccountSet(Context& ctx, DataModule& dm);
+// module, as the desktop program does; prints the reason on failure. The outcome carries
+// the cause (a damaged SysSet.ini is a damaged set): return exitStatusOf(it).
+Outcome openAccountSet(Context& ctx, DataModule& dm);
 
 // The "--as OPERATOR" of a command that acts as an operator (his code or name). Missing or
 // blank, it is a usage error: prints the command's usage and returns false.
@@ -63,10 +63,10 @@ bool actAs(Context& ctx, Database& db, const QString& who, const QString& module
 int openAccountSetAs(Context& ctx, DataModule& dm, const QString& who, Actor* actor,
                      const QString& moduleKey = {}, const QString& control = {});
 
-// The exit status for a classified database error.
-int exitStatusOf(DbErrorKind kind);
-// The exit status of an account set that could not be opened.
-int exitStatusOf(DataModule::Failure failure);
+// The one mapping of how an action ended to the exit status: 0 when it was done, the
+// status of its database cause when it has one (busy 3, disk full 4, read-only 5, damaged 6,
+// no server 7, login refused 8, no database 9), else 1 (refused by the rules or failed).
+int exitStatusOf(const Outcome& outcome);
 
 using Handler = int (*)(Context&);
 

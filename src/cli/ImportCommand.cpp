@@ -85,7 +85,7 @@ int importCommand(Context& ctx)
     const ImportResult r = Importer(DataModule::db(), kind, actor).run(*sheet, options);
     if (!r.ok()) {
         ctx.err << r.message << "\n";
-        return 1;
+        return exitStatusOf(r.toOutcome());
     }
     ctx.out << r.summary() << "\n";
     return 0;

@@ -52,8 +52,7 @@ int serverRefusal(Context& ctx, const DbError& refused)
 {
     ctx.err << kServerConnectFailedText << "\n"
             << refused.connectMessage() << "\n";
-    const int status = exitStatusOf(refused.kind);
-    return status == ExitOk ? ExitFailed : status;
+    return exitStatusOf(Outcome::failed(refused, kServerConnectFailedText));
 }
 
 // The server of SysSet.ini [Servercfg], with --host/--port/--user taking precedence.
@@ -150,26 +149,25 @@ std::unique_ptr<Database> registryFor(Context& ctx, bool* network, int* status)
 {
     *network = networkWanted(ctx);
     *status = 0;
-    QString why;
-    auto registry = AccountSetAdmin::openRegistry(*network ? kEditionNetwork : kEditionSingle, appState().ProgramDir, &why);
+    Outcome failure;
+    auto registry = AccountSetAdmin::openRegistry(*network ? kEditionNetwork : kEditionSingle, appState().ProgramDir, &failure);
     if (!registry) {
-        ctx.err << why << "\n";
-        const int server = *network ? exitStatusOf(lastConnectFailure()) : ExitFailed;
-        *status = server == ExitOk ? ExitFailed : server;
+        ctx.err << failure.text() << "\n";
+        *status = exitStatusOf(failure);
     }
     return registry;
 }
 
-int report(Context& ctx, const AdminOutcome& r)
+int report(Context& ctx, const Outcome& r)
 {
-    (r.ok ? ctx.out : ctx.err) << r.text << "\n";
-    return r.ok ? 0 : 1;
+    (r.ok() ? ctx.out : ctx.err) << r.text() << "\n";
+    return exitStatusOf(r);
 }
 
 // The account commands' shared start: the registry of the chosen edition and exactly one
 // account-set name; then the action on the administration of that registry.
 // With `who`, that account set's administrator must first prove who he is.
-int withAccountAdmin(Context& ctx, const char* usage, const std::function<AdminOutcome(AccountSetAdmin&, const QString&)>& action,
+int withAccountAdmin(Context& ctx, const char* usage, const std::function<Outcome(AccountSetAdmin&, const QString&)>& action,
                      const QString& who = {})
 {
     bool network = false;
@@ -186,8 +184,8 @@ int withAccountAdmin(Context& ctx, const char* usage, const std::function<AdminO
         inSet.account = ctx.args.first().trimmed();
         inSet.edition = network ? kEditionNetwork : kEditionSingle;
         DataModule dm;
-        if (!openAccountSet(inSet, dm))
-            return inSet.failureStatus;
+        if (const Outcome opened = openAccountSet(inSet, dm); !opened.ok())
+            return exitStatusOf(opened);
         Actor actor;
         if (!actAs(ctx, DataModule::db(), who, QString(), QString(), &actor))
             return ExitFailed;

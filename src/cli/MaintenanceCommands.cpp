@@ -4,7 +4,8 @@
 //   norvale compact --as OPERATOR          compacts the account-set file (single-user edition)
 //   norvale clear TABLE... --as OPERATOR   empties tables of the initialisation list
 //   norvale edition network|single --as OPERATOR
-// The same core routines and refusals as the menu items; exit status 1 on failure. The
+// The same core routines and refusals as the menu items; the exit status of the cause on
+// failure. The
 // commands that change the account set act as an operator who gives his password (the
 // first line of standard input) and holds the right of the menu item.
 #include "admin/Maintenance.h"
@@ -18,12 +19,13 @@ namespace nv::cli {
 
 namespace {
 
-bool networkToolsReady(Context& ctx, const QString& notice)
+// Whether this edition does the work here: ExitOk, or the status of the refusal it prints.
+int workPossible(Context& ctx, Maintenance::Work work)
 {
-    if (!appState().isNetwork() || Maintenance::serverToolsAvailable())
-        return true;
-    ctx.err << notice << "\n";
-    return false;
+    const Outcome possible = Maintenance::precondition(work, appState().isNetwork());
+    if (!possible.ok())
+        ctx.err << possible.text() << "\n";
+    return exitStatusOf(possible);
 }
 
 }
@@ -35,21 +37,20 @@ int backupCommand(Context& ctx)
         return 2;
     }
     DataModule dm;
-    if (!openAccountSet(ctx, dm))
-        return ctx.failureStatus;
-    if (!networkToolsReady(ctx, QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中备份帐套信息。")))
-        return 1;
+    if (const Outcome opened = openAccountSet(ctx, dm); !opened.ok())
+        return exitStatusOf(opened);
+    if (const int status = workPossible(ctx, Maintenance::Work::Backup); status != ExitOk)
+        return status;
     const AppState& s = appState();
     const QString file = ctx.args.isEmpty() ? Maintenance::proposedBackupFile(s.ProgramDir, s.AccountSetName, s.isNetwork(), Clock::now())
                                             : Maintenance::withBackupExtension(ctx.args.first(), s.isNetwork());
     DbError why;
     if (!Maintenance::backup(DataModule::db(), file, &why)) {
-        if (why.kind == DbErrorKind::NotAnswering) {
-            ctx.err << "数据备份失败。" << "\n" << why.text << "\n";
-            return exitStatusOf(why.kind);
-        }
-        ctx.err << "数据备份失败，可能指定目录下已存在相同文件名的数据文件。" << "\n" << why.text << "\n";
-        return 1;
+        // A server that stopped answering is not a file of the same name.
+        const QString heading = why.kind == DbErrorKind::NotAnswering
+            ? QStringLiteral("数据备份失败。") : QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。");
+        ctx.err << heading << "\n" << why.text << "\n";
+        return exitStatusOf(Outcome::failed(why, heading));
     }
     ctx.out << "已成功备份当前账套。" << "\n" << file << "\n";
     return 0;
@@ -68,18 +69,17 @@ int restoreCommand(Context& ctx)
     Actor actor;
     if (const int status = openAccountSetAs(ctx, dm, who, &actor); status != ExitOk)
         return status;
-    if (!networkToolsReady(ctx, QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套恢复。")))
-        return 1;
+    if (const int status = workPossible(ctx, Maintenance::Work::Restore); status != ExitOk)
+        return status;
     const AppState& s = appState();
     const QString kept = Maintenance::keptBeforeRestoreFile(s.ProgramDir, s.AccountSetName, s.isNetwork(), Clock::now());
     if (const QString refused = Maintenance::restoreSourceRefusal(ctx.args.first()); !refused.isEmpty()) {
         ctx.err << refused << "\n";
         return 1;
     }
-    QString why;
-    if (!Maintenance::restore(DataModule::db(), actor, ctx.args.first(), kept, &why)) {
-        ctx.err << QStringLiteral("数据恢复失败。") << "\n" << why << "\n";
-        return 1;
+    if (const Outcome restored = Maintenance::restore(DataModule::db(), actor, ctx.args.first(), kept); !restored.ok()) {
+        ctx.err << QStringLiteral("数据恢复失败。") << "\n" << restored.text() << "\n";
+        return exitStatusOf(restored);
     }
     ctx.out << "数据恢复成功。" << "\n" << "原账套数据已保存为：" << kept << "\n";
     return 0;
@@ -98,14 +98,11 @@ int compactCommand(Context& ctx)
     Actor actor;
     if (const int status = openAccountSetAs(ctx, dm, who, &actor); status != ExitOk)
         return status;
-    if (appState().isNetwork()) {
-        ctx.err << "提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套优化。" << "\n";
-        return 1;
-    }
-    QString why;
-    if (!Maintenance::compact(DataModule::db(), actor, &why)) {
-        ctx.err << "系统维护失败。" << "\n" << why << "\n";
-        return 1;
+    if (const int status = workPossible(ctx, Maintenance::Work::Compact); status != ExitOk)
+        return status;
+    if (const Outcome compacted = Maintenance::compact(DataModule::db(), actor); !compacted.ok()) {
+        ctx.err << "系统维护失败。" << "\n" << compacted.text() << "\n";
+        return exitStatusOf(compacted);
     }
     ctx.out << "系统维护成功。" << "\n";
     return 0;
@@ -127,13 +124,15 @@ int clearCommand(Context& ctx)
     Actor actor;
     if (const int status = openAccountSetAs(ctx, dm, who, &actor); status != ExitOk)
         return status;
-    int status = 0;
+    int status = ExitOk;
     for (const Maintenance::ClearResult& r : Maintenance::clearTables(DataModule::db(), actor, ctx.args)) {
         if (r.cleared) {
             ctx.out << r.table << "\t" << "已清除" << "\n";
         } else {
             ctx.err << r.table << "\t" << "已失败" << "\t" << r.why << "\n";
-            status = 1;
+            // The first table that failed names the cause.
+            if (status == ExitOk)
+                status = exitStatusOf(Outcome::failed(r.why, r.dbKind));
         }
     }
     return status;
@@ -154,14 +153,10 @@ int editionCommand(Context& ctx)
     Actor actor;
     if (const int status = openAccountSetAs(ctx, dm, who, &actor); status != ExitOk)
         return status;
-    const Notice done =
+    const Outcome done =
         ServerConfig::switchEdition(DataModule::db(), actor, which == QLatin1String("network") ? kEditionNetwork : kEditionSingle);
-    if (done.kind != Prompt::Kind::Info) {
-        ctx.err << done.text << "\n";
-        return ExitFailed;
-    }
-    ctx.out << done.text << "\n";
-    return 0;
+    (done.ok() ? ctx.out : ctx.err) << done.text() << "\n";
+    return exitStatusOf(done);
 }
 
 }

@@ -167,8 +167,8 @@ int reportCommand(Context& ctx)
     }
 
     DataModule dm;
-    if (!openAccountSet(ctx, dm))
-        return ctx.failureStatus;
+    if (const Outcome opened = openAccountSet(ctx, dm); !opened.ok())
+        return exitStatusOf(opened);
     Database& db = DataModule::db();
     SysSet::loadDisplayPatterns();   // numbers as the page shows them
     for (const auto& w : wanted) {

@@ -145,16 +145,25 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
-Outcome failed(QString* error, const QString& text)
+Ensured failed(QString* error, const QString& text)
 {
     if (error)
         *error = text;
-    return Outcome::Failed;
+    return Ensured::Failed;
 }
 
 QString withDetail(const QString& what, const QString& detail)
 {
     return detail.isEmpty() ? what : what + QStringLiteral("\r\n") + detail;
+}
+
+// A creation that did not happen, in the words the user reads: a refusal (the name is
+// taken) as it stands, a failure after the creation's own text.
+nv::Outcome creationFailed(const nv::Outcome& cause)
+{
+    if (cause.status == nv::Outcome::Status::Refused)
+        return cause;
+    return cause.retold(withDetail(kCreateFailedText, cause.text()));
 }
 
 void removeSideFiles(const QString& file)
@@ -189,28 +198,28 @@ bool holdsAccountSet(const QSet<QString>& names)
 bool holdsRegistry(const QSet<QString>& names) { return names.contains(schema::registryTable().name.toLower()); }
 
 // Moves a finished file into place without ever replacing an existing one.
-bool linkIntoPlace(const QString& from, const QString& target, QString* error)
+nv::Outcome linkIntoPlace(const QString& from, const QString& target)
 {
     if (::link(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(error, errno == EEXIST ? kExistsText : QString::fromLocal8Bit(strerror(errno)));
+        return errno == EEXIST ? nv::Outcome::refused(kExistsText) : nv::Outcome::failed(QString::fromLocal8Bit(strerror(errno)));
     QFile::remove(from);
-    return true;
+    return nv::Outcome::done();
 }
 
 // Builds a new SQLite file under a temporary name beside target, then links it into place
 // (never replacing anything). build gets the temporary file's path; on any failure nothing
 // but the temporary file (removed again) was touched.
-bool buildFile(const QString& target, const std::function<bool(const QString& tmpPath, QString*)>& build, QString* error)
+nv::Outcome buildFile(const QString& target, const std::function<bool(const QString& tmpPath, QString*)>& build)
 {
     const QFileInfo info(target);
     if (!makePrivateFolder(info.absolutePath()))
-        return fail(error, QStringLiteral("不能建立文件夹：%1").arg(info.absolutePath()));
+        return nv::Outcome::failed(QStringLiteral("不能建立文件夹：%1").arg(info.absolutePath()));
     if (info.exists())
-        return fail(error, kExistsText);
+        return nv::Outcome::refused(kExistsText);
     const QString path = temporaryPath(info.absolutePath(), QStringLiteral("build"), QString(), QStringLiteral(".db"));
     QFile tmp(path);
     if (!tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(error, tmp.errorString());
+        return nv::Outcome::failed(tmp.errorString());
     tmp.close();
     auto cleanup = qScopeGuard([&] {
         QFile::remove(path);
@@ -220,9 +229,9 @@ bool buildFile(const QString& target, const std::function<bool(const QString& tm
     const bool built = build(path, &why);
     removeSideFiles(path);
     if (!built)
-        return fail(error, why);
+        return nv::Outcome::failed(why);
     QFile::setPermissions(path, kOwnerOnly);
-    return linkIntoPlace(path, target, error);
+    return linkIntoPlace(path, target);
 }
 
 // Opens the temporary file, runs fill, and leaves the file self-contained (no WAL).
@@ -236,19 +245,19 @@ bool fillNewFile(const QString& path, const std::function<bool(Database&, QStrin
     return db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"), error);
 }
 
-Outcome ensureFile(const QString& file, FileState wanted, const QString& label,
+Ensured ensureFile(const QString& file, FileState wanted, const QString& label,
                    const std::function<bool(Database&, QString*)>& fill, QString* error)
 {
     QString detail;
     const FileState state = inspectFile(file, &detail);
     if (state == wanted)
-        return Outcome::AlreadyThere;
+        return Ensured::AlreadyThere;
     if (state != FileState::Missing)
         return failed(error, withDetail(QStringLiteral("%1 已存在，但不是有效的%2文件，未作改动。").arg(file, label), detail));
-    QString why;
-    if (!buildFile(file, [&](const QString& tmpPath, QString* e) { return fillNewFile(tmpPath, fill, e); }, &why))
-        return failed(error, withDetail(QStringLiteral("建立%1文件失败：%2").arg(label, file), why));
-    return Outcome::Created;
+    const nv::Outcome built = buildFile(file, [&](const QString& tmpPath, QString* e) { return fillNewFile(tmpPath, fill, e); });
+    if (!built.ok())
+        return failed(error, withDetail(QStringLiteral("建立%1文件失败：%2").arg(label, file), built.text()));
+    return Ensured::Created;
 }
 
 // VACUUM INTO writes a consistent copy whatever the template's journal holds, without
@@ -296,15 +305,26 @@ PgParams onDatabase(const PgParams& p, const QString& name)
     return m;
 }
 
-bool createServerDatabase(const PgParams& params, const QString& name, QString* error)
+// The maintenance database of the server, or why it cannot be reached.
+std::unique_ptr<Database> openMaintenance(const PgParams& params, nv::Outcome* failure)
 {
-    QString why;
+    DbError why;
     auto admin = Database::openPostgres(maintenance(params), &why);
     if (!admin)
-        return fail(error, withDetail(kServerConnectFailedText, why));
+        *failure = nv::Outcome::failed(withDetail(kServerConnectFailedText, why.connectMessage()), why.kind, why.text);
+    return admin;
+}
+
+nv::Outcome createServerDatabase(const PgParams& params, const QString& name)
+{
+    nv::Outcome failure;
+    auto admin = openMaintenance(params, &failure);
+    if (!admin)
+        return failure;
+    DbError why;
     if (!admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quotedIdentifier(name)), &why))
-        return fail(error, withDetail(QStringLiteral("建立数据库 %1 失败。").arg(name), why));
-    return true;
+        return nv::Outcome::failed(withDetail(QStringLiteral("建立数据库 %1 失败。").arg(name), why.reportText()), why.kind, why.text);
+    return nv::Outcome::done();
 }
 
 void dropServerDatabase(const PgParams& params, const QString& name)
@@ -315,25 +335,27 @@ void dropServerDatabase(const PgParams& params, const QString& name)
 }
 
 // Creates database name and fills it; drops it again when filling fails.
-bool createAndFill(const PgParams& params, const QString& name, const std::function<bool(Database&, QString*)>& fill,
-                   QString* error)
+nv::Outcome createAndFill(const PgParams& params, const QString& name, const std::function<bool(Database&, QString*)>& fill)
 {
-    if (!createServerDatabase(params, name, error))
-        return false;
+    if (const nv::Outcome created = createServerDatabase(params, name); !created.ok())
+        return created;
+    DbError opened;
     QString why;
     bool ok = false;
     {
-        auto db = Database::openPostgres(onDatabase(params, name), &why);
+        auto db = Database::openPostgres(onDatabase(params, name), &opened);
+        if (!db)
+            why = opened.connectMessage();
         ok = db && fill(*db, &why);
     }
     if (!ok) {
         dropServerDatabase(params, name);
-        return fail(error, withDetail(QStringLiteral("建立数据库 %1 失败。").arg(name), why));
+        return nv::Outcome::failed(withDetail(QStringLiteral("建立数据库 %1 失败。").arg(name), why), opened.kind, why);
     }
-    return true;
+    return nv::Outcome::done();
 }
 
-Outcome ensureServerDatabase(const PgParams& params, const QString& name, bool registry,
+Ensured ensureServerDatabase(const PgParams& params, const QString& name, bool registry,
                              const std::function<bool(Database&, QString*)>& fill, QString* error)
 {
     QString why;
@@ -341,9 +363,11 @@ Outcome ensureServerDatabase(const PgParams& params, const QString& name, bool r
         return failed(error, why);
     bool exists = false;
     if (!serverDatabaseExists(params, name, &exists, error))
-        return Outcome::Failed;
-    if (!exists)
-        return createAndFill(params, name, fill, error) ? Outcome::Created : Outcome::Failed;
+        return Ensured::Failed;
+    if (!exists) {
+        const nv::Outcome created = createAndFill(params, name, fill);
+        return created.ok() ? Ensured::Created : failed(error, created.text());
+    }
     auto db = Database::openPostgres(onDatabase(params, name), &why);
     if (!db)
         return failed(error, withDetail(kServerConnectFailedText, why));
@@ -351,7 +375,7 @@ Outcome ensureServerDatabase(const PgParams& params, const QString& name, bool r
     if (!tableNames(*db, &names, &why))
         return failed(error, why);
     if (registry ? holdsRegistry(names) : holdsAccountSet(names))
-        return Outcome::AlreadyThere;
+        return Ensured::AlreadyThere;
     return failed(error, QStringLiteral("数据库 %1 已存在，但不是有效的%2，未作改动。").arg(name, registry ? QStringLiteral("账套管理库") : QStringLiteral("账套")));
 }
 
@@ -399,13 +423,13 @@ FileState inspectFile(const QString& file, QString* detail)
     return state;
 }
 
-Outcome ensureTemplate(const QString& programDir, QString* error)
+Ensured ensureTemplate(const QString& programDir, QString* error)
 {
     return ensureFile(dataFolder(programDir) + kTemplateFile, FileState::AccountSet, QStringLiteral("账套模板"),
                       [](Database& db, QString* e) { return schema::createAccountSet(db, e); }, error);
 }
 
-Outcome ensureRegistry(const QString& programDir, QString* error)
+Ensured ensureRegistry(const QString& programDir, QString* error)
 {
     return ensureFile(dataFolder(programDir) + kRegistryFile, FileState::Registry, QStringLiteral("账套管理"),
                       [](Database& db, QString* e) { return schema::createRegistry(db, e); }, error);
@@ -415,32 +439,30 @@ namespace {
 
 // A new local account set may take the name (valid, not reserved, no file yet) and the
 // template it is made from is sound; *target and *tmpl are the two files.
-bool newLocalAllowed(const QString& programDir, const QString& name, QString* target, QString* tmpl, QString* error)
+nv::Outcome newLocalAllowed(const QString& programDir, const QString& name, QString* target, QString* tmpl)
 {
     QString why;
     // The name check also refuses the template's and the registry's names.
     if (!isValidAccountSetName(name, &why))
-        return fail(error, why);
+        return nv::Outcome::failed(why);
     *target = accountSetFile(programDir, name);
     if (QFileInfo::exists(*target))
-        return fail(error, kExistsText);
+        return nv::Outcome::refused(kExistsText);
     *tmpl = dataFolder(programDir) + kTemplateFile;
-    if (inspectFile(*tmpl, &why) != FileState::AccountSet)
-        return fail(error, withDetail(kCreateFailedText, QStringLiteral("账套模板文件不存在或已损坏：%1 %2").arg(*tmpl, why).trimmed()));
-    return true;
+    if (const FileState state = inspectFile(*tmpl, &why); state != FileState::AccountSet)
+        return nv::Outcome::failed(QStringLiteral("账套模板文件不存在或已损坏：%1 %2").arg(*tmpl, why).trimmed(),
+                                   state == FileState::Missing ? DbErrorKind::None : DbErrorKind::Damaged, why);
+    return nv::Outcome::done();
 }
 
 }
 
-bool createLocalAccountSet(const QString& programDir, const QString& name, QString* error)
+nv::Outcome createLocalAccountSet(const QString& programDir, const QString& name)
 {
-    QString target, tmpl, why;
-    if (!newLocalAllowed(programDir, name, &target, &tmpl, error))
-        return false;
-    const bool ok = buildFile(target, [&](const QString& tmpPath, QString* e) { return copyTemplate(tmpl, tmpPath, e); }, &why);
-    if (!ok)
-        return fail(error, why == kExistsText ? why : withDetail(kCreateFailedText, why));
-    return true;
+    QString target, tmpl;
+    if (const nv::Outcome allowed = newLocalAllowed(programDir, name, &target, &tmpl); !allowed.ok())
+        return creationFailed(allowed);
+    return creationFailed(buildFile(target, [&](const QString& tmpPath, QString* e) { return copyTemplate(tmpl, tmpPath, e); }));
 }
 
 bool addRegistryRow(Database& registry, const QString& name, const QString& note, const QString& password, QString* error)
@@ -498,50 +520,61 @@ QString quotedIdentifier(const QString& name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-bool serverDatabaseExists(const PgParams& params, const QString& name, bool* exists, QString* error)
+namespace {
+
+nv::Outcome serverHolds(const PgParams& params, const QString& name, bool* exists)
 {
-    QString why;
-    auto admin = Database::openPostgres(maintenance(params), &why);
+    nv::Outcome failure;
+    auto admin = openMaintenance(params, &failure);
     if (!admin)
-        return fail(error, withDetail(kServerConnectFailedText, why));
+        return failure;
     SqlQuery q(*admin, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = :name"));
     q.bindText(QStringLiteral(":name"), name.trimmed());
     if (!q.exec())
-        return fail(error, q.errorText());
+        return nv::Outcome::failed(q.errorText(), q.error().kind, q.error().text);
     *exists = q.next();
-    return true;
+    return nv::Outcome::done();
+}
+
+}
+
+bool serverDatabaseExists(const PgParams& params, const QString& name, bool* exists, QString* error)
+{
+    const nv::Outcome asked = serverHolds(params, name, exists);
+    return asked.ok() || fail(error, asked.text());
 }
 
 namespace {
 
 // The name is a valid database name that the server does not hold yet.
-bool serverNameFree(const PgParams& params, const QString& name, QString* error)
+nv::Outcome serverNameFree(const PgParams& params, const QString& name)
 {
     QString why;
     if (!isValidServerDatabaseName(name, &why))
-        return fail(error, why);
+        return nv::Outcome::failed(why);
     bool exists = false;
-    if (!serverDatabaseExists(params, name, &exists, error))
-        return false;
-    return !exists || fail(error, QStringLiteral("该账套已存在，请重新输入。"));
+    if (const nv::Outcome asked = serverHolds(params, name, &exists); !asked.ok())
+        return asked;
+    return exists ? nv::Outcome::refused(QStringLiteral("该账套已存在，请重新输入。")) : nv::Outcome::done();
 }
 
 }
 
-bool createServerAccountSet(const PgParams& params, const QString& name, QString* error)
+nv::Outcome createServerAccountSet(const PgParams& params, const QString& name)
 {
-    if (!serverNameFree(params, name, error))
-        return false;
-    return createAndFill(params, name.trimmed(), [](Database& db, QString* e) { return schema::createAccountSet(db, e); }, error);
+    if (const nv::Outcome free = serverNameFree(params, name); !free.ok())
+        return creationFailed(free);
+    return creationFailed(
+        createAndFill(params, name.trimmed(), [](Database& db, QString* e) { return schema::createAccountSet(db, e); }));
 }
 
-Outcome ensureServerRegistry(const PgParams& params, QString* error)
+Ensured ensureServerRegistry(const PgParams& params, QString* error)
 {
     return ensureServerDatabase(params, kRegistryDatabase, true,
                                 [](Database& db, QString* e) { return schema::createRegistry(db, e); }, error);
 }
 
-Outcome ensureServerAccountSet(const PgParams& params, const QString& name, QString* error)
+Ensured ensureServerAccountSet(const PgParams& params, const QString& name, QString* error)
 {
     return ensureServerDatabase(params, name.trimmed(), false,
                                 [](Database& db, QString* e) { return schema::createAccountSet(db, e); }, error);
@@ -568,11 +601,11 @@ void ensureRegistryRow(Database& registry, const QString& name, const QString& w
         report.created << QStringLiteral("%1 中账套“%2”的登记").arg(where, name);
 }
 
-void note(Outcome o, const QString& what, const QString& error, InitReport& report)
+void note(Ensured o, const QString& what, const QString& error, InitReport& report)
 {
-    if (o == Outcome::Created)
+    if (o == Ensured::Created)
         report.created << what;
-    else if (o == Outcome::Failed)
+    else if (o == Ensured::Failed)
         report.problems << error;
 }
 
@@ -593,7 +626,7 @@ InitReport initLocalHome(const QString& programDir)
     }
     const QString data = QStringLiteral("data/");
     note(ensureTemplate(programDir, &why), data + kTemplateFile, why, report);
-    const Outcome registry = ensureRegistry(programDir, &why);
+    const Ensured registry = ensureRegistry(programDir, &why);
     note(registry, data + kRegistryFile, why, report);
 
     const QString name = kDefaultAccountSet;
@@ -604,18 +637,18 @@ InitReport initLocalHome(const QString& programDir)
         setReady = true;
         break;
     case FileState::Missing:
-        if (createLocalAccountSet(programDir, name, &why)) {
+        if (const nv::Outcome created = createLocalAccountSet(programDir, name); created.ok()) {
             report.created << data + name + QStringLiteral(".db");
             setReady = true;
         } else {
-            report.problems << why;
+            report.problems << created.text();
         }
         break;
     default:
         report.problems << withDetail(QStringLiteral("%1 已存在，但不是有效的账套文件，未作改动。").arg(file), why);
         break;
     }
-    if (setReady && registry != Outcome::Failed) {
+    if (setReady && registry != Ensured::Failed) {
         auto db = Database::openSqlite(dataFolder(programDir) + kRegistryFile, &why);
         if (!db)
             report.problems << withDetail(QStringLiteral("连接失败："), why);
@@ -629,11 +662,11 @@ InitReport initServer(const PgParams& params)
 {
     InitReport report;
     QString why;
-    const Outcome registry = ensureServerRegistry(params, &why);
+    const Ensured registry = ensureServerRegistry(params, &why);
     note(registry, QStringLiteral("数据库 %1").arg(kRegistryDatabase), why, report);
-    const Outcome set = ensureServerAccountSet(params, kDefaultAccountSet, &why);
+    const Ensured set = ensureServerAccountSet(params, kDefaultAccountSet, &why);
     note(set, QStringLiteral("数据库 %1").arg(kDefaultAccountSet), why, report);
-    if (registry != Outcome::Failed && set != Outcome::Failed) {
+    if (registry != Ensured::Failed && set != Ensured::Failed) {
         auto db = Database::openPostgres(onDatabase(params, kRegistryDatabase), &why);
         if (!db)
             report.problems << withDetail(kServerConnectFailedText, why);
@@ -653,19 +686,21 @@ const QString kServerTempPrefix = QStringLiteral("nvtmp_");
 
 // Inserts the row of name, or renews the row left by a creation that stopped before its
 // account set was in place (so a retry completes it instead of adding a second row).
-bool registerRow(Database& registry, const QString& name, const QString& note, const QString& password,
-                 bool* inserted, QString* error)
+nv::Outcome registerRow(Database& registry, const QString& name, const QString& note, const QString& password,
+                        bool* inserted)
 {
     const QString secret = password.trimmed().isEmpty() ? defaultAccountSetPassword() : password.trimmed();
     const QString hash = PasswordHash::hash(secret);
     if (hash.isEmpty())
-        return fail(error, QStringLiteral("生成账套密码失败。"));
+        return nv::Outcome::failed(QStringLiteral("生成账套密码失败。"));
     Transaction tx(registry);
-    if (!tx.begin(error))
-        return false;
+    DbError why;
+    if (!tx.begin(&why))
+        return nv::Outcome::failed(why.reportText(), why.kind, why.text);
     bool has = false;
-    if (!registryHasRow(registry, name, &has, error))
-        return false;
+    QString unread;
+    if (!registryHasRow(registry, name, &has, &unread))
+        return nv::Outcome::failed(unread);
     SqlQuery q(registry, has ? QStringLiteral("UPDATE MultiDBTable SET DBData=:data, DBNote=:note, DBPwd=:pwd WHERE DBName=:name")
                              : QStringLiteral("INSERT INTO MultiDBTable (DBName, DBData, DBNote, DBPwd) VALUES (:name, :data, :note, :pwd)"));
     q.bindText(QStringLiteral(":name"), name.trimmed())
@@ -673,11 +708,11 @@ bool registerRow(Database& registry, const QString& name, const QString& note, c
         .bindText(QStringLiteral(":note"), note.trimmed())
         .bindText(QStringLiteral(":pwd"), hash);
     if (!q.exec())
-        return fail(error, q.errorText());
-    if (!tx.commit(error))
-        return false;
+        return nv::Outcome::failed(q.errorText(), q.error().kind, q.error().text);
+    if (!tx.commit(&why))
+        return nv::Outcome::failed(why.reportText(), why.kind, why.text);
     *inserted = !has;
-    return true;
+    return nv::Outcome::done();
 }
 
 void unregister(Database& registry, const QString& name)
@@ -690,12 +725,12 @@ void unregister(Database& registry, const QString& name)
 
 }
 
-bool createRegisteredLocal(Database& registry, const QString& programDir, const QString& name, const QString& note,
-                           const QString& password, QString* error)
+nv::Outcome createRegisteredLocal(Database& registry, const QString& programDir, const QString& name, const QString& note,
+                                  const QString& password)
 {
     QString target, tmpl, why;
-    if (!newLocalAllowed(programDir, name, &target, &tmpl, error))
-        return false;
+    if (const nv::Outcome allowed = newLocalAllowed(programDir, name, &target, &tmpl); !allowed.ok())
+        return creationFailed(allowed);
     const QString folder = dataFolder(programDir);
     removeStaleTemporaries(folder);
     // The copy is made under a name of no account set and takes the set's name only when
@@ -709,48 +744,49 @@ bool createRegisteredLocal(Database& registry, const QString& programDir, const 
         }
     });
     if (!copyTemplate(tmpl, copy, &why))
-        return fail(error, withDetail(kCreateFailedText, why));
+        return creationFailed(nv::Outcome::failed(why));
     removeSideFiles(copy);
     QFile::setPermissions(copy, kOwnerOnly);
     if (!QFile::rename(copy, path))
-        return fail(error, kCreateFailedText);
+        return creationFailed(nv::Outcome::failed(QString()));
     // The row next: an interruption from here on leaves a row and a complete file, which the
     // next start moves into place.
     bool inserted = false;
-    if (!registerRow(registry, name, note, password, &inserted, &why))
-        return fail(error, withDetail(kCreateFailedText, why));
-    if (!linkIntoPlace(path, target, &why)) {
+    if (const nv::Outcome registered = registerRow(registry, name, note, password, &inserted); !registered.ok())
+        return creationFailed(registered);
+    if (const nv::Outcome linked = linkIntoPlace(path, target); !linked.ok()) {
         if (inserted)
             unregister(registry, name);
-        return fail(error, why == kExistsText ? why : withDetail(kCreateFailedText, why));
+        return creationFailed(linked);
     }
-    return true;
+    return nv::Outcome::done();
 }
 
-bool createRegisteredServer(Database& registry, const PgParams& params, const QString& name, const QString& note,
-                            const QString& password, QString* error)
+nv::Outcome createRegisteredServer(Database& registry, const PgParams& params, const QString& name, const QString& note,
+                                   const QString& password)
 {
-    if (!serverNameFree(params, name, error))
-        return false;
-    QString why;
+    if (const nv::Outcome free = serverNameFree(params, name); !free.ok())
+        return creationFailed(free);
     removeStaleServerTemporaries(params);
     const QString tmpName = kServerTempPrefix + QString::number(QDateTime::currentMSecsSinceEpoch(), 36)
                           + QString::number(quint32(QRandomGenerator::global()->generate()), 36);
-    if (!createAndFill(params, tmpName, [](Database& db, QString* e) { return schema::createAccountSet(db, e); }, error))
-        return false;
+    if (const nv::Outcome filled = createAndFill(params, tmpName, [](Database& db, QString* e) { return schema::createAccountSet(db, e); });
+        !filled.ok())
+        return creationFailed(filled);
     bool inserted = false;
-    if (!registerRow(registry, name, note, password, &inserted, &why)) {
+    if (const nv::Outcome registered = registerRow(registry, name, note, password, &inserted); !registered.ok()) {
         dropServerDatabase(params, tmpName);
-        return fail(error, withDetail(kCreateFailedText, why));
+        return creationFailed(registered);
     }
+    DbError why;
     auto admin = Database::openPostgres(maintenance(params), &why);
     if (!admin || !admin->exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotedIdentifier(tmpName), quotedIdentifier(name)), &why)) {
         if (inserted)
             unregister(registry, name);
         dropServerDatabase(params, tmpName);
-        return fail(error, withDetail(kCreateFailedText, why));
+        return creationFailed(nv::Outcome::failed(admin ? why.reportText() : why.connectMessage(), why.kind, why.text));
     }
-    return true;
+    return nv::Outcome::done();
 }
 
 void removeStaleServerTemporaries(const PgParams& params)
@@ -771,59 +807,76 @@ void removeStaleServerTemporaries(const PgParams& params)
 
 namespace {
 
+const QString kDeleteFailedText = QStringLiteral("删除账套失败。");
+
+// A deletion that stopped on an error of the registry, the server or the name, in the words
+// the user reads.
+nv::Outcome deletionError(const QString& why, DbErrorKind kind = DbErrorKind::None, const QString& detail = {})
+{
+    return nv::Outcome::failed(QStringLiteral("删除账套发生错误:") + why, kind, detail);
+}
+
+nv::Outcome deletionError(const DbError& why)
+{
+    return deletionError(why.reportText(), why.kind, why.text);
+}
+
 // Begins the registry's transaction and deletes the name's row in it. The caller removes
 // the account set itself before committing, so that a failure there keeps the row.
-bool beginUnregister(Transaction& tx, Database& registry, const QString& name, QString* error)
+nv::Outcome beginUnregister(Transaction& tx, Database& registry, const QString& name)
 {
-    if (!tx.begin(error))
-        return false;
+    DbError why;
+    if (!tx.begin(&why))
+        return deletionError(why);
     SqlQuery q(registry, QStringLiteral("DELETE FROM MultiDBTable WHERE DBName=:name"));
     q.bindText(QStringLiteral(":name"), name.trimmed());
-    return q.exec() || fail(error, q.errorText());
+    return q.exec() ? nv::Outcome::done() : deletionError(q.errorText(), q.error().kind, q.error().text);
 }
 
 }
 
-bool deleteRegisteredLocal(Database& registry, const QString& programDir, const QString& name, QString* error)
+nv::Outcome deleteRegisteredLocal(Database& registry, const QString& programDir, const QString& name)
 {
     QString why;
     if (!isValidAccountSetName(name, &why))
-        return fail(error, why);
+        return deletionError(why);
     const QString target = accountSetFile(programDir, name);
     Transaction tx(registry);
-    if (!beginUnregister(tx, registry, name, error))
-        return false;
+    if (const nv::Outcome begun = beginUnregister(tx, registry, name); !begun.ok())
+        return begun;
     // The file leaves its name in one step; until the row is gone for good it can go back.
     // The aside's name carries the set's name, so an interrupted deletion is finished or
     // undone at the next start by whether the row is still there.
     const QString aside = temporaryPath(dataFolder(programDir), QStringLiteral("deleted"), name, QStringLiteral(".db"));
     if (QFileInfo::exists(target) && !QFile::rename(target, aside))
-        return fail(error, QStringLiteral("删除账套失败。"));   // the row stays with its file
-    if (!tx.commit(&why)) {
+        return nv::Outcome::failed(kDeleteFailedText);   // the row stays with its file
+    DbError committed;
+    if (!tx.commit(&committed)) {
         QFile::rename(aside, target);
-        return fail(error, withDetail(QStringLiteral("删除账套失败。"), why));
+        return nv::Outcome::failed(withDetail(kDeleteFailedText, committed.reportText()), committed.kind, committed.text);
     }
     QFile::remove(aside);
     removeSideFiles(target);
     removeSideFiles(aside);
-    return true;
+    return nv::Outcome::done();
 }
 
-bool deleteRegisteredServer(Database& registry, const PgParams& params, const QString& name, QString* error)
+nv::Outcome deleteRegisteredServer(Database& registry, const PgParams& params, const QString& name)
 {
-    QString why;
-    if (!isValidServerDatabaseName(name, &why))
-        return fail(error, why);
+    QString invalid;
+    if (!isValidServerDatabaseName(name, &invalid))
+        return deletionError(invalid);
     Transaction tx(registry);
-    if (!beginUnregister(tx, registry, name, error))
-        return false;
+    if (const nv::Outcome begun = beginUnregister(tx, registry, name); !begun.ok())
+        return begun;
+    DbError why;
     auto admin = Database::openPostgres(maintenance(params), &why);
     if (!admin)
-        return fail(error, withDetail(kServerConnectFailedText, why));
+        return deletionError(withDetail(kServerConnectFailedText, why.connectMessage()), why.kind, why.text);
     // A database in use by a workstation cannot be dropped; its row then stays.
     if (!admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedIdentifier(name)), &why))
-        return fail(error, withDetail(QStringLiteral("删除账套失败。"), why));
-    return tx.commit(error);
+        return nv::Outcome::failed(withDetail(kDeleteFailedText, why.reportText()), why.kind, why.text);
+    return tx.commit(&why) ? nv::Outcome::done() : deletionError(why);
 }
 
 bool recoverLocal(Database& registry, const QString& programDir, const QString& backupFolder, QStringList* done,
@@ -865,7 +918,7 @@ bool recoverLocal(Database& registry, const QString& programDir, const QString& 
             } else if (t.kind == QLatin1String("new")) {
                 removeSideFiles(path);
                 if (has && !targetThere && inspectFile(path) == FileState::AccountSet) {
-                    if (linkIntoPlace(path, target, &why) && done)
+                    if (linkIntoPlace(path, target).ok() && done)
                         *done << QStringLiteral("账套“%1”的建立已完成。").arg(t.setName);
                 } else {
                     // No row (the creation never registered), or the set is already in place:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Database.h"
+#include "db/Outcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,16 +28,16 @@ enum class FileState { Missing, AccountSet, Registry, Foreign, Unreadable };
 FileState inspectFile(const QString& file, QString* detail = nullptr);
 
 // Where something stood after an ensure... call.
-enum class Outcome { Created, AlreadyThere, Failed };
+enum class Ensured { Created, AlreadyThere, Failed };
 
 // data/nvSale.db, the template every new account set is copied from.
-Outcome ensureTemplate(const QString& programDir, QString* error);
+Ensured ensureTemplate(const QString& programDir, QString* error);
 // data/MultiDB.db with an empty MultiDBTable.
-Outcome ensureRegistry(const QString& programDir, QString* error);
+Ensured ensureRegistry(const QString& programDir, QString* error);
 
-// data/<name>.db as a copy of the template. Refuses an invalid name and an existing file
-// (text "该账套文件已存在，请重新输入。"); the template must be there and sound.
-bool createLocalAccountSet(const QString& programDir, const QString& name, QString* error);
+// data/<name>.db as a copy of the template. An existing file is refused; an invalid name, or
+// a template that is missing or unsound, fails.
+nv::Outcome createLocalAccountSet(const QString& programDir, const QString& name);
 
 // Registry rows (either engine's registry). DBData is the current time "yyyy-MM-dd hh:mm:ss";
 // DBPwd the hash of password (the default password when password is empty).
@@ -77,11 +78,11 @@ QString quotedIdentifier(const QString& name);
 bool serverDatabaseExists(const PgParams& params, const QString& name, bool* exists, QString* error);
 // Creates database <name> and fills it as an account set; a database of that name is
 // refused. When filling fails, the new (and only the new) database is dropped again.
-bool createServerAccountSet(const PgParams& params, const QString& name, QString* error);
+nv::Outcome createServerAccountSet(const PgParams& params, const QString& name);
 // The registry database "MutilDB" with MultiDBTable; an existing one is checked.
-Outcome ensureServerRegistry(const PgParams& params, QString* error);
+Ensured ensureServerRegistry(const PgParams& params, QString* error);
 // An existing server account set (all tables present) or Created/Failed.
-Outcome ensureServerAccountSet(const PgParams& params, const QString& name, QString* error);
+Ensured ensureServerAccountSet(const PgParams& params, const QString& name, QString* error);
 // The server side of an installation: "MutilDB" with the row of the default account set,
 // and the default account set itself.
 InitReport initServer(const PgParams& params);
@@ -92,13 +93,15 @@ InitReport initServer(const PgParams& params);
 // written (or, after an interrupted creation, renewed), then moved into place under its
 // name, never replacing anything. A failure removes what it made; an interruption leaves
 // at most a row whose set is missing, and creating the name again completes it.
-bool createRegisteredLocal(Database& registry, const QString& programDir, const QString& name, const QString& note,
-                           const QString& password, QString* error);
-bool createRegisteredServer(Database& registry, const PgParams& params, const QString& name, const QString& note,
-                            const QString& password, QString* error);
+// A name already taken is refused ("该账套文件已存在，请重新输入。", "该账套已存在，请重新输入。");
+// every failure is told after "建立账套失败。".
+nv::Outcome createRegisteredLocal(Database& registry, const QString& programDir, const QString& name, const QString& note,
+                                  const QString& password);
+nv::Outcome createRegisteredServer(Database& registry, const PgParams& params, const QString& name, const QString& note,
+                                   const QString& password);
 // Removes the row and the account set together; a set that cannot be removed keeps its row.
-bool deleteRegisteredLocal(Database& registry, const QString& programDir, const QString& name, QString* error);
-bool deleteRegisteredServer(Database& registry, const PgParams& params, const QString& name, QString* error);
+nv::Outcome deleteRegisteredLocal(Database& registry, const QString& programDir, const QString& name);
+nv::Outcome deleteRegisteredServer(Database& registry, const PgParams& params, const QString& name);
 
 // ---- temporary files ----
 //

@@ -80,28 +80,47 @@ PgParams ServerSettings::params(const QString& database) const
     return p;
 }
 
-static DbErrorKind g_lastConnectFailure = DbErrorKind::None;
+namespace {
 
-DbErrorKind lastConnectFailure() { return g_lastConnectFailure; }
+// A server that was not reached as configured, whatever the step that failed.
+DbErrorKind serverCause(const DbError& why)
+{
+    return why.kind == DbErrorKind::Other || why.kind == DbErrorKind::None ? DbErrorKind::ConnectionLost : why.kind;
+}
 
-std::unique_ptr<Database> ConnToAccess(const QString& programDir, const QString& accountSetName, QString* error)
+template <typename Open>
+std::unique_ptr<Database> withText(QString* error, Open open)
+{
+    Outcome failure;
+    auto db = open(&failure);
+    if (!db && error)
+        *error = failure.text();
+    return db;
+}
+
+}
+
+std::unique_ptr<Database> ConnToAccess(const QString& programDir, const QString& accountSetName, Outcome* failure)
 {
     const QString file = accountSetFile(programDir, accountSetName);
-    g_lastConnectFailure = DbErrorKind::Other;
     if (!QFileInfo(file).isFile()) {
-        if (error)
-            *error = accountFileMissingText();
+        if (failure)
+            *failure = Outcome::failed(accountFileMissingText());
         return nullptr;
     }
     DbError why;
     auto db = Database::openSqlite(file, &why);
-    g_lastConnectFailure = db ? DbErrorKind::None : why.kind;
-    if (!db && error)
-        *error = kLocalConnectFailedText + QStringLiteral("\r\n") + why.message();
+    if (!db && failure)
+        *failure = Outcome::failed(kLocalConnectFailedText + QStringLiteral("\r\n") + why.message(), why.kind, why.text);
     return db;
 }
 
-std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, QString* error)
+std::unique_ptr<Database> ConnToAccess(const QString& programDir, const QString& accountSetName, QString* error)
+{
+    return withText(error, [&](Outcome* f) { return ConnToAccess(programDir, accountSetName, f); });
+}
+
+std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, Outcome* failure)
 {
     WaitNotice notice;
     const ServerSettings s = ServerSettings::read();
@@ -111,25 +130,35 @@ std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, QString
         why.text = QStringLiteral("服务器端口无效：\"%1\"").arg(s.serverPort);
     else
         db = Database::openPostgres(s.params(accountSetName), &why);
-    // Whatever went wrong on the way, the server was not reached as configured.
-    g_lastConnectFailure = db ? DbErrorKind::None
-                              : (why.kind == DbErrorKind::Other ? DbErrorKind::ConnectionLost : why.kind);
-    if (!db && error)
-        *error = kServerConnectFailedText + QStringLiteral("\r\n") + why.connectMessage();
+    if (!db && failure)
+        *failure = Outcome::failed(kServerConnectFailedText + QStringLiteral("\r\n") + why.connectMessage(), serverCause(why), why.text);
+    return db;
+}
+
+std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, QString* error)
+{
+    return withText(error, [&](Outcome* f) { return ConnToMSSQL2000(accountSetName, f); });
+}
+
+std::unique_ptr<Database> openRegistry(int dbType, const QString& programDir, Outcome* failure)
+{
+    DbError why;
+    std::unique_ptr<Database> db;
+    if (dbType == 929) {
+        db = Database::openPostgres(ServerSettings::read().params(kRegistryDatabase), &why);
+        if (!db && failure)
+            *failure = Outcome::failed(why.connectMessage(), serverCause(why), why.text);
+        return db;
+    }
+    db = Database::openSqlite(dataFolder(programDir) + kRegistryFile, &why);
+    if (!db && failure)
+        *failure = Outcome::failed(why.message(), why.kind, why.text);
     return db;
 }
 
 std::unique_ptr<Database> openRegistry(int dbType, const QString& programDir, QString* error)
 {
-    if (dbType == 929) {
-        DbError why;
-        auto db = Database::openPostgres(ServerSettings::read().params(kRegistryDatabase), &why);
-        g_lastConnectFailure = db ? DbErrorKind::None : (why.kind == DbErrorKind::Other ? DbErrorKind::ConnectionLost : why.kind);
-        if (!db && error)
-            *error = why.connectMessage();
-        return db;
-    }
-    return Database::openSqlite(dataFolder(programDir) + kRegistryFile, error);
+    return withText(error, [&](Outcome* f) { return openRegistry(dbType, programDir, f); });
 }
 
 }

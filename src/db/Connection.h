@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Database.h"
+#include "db/Outcome.h"
 
 #include <QString>
 #include <memory>
@@ -42,15 +43,15 @@ QString sessionServerPassword();
 // Open the account set of the single-user edition (ConnToAccess: its SQLite file) or of
 // the network edition (ConnToMSSQL2000: its PostgreSQL database; the names are the
 // system's own from its first engines). On failure the result is null and *error is the
-// full text to show (fixed text, line break, driver text).
+// full text to show (fixed text, line break, driver text). The forms with an Outcome carry
+// the cause with it (a server that cannot be reached is ConnectionLost at least).
+std::unique_ptr<Database> ConnToAccess(const QString& programDir, const QString& accountSetName, Outcome* failure);
+std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, Outcome* failure);
 std::unique_ptr<Database> ConnToAccess(const QString& programDir, const QString& accountSetName, QString* error);
 std::unique_ptr<Database> ConnToMSSQL2000(const QString& accountSetName, QString* error);
 
-// The cause of the last failure of ConnToAccess or ConnToMSSQL2000 (None after a success),
-// for callers that answer each cause differently (the command line's exit status).
-DbErrorKind lastConnectFailure();
-
 // The registry of account sets (data/MultiDB.db, or the server database MutilDB).
+std::unique_ptr<Database> openRegistry(int dbType, const QString& programDir, Outcome* failure);
 std::unique_ptr<Database> openRegistry(int dbType, const QString& programDir, QString* error);
 
 }

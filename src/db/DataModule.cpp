@@ -50,38 +50,38 @@ bool DataModule::reopen(QString* error)
 {
     const AppState& s = appState();
     m_db.reset();
+    m_outcome = Outcome::done();
     if (s.DBType == kEditionSingle) {
         // Nothing writes to a file (not even the switch to WAL) before it is known to be an
         // account set inside data/.
         QString why;
         const QString file = accountSetFile(s.ProgramDir, s.AccountSetName);
-        if (!accountSetFileUsable(s.ProgramDir, s.AccountSetName, &m_failure, &why)) {
-            if (error)
-                *error = why;
-            return false;
-        }
-        m_db = ConnToAccess(s.ProgramDir, s.AccountSetName, error);
-        if (!m_db)
+        if (!accountSetFileUsable(s.ProgramDir, s.AccountSetName, &m_failure, &why))
+            m_outcome = Outcome::failed(why, m_failure == Failure::Damaged ? DbErrorKind::Damaged : DbErrorKind::None);
+        else if (!(m_db = ConnToAccess(s.ProgramDir, s.AccountSetName, &m_outcome)))
             m_failure = QFileInfo(file).isFile() ? Failure::LocalConnect : Failure::AccountFileMissing;
     } else if (s.DBType == kEditionNetwork) {
-        m_db = ConnToMSSQL2000(s.AccountSetName, error);
+        m_db = ConnToMSSQL2000(s.AccountSetName, &m_outcome);
         if (!m_db)
             m_failure = Failure::ServerConnect;
     } else {
         m_failure = Failure::UnknownEdition;
-        if (error)
-            *error = QStringLiteral("配置文件SysSet.ini中的版本代码DBType=%1无效（应为326单机版或929网络版），不能启动应用程序！")
-                         .arg(s.DBType);
+        m_outcome = Outcome::failed(
+            QStringLiteral("配置文件SysSet.ini中的版本代码DBType=%1无效（应为326单机版或929网络版），不能启动应用程序！").arg(s.DBType),
+            DbErrorKind::Damaged);
     }
-    if (!m_db)
-        return false;
-    // A set written by an older version is brought up to date before anything reads it.
-    if (!schema::upgrade(*m_db, error)) {
-        m_db.reset();
-        m_failure = Failure::Upgrade;
-        return false;
+    if (m_db) {
+        // A set written by an older version is brought up to date before anything reads it.
+        QString why;
+        if (!schema::upgrade(*m_db, &why)) {
+            m_db.reset();
+            m_failure = Failure::Upgrade;
+            m_outcome = Outcome::failed(why);
+        }
     }
-    return true;
+    if (!m_db && error)
+        *error = m_outcome.text();
+    return m_db != nullptr;
 }
 
 bool DataModule::accountSetFileUsable(const QString& programDir, const QString& name, Failure* failure, QString* error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Database.h"
+#include "db/Outcome.h"
 
 #include <QString>
 #include <memory>
@@ -27,6 +28,9 @@ public:
     // On failure returns false with the text to show in the error box.
     bool create(QString* error);
     Failure failure() const { return m_failure; }
+    // How the last create() or reopen() ended, with the database cause of a failure (a damaged
+    // set or an unknown edition is Damaged).
+    const Outcome& outcome() const { return m_outcome; }
 
     // Fills the application state from ZlCompany and SysSet.ini (creating the file with
     // its defaults when missing). Returns false with the reason when the file could not be
@@ -48,6 +52,7 @@ public:
 private:
     std::unique_ptr<Database> m_db;
     Failure m_failure = Failure::None;
+    Outcome m_outcome;
 };
 
 }

@@ -57,45 +57,45 @@ protected:
 TEST_F(LocalSets, CreateEnterChangePasswordAndDeleteKeepRowAndFileTogether)
 {
     auto a = admin();
-    AdminOutcome r = a.create(QStringLiteral(" 分公司 "), QString(), QStringLiteral("二号店"));
-    ASSERT_TRUE(r.ok) << r.text.toStdString();
-    EXPECT_EQ(r.text, QStringLiteral("建立账套成功。"));
+    Outcome r = a.create(QStringLiteral(" 分公司 "), QString(), QStringLiteral("二号店"));
+    ASSERT_TRUE(r.ok()) << r.text().toStdString();
+    EXPECT_EQ(r.text(), QStringLiteral("建立账套成功。"));
     EXPECT_EQ(accountsets::inspectFile(data() + QStringLiteral("分公司.db")), accountsets::FileState::AccountSet);
     EXPECT_EQ(rowsNamed(*m_registry, QStringLiteral("分公司")), 1);
-    EXPECT_EQ(a.create(QStringLiteral("分公司"), {}, {}).text, QStringLiteral("该账套文件已存在，请重新输入。"));
+    EXPECT_EQ(a.create(QStringLiteral("分公司"), {}, {}).text(), QStringLiteral("该账套文件已存在，请重新输入。"));
 
     bool demo = false;
-    EXPECT_TRUE(a.enter(QStringLiteral("分公司"), false, 929, &demo).ok);
+    EXPECT_TRUE(a.enter(QStringLiteral("分公司"), false, 929, &demo).ok());
     EXPECT_FALSE(demo);
-    EXPECT_TRUE(a.enter(kDefaultAccountSet, false, 929, &demo).ok);
+    EXPECT_TRUE(a.enter(kDefaultAccountSet, false, 929, &demo).ok());
     EXPECT_TRUE(demo);
-    EXPECT_EQ(a.enter(QStringLiteral("没有"), false, 929, &demo).text, QStringLiteral("当前选中的账套文件不存在。"));
-    EXPECT_EQ(a.enter(QString(), false, 929, &demo).text, QStringLiteral("请选择一个账套。"));
-    EXPECT_EQ(a.enter(QStringLiteral("x"), true, 929, &demo).text, QStringLiteral("当前没有账套信息，不能进入系统。"));
+    EXPECT_EQ(a.enter(QStringLiteral("没有"), false, 929, &demo).text(), QStringLiteral("当前选中的账套文件不存在。"));
+    EXPECT_EQ(a.enter(QString(), false, 929, &demo).text(), QStringLiteral("请选择一个账套。"));
+    EXPECT_EQ(a.enter(QStringLiteral("x"), true, 929, &demo).text(), QStringLiteral("当前没有账套信息，不能进入系统。"));
 
     // The default password, then a new one.
-    EXPECT_EQ(a.changePassword(QStringLiteral("分公司"), QStringLiteral("wrong"), QStringLiteral("n1"), QStringLiteral("n1")).text,
+    EXPECT_EQ(a.changePassword(QStringLiteral("分公司"), QStringLiteral("wrong"), QStringLiteral("n1"), QStringLiteral("n1")).text(),
               QStringLiteral("输入的账套旧密码不正确，请重试。"));
-    EXPECT_EQ(a.changePassword(QStringLiteral("分公司"), QStringLiteral("qr-w.x7z"), QStringLiteral("n1"), QStringLiteral("n2")).text,
+    EXPECT_EQ(a.changePassword(QStringLiteral("分公司"), QStringLiteral("qr-w.x7z"), QStringLiteral("n1"), QStringLiteral("n2")).text(),
               QStringLiteral("两次输入的新密码不一致，请重新输入。"));
-    EXPECT_TRUE(a.changePassword(QStringLiteral("分公司"), QStringLiteral("qr-w.x7z"), QStringLiteral("n1"), QStringLiteral(" n1")).ok);
+    EXPECT_TRUE(a.changePassword(QStringLiteral("分公司"), QStringLiteral("qr-w.x7z"), QStringLiteral("n1"), QStringLiteral(" n1")).ok());
 
-    EXPECT_EQ(a.remove(QStringLiteral("分公司"), QStringLiteral("qr-w.x7z")).text, QStringLiteral("您提供的账套密码不正确，不能删除。"));
+    EXPECT_EQ(a.remove(QStringLiteral("分公司"), QStringLiteral("qr-w.x7z")).text(), QStringLiteral("您提供的账套密码不正确，不能删除。"));
     EXPECT_TRUE(QFile::exists(data() + QStringLiteral("分公司.db")));
     // A file that cannot be removed (its folder is read-only) keeps its row; the
     // administrator of the machine is not held back by modes, so only others can try it.
     if (::geteuid() != 0) {
         QFile::setPermissions(data(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        const AdminOutcome stuck = a.remove(QStringLiteral("分公司"), QStringLiteral("n1"));
+        const Outcome stuck = a.remove(QStringLiteral("分公司"), QStringLiteral("n1"));
         QFile::setPermissions(data(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        EXPECT_FALSE(stuck.ok);
+        EXPECT_FALSE(stuck.ok());
         EXPECT_EQ(rowsNamed(*m_registry, QStringLiteral("分公司")), 1);
         EXPECT_TRUE(QFile::exists(data() + QStringLiteral("分公司.db")));
     }
 
     r = a.remove(QStringLiteral("分公司"), QStringLiteral("n1"));
-    ASSERT_TRUE(r.ok) << r.text.toStdString();
-    EXPECT_EQ(r.text, QStringLiteral("该账套已删除。"));
+    ASSERT_TRUE(r.ok()) << r.text().toStdString();
+    EXPECT_EQ(r.text(), QStringLiteral("该账套已删除。"));
     EXPECT_FALSE(QFile::exists(data() + QStringLiteral("分公司.db")));
     EXPECT_EQ(rowsNamed(*m_registry, QStringLiteral("分公司")), 0);
     for (const QString& f : QDir(data()).entryList(QDir::Files | QDir::Hidden))
@@ -117,8 +117,8 @@ TEST_F(LocalSets, InterruptedCreationCanBeRetriedAndStaleTemporariesGo)
     stale.close();
 
     auto a = admin();
-    const AdminOutcome r = a.create(QStringLiteral("半成品"), QStringLiteral("pw"), QStringLiteral("重试"));
-    ASSERT_TRUE(r.ok) << r.text.toStdString();
+    const Outcome r = a.create(QStringLiteral("半成品"), QStringLiteral("pw"), QStringLiteral("重试"));
+    ASSERT_TRUE(r.ok()) << r.text().toStdString();
     EXPECT_EQ(rowsNamed(*m_registry, QStringLiteral("半成品")), 1);
     bool matches = false;
     ASSERT_TRUE(a.passwordMatches(QStringLiteral("半成品"), QStringLiteral("pw"), &matches, nullptr));
@@ -173,7 +173,7 @@ TEST_F(LocalSets, InterruptedCreationAndDeletionAreSettledAtTheNextStart)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString set = QStringLiteral("中断-%1-%2").arg(QString::fromLatin1(c.kind)).arg(++round);
-        ASSERT_TRUE(admin().create(set, {}, {}).ok);
+        ASSERT_TRUE(admin().create(set, {}, {}).ok());
         const QString file = data() + set + QStringLiteral(".db");
         const QString left = leftByEndedProcess(data(), QString::fromLatin1(c.kind), set);
         ASSERT_TRUE(QFile::rename(file, left));
@@ -188,7 +188,7 @@ TEST_F(LocalSets, InterruptedCreationAndDeletionAreSettledAtTheNextStart)
         }
 
         // Another creation meanwhile leaves the set's file alone.
-        ASSERT_TRUE(admin().create(set + QStringLiteral("二"), {}, {}).ok);
+        ASSERT_TRUE(admin().create(set + QStringLiteral("二"), {}, {}).ok());
         EXPECT_TRUE(QFile::exists(left));
 
         AccountSetAdmin::recoverInterrupted(m_home.path());
@@ -220,7 +220,7 @@ TEST_F(LocalSets, TemporariesOfRunningProcessesStay)
 
 TEST_F(LocalSets, ClearTextRegistryPasswordsBecomeHashesOnFirstUse)
 {
-    ASSERT_TRUE(admin().create(QStringLiteral("旧账套"), {}, {}).ok);
+    ASSERT_TRUE(admin().create(QStringLiteral("旧账套"), {}, {}).ok());
     ASSERT_TRUE(m_registry->exec(QStringLiteral("UPDATE MultiDBTable SET DBPwd='old-pw' WHERE DBName='旧账套'")));
     auto a = admin();
     bool matches = true;
@@ -324,7 +324,8 @@ TEST(ServerSets, CreateAndDeleteKeepRegistryAndDatabaseTogether)
         auto registry = Database::openPostgres(p, &err);
         ASSERT_TRUE(registry && schema::createRegistry(*registry, &err)) << err.toStdString();
 
-        ASSERT_TRUE(accountsets::createRegisteredServer(*registry, server, setName, QStringLiteral("说明"), {}, &err)) << err.toStdString();
+        const Outcome made = accountsets::createRegisteredServer(*registry, server, setName, QStringLiteral("说明"), {});
+        ASSERT_TRUE(made.ok()) << made.text().toStdString();
         bool exists = false;
         ASSERT_TRUE(accountsets::serverDatabaseExists(server, setName, &exists, &err));
         EXPECT_TRUE(exists);
@@ -332,10 +333,13 @@ TEST(ServerSets, CreateAndDeleteKeepRegistryAndDatabaseTogether)
         SqlQuery tmp(*admin, QStringLiteral("SELECT COUNT(*) AS n FROM pg_database WHERE datname LIKE 'nvtmp\\_%'"));
         ASSERT_TRUE(tmp.exec() && tmp.next());
         EXPECT_EQ(tmp.intValue(QStringLiteral("n")), 0);
-        EXPECT_FALSE(accountsets::createRegisteredServer(*registry, server, setName, {}, {}, &err));
+        const Outcome again = accountsets::createRegisteredServer(*registry, server, setName, {}, {});
+        EXPECT_EQ(again.status, Outcome::Status::Refused);
+        EXPECT_EQ(again.text(), QStringLiteral("该账套已存在，请重新输入。"));
         EXPECT_EQ(rowsNamed(*registry, setName), 1);
 
-        ASSERT_TRUE(accountsets::deleteRegisteredServer(*registry, server, setName, &err)) << err.toStdString();
+        const Outcome removed = accountsets::deleteRegisteredServer(*registry, server, setName);
+        ASSERT_TRUE(removed.ok()) << removed.text().toStdString();
         ASSERT_TRUE(accountsets::serverDatabaseExists(server, setName, &exists, &err));
         EXPECT_FALSE(exists);
         EXPECT_EQ(rowsNamed(*registry, setName), 0);

@@ -110,7 +110,7 @@ TEST_P(BookkeepingRulesTest, TheSystemParametersChangeThemWithThePagesRight)
                         "WHERE ModuleEnName <> 'mmSysSet'"));
     const Actor clerk = Actor::of(QStringLiteral("u1"), QStringLiteral("张三"));
     const auto refused = SystemParameters::save(db(), clerk, shown, loaded);
-    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.ok());
     EXPECT_EQ(refused.notice.kind, Prompt::Kind::Warning);
     EXPECT_EQ(BookkeepingRules::read(db()), (BookkeepingRules{false, false, 2, 2})) << "nothing written";
     SystemParameters::CompanyInfo company;
@@ -118,7 +118,7 @@ TEST_P(BookkeepingRulesTest, TheSystemParametersChangeThemWithThePagesRight)
     EXPECT_EQ(company.name, QStringLiteral("我的公司"));
 
     const auto saved = SystemParameters::save(db(), test::auditor(QStringLiteral("admin")), shown, loaded);
-    EXPECT_TRUE(saved.ok) << saved.notice.text.toStdString();
+    EXPECT_TRUE(saved.ok()) << saved.notice.text.toStdString();
     EXPECT_EQ(saved.notice.text, QStringLiteral("保存成功"));
     EXPECT_EQ(BookkeepingRules::read(db()), (BookkeepingRules{true, true, 4, 3}));
     EXPECT_EQ(BookkeepingRules::fromSysSet(), (BookkeepingRules{true, true, 4, 3}));

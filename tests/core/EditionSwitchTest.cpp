@@ -54,16 +54,18 @@ TEST_P(EditionSwitchTest, OnlyAnOperatorWithTheMenuItemsRightSwitches)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(SysSet::writeInt("SysSet", "DBType", c.from));
-        Notice n = ServerConfig::switchEdition(db(), u1, c.to);
-        EXPECT_EQ(n.kind, Prompt::Kind::Warning);
-        EXPECT_EQ(n.text, QString::fromUtf8(c.refusal));
+        Outcome n = ServerConfig::switchEdition(db(), u1, c.to);
+        EXPECT_EQ(n.status, Outcome::Status::Refused);
+        EXPECT_EQ(n.notice.kind, Prompt::Kind::Warning);
+        EXPECT_EQ(n.text(), QString::fromUtf8(c.refusal));
         EXPECT_EQ(SysSet::readInt("SysSet", "DBType", 0), c.from);
 
         ASSERT_TRUE(run(db(), "UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'u1' AND ModuleEnName = :p0",
                         {QString::fromLatin1(c.item)}));
         n = ServerConfig::switchEdition(db(), u1, c.to);
-        EXPECT_EQ(n.kind, Prompt::Kind::Info);
-        EXPECT_EQ(n.text, QString::fromUtf8(c.done));
+        EXPECT_TRUE(n.ok());
+        EXPECT_EQ(n.notice.kind, Prompt::Kind::Info);
+        EXPECT_EQ(n.text(), QString::fromUtf8(c.done));
         EXPECT_EQ(SysSet::readInt("SysSet", "DBType", 0), c.to);
     }
 }

@@ -151,8 +151,9 @@ TEST(AccountCreate, CopiesTheTemplateAndRegistersTheSet)
 
     // An existing file is refused and kept.
     const QByteArray before = readBytes(home.path() + QStringLiteral("data/分公司.db"));
-    EXPECT_FALSE(accountsets::createLocalAccountSet(home.path(), QStringLiteral("分公司"), &err));
-    EXPECT_EQ(err, QStringLiteral("该账套文件已存在，请重新输入。"));
+    const Outcome taken = accountsets::createLocalAccountSet(home.path(), QStringLiteral("分公司"));
+    EXPECT_EQ(taken.status, Outcome::Status::Refused);
+    EXPECT_EQ(taken.text(), QStringLiteral("该账套文件已存在，请重新输入。"));
     EXPECT_EQ(readBytes(home.path() + QStringLiteral("data/分公司.db")), before);
     EXPECT_EQ(cli::run({QStringLiteral("account"), QStringLiteral("create"), QStringLiteral("分公司")}), 1);
 }
@@ -166,9 +167,9 @@ TEST(AccountCreate, UnsafeOrReservedNamesAreRefused)
     for (const QString& name : {QStringLiteral("a/b"), QStringLiteral(".."), QStringLiteral("../evil"), QStringLiteral("it's"),
                                 QStringLiteral("say\"hi\""), QStringLiteral("a\\b"), QStringLiteral(""), QStringLiteral("nvSale"),
                                 QStringLiteral("multidb")}) {
-        QString err;
-        EXPECT_FALSE(accountsets::createLocalAccountSet(home.path(), name, &err)) << name.toStdString();
-        EXPECT_FALSE(err.isEmpty()) << name.toStdString();
+        const Outcome refused = accountsets::createLocalAccountSet(home.path(), name);
+        EXPECT_FALSE(refused.ok()) << name.toStdString();
+        EXPECT_FALSE(refused.text().isEmpty()) << name.toStdString();
     }
     EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     EXPECT_EQ(QDir(home.path() + QStringLiteral("data")).entryList(QDir::Files | QDir::Hidden), dataBefore);
@@ -189,9 +190,11 @@ TEST(AccountCreate, DamagedTemplateCreatesNothing)
 {
     test::TestHome home;
     writeBytes(home.path() + QStringLiteral("data/nvSale.db"), QByteArray(4096, '\x01'));
-    QString err;
-    EXPECT_FALSE(accountsets::createLocalAccountSet(home.path(), QStringLiteral("新账套"), &err));
-    EXPECT_TRUE(err.startsWith(QStringLiteral("建立账套失败。"))) << err.toStdString();
+    const Outcome r = accountsets::createLocalAccountSet(home.path(), QStringLiteral("新账套"));
+    EXPECT_EQ(r.status, Outcome::Status::Failed);
+    EXPECT_EQ(r.dbKind, DbErrorKind::Damaged);
+    EXPECT_EQ(r.text(), QStringLiteral("建立账套失败。\r\n账套模板文件不存在或已损坏：%1data/nvSale.db %2").arg(home.path(), r.detail).trimmed())
+        << r.text().toStdString();
     EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("data/新账套.db")));
 }
 
@@ -238,11 +241,12 @@ TEST(ServerInit, CreatesRegistryAndDefaultSetOnceAndRefusesUnsafeNames)
         EXPECT_EQ(schema::storedVersion(*set), schema::currentVersion());
     }
 
-    EXPECT_TRUE(accountsets::createServerAccountSet(server, created, &err)) << err.toStdString();
-    EXPECT_FALSE(accountsets::createServerAccountSet(server, created, &err));
+    const Outcome made = accountsets::createServerAccountSet(server, created);
+    EXPECT_TRUE(made.ok()) << made.text().toStdString();
+    EXPECT_EQ(accountsets::createServerAccountSet(server, created).status, Outcome::Status::Refused);
     for (const QString& bad : {QStringLiteral("x\"; DROP DATABASE postgres; --"), QStringLiteral("it's"),
                                QString(30, QChar(0x8d26))}) {   // 30 CJK characters: 90 bytes
-        EXPECT_FALSE(accountsets::createServerAccountSet(server, bad, &err)) << bad.toStdString();
+        EXPECT_FALSE(accountsets::createServerAccountSet(server, bad).ok()) << bad.toStdString();
         bool exists = true;
         ASSERT_TRUE(accountsets::serverDatabaseExists(server, bad, &exists, &err));
         EXPECT_FALSE(exists);

@@ -19,6 +19,11 @@ using namespace nv::test;
 
 namespace {
 
+testing::AssertionResult done(const Outcome& o)
+{
+    return o.ok() ? testing::AssertionSuccess() : testing::AssertionFailure() << o.text().toStdString();
+}
+
 Actor admin() { return Actor::of(QStringLiteral("admin"), QString()); }
 
 QString billCode(int i) { return QStringLiteral("JH.20260101-%1").arg(i, 5, 10, QLatin1Char('0')); }
@@ -134,14 +139,14 @@ TEST_P(MaintenanceTest, RestoreBringsBackTheBackupAndKeepsWhatItReplaced)
     ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM CKJH_2 WHERE BillCode='%1'").arg(billCode(1))));
 
     const QString kept = m_out.filePath(QStringLiteral("恢复前") + ext());
-    ASSERT_TRUE(Maintenance::restore(db(), admin(), backup, kept, &err)) << err.toStdString();
+    ASSERT_TRUE(done(Maintenance::restore(db(), admin(), backup, kept)));
     EXPECT_EQ(billNumbers(db()), (QList<int>{1, 2, 3}));
     EXPECT_EQ(countOf(db(), QStringLiteral("CKJH_2")), 3);
     // New rows after a restore do not collide with restored ones.
     ASSERT_TRUE(addBill(db(), 5));
     // The replaced content is itself a sound backup holding bill 4.
     EXPECT_TRUE(Maintenance::checkBackup(db(), kept, &err)) << err.toStdString();
-    ASSERT_TRUE(Maintenance::restore(db(), admin(), kept, m_out.filePath(QStringLiteral("再次") + ext()), &err)) << err.toStdString();
+    ASSERT_TRUE(done(Maintenance::restore(db(), admin(), kept, m_out.filePath(QStringLiteral("再次") + ext()))));
     EXPECT_EQ(billNumbers(db()), (QList<int>{1, 2, 3, 4}));
 }
 
@@ -182,7 +187,7 @@ TEST_P(MaintenanceTest, RestoreOfACraftedBackupRunsNothingAndKeepsOnlyRows)
         ASSERT_TRUE(db().exec(QString::fromLatin1(sql))) << sql;
     QFile::remove(marker);
 
-    ASSERT_TRUE(Maintenance::restore(db(), admin(), crafted, m_out.filePath(QStringLiteral("恢复前.dump")), &err)) << err.toStdString();
+    ASSERT_TRUE(done(Maintenance::restore(db(), admin(), crafted, m_out.filePath(QStringLiteral("恢复前.dump")))));
     EXPECT_FALSE(QFile::exists(marker)) << "the backup's code ran on the server";
     EXPECT_EQ(billNumbers(db()), (QList<int>{1}));
     for (const char* what : {"SELECT COUNT(*) AS n FROM pg_proc WHERE proname IN ('nv_evil', 'nv_trig')",
@@ -215,7 +220,9 @@ TEST_P(MaintenanceTest, RestoreRefusesABackupOfANewerVersion)
     ASSERT_TRUE(db().exec(isSqlite() ? QStringLiteral("PRAGMA user_version = %1").arg(schema::currentVersion())
                                      : QStringLiteral("COMMENT ON TABLE ZlCompany IS 'norvale-schema:%1'").arg(schema::currentVersion())));
     ASSERT_TRUE(addBill(db(), 2));
-    EXPECT_FALSE(Maintenance::restore(db(), admin(), newer, m_out.filePath(QStringLiteral("恢复前") + ext()), &err));
+    const Outcome refused = Maintenance::restore(db(), admin(), newer, m_out.filePath(QStringLiteral("恢复前") + ext()));
+    EXPECT_FALSE(refused.ok());
+    err = refused.text();
     EXPECT_TRUE(err.contains(QStringLiteral("版本"))) << err.toStdString();
     EXPECT_EQ(billNumbers(db()), (QList<int>{1, 2}));
 }
@@ -243,7 +250,7 @@ TEST_P(MaintenanceTest, RestoreOfAnOlderBackupKeepsColumnsAddedSince)
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlCompany SET LockDate = '2026-03-31'")));
     ASSERT_TRUE((BookkeepingRules{true, true, 5, 5}).write(db(), &err)) << err.toStdString();
 
-    ASSERT_TRUE(Maintenance::restore(db(), admin(), older, m_out.filePath(QStringLiteral("恢复前") + ext()), &err)) << err.toStdString();
+    ASSERT_TRUE(done(Maintenance::restore(db(), admin(), older, m_out.filePath(QStringLiteral("恢复前") + ext()))));
     EXPECT_EQ(billNumbers(db()), QList<int>{1});
     EXPECT_EQ(countOf(db(), QStringLiteral("ZlCompany WHERE LockDate IS NULL")), 1);
     // The backup's set booked by SysSet.ini's rules: they become its own, as on an upgrade.
@@ -283,8 +290,9 @@ TEST_P(MaintenanceTest, RestoreRefusesWhatIsNotASoundAccountSetAndChangesNothing
     for (const QString& file : bad) {
         SCOPED_TRACE(file.toStdString());
         const QString kept = m_out.filePath(QStringLiteral("不应存在") + ext());
-        EXPECT_FALSE(Maintenance::restore(db(), admin(), file, kept, &err));
-        EXPECT_FALSE(err.isEmpty());
+        const Outcome refused = Maintenance::restore(db(), admin(), file, kept);
+        EXPECT_FALSE(refused.ok());
+        EXPECT_FALSE(refused.text().isEmpty());
         EXPECT_FALSE(QFile::exists(kept));
         EXPECT_EQ(billNumbers(db()), (QList<int>{1}));
     }
@@ -389,7 +397,7 @@ TEST(MaintenanceCompact, RunsWhileTheSharedConnectionIsOpenAndKeepsTheData)
         ASSERT_TRUE(addBill(set.db(), i));
     ASSERT_TRUE(set.db().exec(QStringLiteral("DELETE FROM CKJH_2")));
     QString err;
-    EXPECT_TRUE(Maintenance::compact(set.db(), admin(), &err)) << err.toStdString();
+    EXPECT_TRUE(done(Maintenance::compact(set.db(), admin())));
     EXPECT_EQ(billNumbers(set.db()).size(), 50);
     ASSERT_TRUE(addBill(set.db(), 51));
 }

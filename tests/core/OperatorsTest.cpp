@@ -65,7 +65,7 @@ TEST_P(OperatorsTest, AddRefusesBadInputInOrderAndWritesNothing)
         OperatorInput in = newOperator();
         c.change(in);
         const OperatorOutcome out = Operators(db(), admin()).add(in);
-        EXPECT_FALSE(out.ok);
+        EXPECT_FALSE(out.ok());
         EXPECT_EQ(out.focus, c.focus);
         EXPECT_EQ(out.notice.text, QString::fromUtf8(c.message));
         EXPECT_EQ(captionOf(out.notice.kind), kCaptionWarning);
@@ -76,7 +76,7 @@ TEST_P(OperatorsTest, AddRefusesBadInputInOrderAndWritesNothing)
 TEST_P(OperatorsTest, AddStoresHashesAndEveryModuleForbidden)
 {
     const OperatorOutcome out = Operators(db(), admin()).add(newOperator());
-    ASSERT_TRUE(out.ok) << out.notice.text.toStdString();
+    ASSERT_TRUE(out.ok()) << out.notice.text.toStdString();
     EXPECT_EQ(out.notice.text, QStringLiteral("添加用户成功，请返回用户帐户管理界面赋予该用户权限。"));
     const QString pwd = stored(QStringLiteral("u3"), QStringLiteral("UserPassWord"));
     const QString answer = stored(QStringLiteral("u3"), QStringLiteral("UserDaan"));
@@ -97,7 +97,7 @@ TEST_P(OperatorsTest, AddRollsBackTheOperatorWhenItsRightsCannotBeWritten)
 {
     ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE ZlUserModule")));
     const OperatorOutcome out = Operators(db(), admin()).add(newOperator());
-    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.ok());
     EXPECT_TRUE(out.notice.text.startsWith(QStringLiteral("添加用户失败，请关闭该窗口重试。")));
     EXPECT_EQ(captionOf(out.notice.kind), kCaptionError);
     EXPECT_TRUE(prompt().shown.isEmpty());   // the core shows nothing itself
@@ -111,7 +111,7 @@ TEST_P(OperatorsTest, EditKeepsStoredSecretsForEmptyFields)
     logInAs(QStringLiteral("admin"));
     OperatorInput in{QStringLiteral("u1"), QStringLiteral(" 张三丰 "), {}, {}, {}, {}, kStateDisabled, QStringLiteral("x")};
     const OperatorOutcome out = Operators(db(), admin()).edit(in);
-    ASSERT_TRUE(out.ok);
+    ASSERT_TRUE(out.ok());
     EXPECT_EQ(out.notice.text, QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
     EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UserPassWord")), oldPwd);
     EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UserDaan")), oldAnswer);
@@ -121,7 +121,7 @@ TEST_P(OperatorsTest, EditKeepsStoredSecretsForEmptyFields)
 
     in = {QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("new1"), QStringLiteral("new1"),
           QStringLiteral("我的中学老师是谁"), QStringLiteral("Mr Li"), kStateInUse, {}};
-    ASSERT_TRUE(Operators(db(), admin()).edit(in).ok);
+    ASSERT_TRUE(Operators(db(), admin()).edit(in).ok());
     EXPECT_TRUE(PasswordHash::verify(stored(QStringLiteral("u1"), QStringLiteral("UserPassWord")), QStringLiteral("new1")));
     EXPECT_TRUE(PasswordHash::verify(stored(QStringLiteral("u1"), QStringLiteral("UserDaan")), QStringLiteral("mr li")));
     EXPECT_EQ(stored(QStringLiteral("u1"), QStringLiteral("UserWenTi")), QStringLiteral("我的中学老师是谁"));
@@ -132,13 +132,13 @@ TEST_P(OperatorsTest, EditRefusesDisablingAdminAndReportsAVanishedOperator)
     logInAs(QStringLiteral("admin"));
     OperatorInput in{QStringLiteral("admin"), QStringLiteral("超级管理员"), {}, {}, {}, {}, kStateDisabled, {}};
     OperatorOutcome out = Operators(db(), admin()).edit(in);
-    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.ok());
     EXPECT_EQ(out.notice.text, QStringLiteral("系统内置帐号，不能停用。"));
     EXPECT_EQ(stored(QStringLiteral("admin"), QStringLiteral("UseState")).toInt(), 1);
 
     in = {QStringLiteral("gone"), QStringLiteral("某人"), {}, {}, {}, {}, kStateInUse, {}};
     out = Operators(db(), admin()).edit(in);
-    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.ok());
     EXPECT_EQ(captionOf(out.notice.kind), kCaptionError);
     EXPECT_TRUE(out.notice.text.startsWith(QStringLiteral("修改用户失败，请关闭该窗口重试")));
 }
@@ -168,12 +168,12 @@ TEST_P(OperatorsTest, EditAndDeleteRulesFollowWhoIsLoggedIn)
         EXPECT_EQ(ops.removalRefusal(sel).text, QString::fromUtf8(c.deleteRefusal));
         // The store refuses as well, whoever calls it.
         const OperatorOutcome removed = Operators(db(), actor(QString::fromLatin1(c.current))).remove(sel.value_or(OperatorInfo{}));
-        EXPECT_FALSE(removed.ok);
+        EXPECT_FALSE(removed.ok());
         EXPECT_EQ(removed.notice.text, QString::fromUtf8(c.deleteRefusal));
         if (c.editRefusal) {
             const OperatorOutcome edited = Operators(db(), actor(QString::fromLatin1(c.current)))
                                                .edit({selected, QStringLiteral("某人"), {}, {}, {}, {}, kStateInUse, {}});
-            EXPECT_FALSE(edited.ok);
+            EXPECT_FALSE(edited.ok());
             EXPECT_EQ(edited.notice.text, QString::fromUtf8(c.editRefusal));
         }
     }
@@ -189,18 +189,18 @@ TEST_P(OperatorsTest, DeleteRemovesTheOperatorWithHisRights)
 
     ASSERT_TRUE(db().begin());
     OperatorOutcome out = Operators(db(), admin()).remove(*u1);
-    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.ok());
     EXPECT_EQ(out.notice.text, QStringLiteral("系统正忙。。。请稍后再试。"));
     db().rollback();
     EXPECT_EQ(operatorCount(), 3);
 
     out = Operators(db(), admin()).remove(*u1);
-    EXPECT_TRUE(out.ok);
+    EXPECT_TRUE(out.ok());
     EXPECT_EQ(out.notice.text, QStringLiteral("已成功删除该操作员。"));
     EXPECT_EQ(captionOf(out.notice.kind), kCaptionInfo);
     // Deleted meanwhile by another workstation: a failure, not a success.
     out = Operators(db(), admin()).remove(*u1);
-    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.ok());
     EXPECT_EQ(captionOf(out.notice.kind), kCaptionError);
     EXPECT_FALSE(Operators(db(), admin()).find(QStringLiteral("u1")));
     EXPECT_EQ(rightsRows(QStringLiteral("u1")), 0);
@@ -371,7 +371,7 @@ TEST_P(OperatorsTest, OperatorActionsNeedTheirButtonsRight)
     Operators ops(db(), actor(QStringLiteral("u1")));
     EXPECT_EQ(ops.addRefusal().text, QStringLiteral("操作员“u1”没有“系统操作员管理”中“新建”的使用权限。"));
     const OperatorOutcome out = ops.add(newOperator());
-    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.ok());
     EXPECT_EQ(out.notice.text, ops.addRefusal().text);
     EXPECT_EQ(operatorCount(), 3);
     // His own data: the page's 修改 right, which he lacks (no row).

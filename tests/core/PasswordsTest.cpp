@@ -27,7 +27,7 @@ TEST_P(PasswordsTest, ChangeChecksTheStoredPasswordEveryTime)
         SCOPED_TRACE(c.message);
         const PasswordOutcome out = Passwords::changePassword(db(), QString::fromUtf8(c.code), QString::fromUtf8(c.old),
                                                               QString::fromUtf8(c.new1), QString::fromUtf8(c.new2));
-        EXPECT_FALSE(out.ok);
+        EXPECT_FALSE(out.ok());
         EXPECT_EQ(out.focus, c.focus);
         EXPECT_EQ(out.notice.text, QString::fromUtf8(c.message));
         EXPECT_EQ(captionOf(out.notice.kind), kCaptionWarning);
@@ -35,7 +35,7 @@ TEST_P(PasswordsTest, ChangeChecksTheStoredPasswordEveryTime)
     }
 
     PasswordOutcome out = Passwords::changePassword(db(), u1, QStringLiteral(" pw1 "), QStringLiteral("next"), QStringLiteral("next "));
-    ASSERT_TRUE(out.ok);
+    ASSERT_TRUE(out.ok());
     EXPECT_EQ(out.notice.text, QStringLiteral("已成功修改当前用户密码，请您记住新密码。"));
     EXPECT_TRUE(passwordIs(u1, "next"));
     EXPECT_TRUE(Login::check(db(), u1, QStringLiteral("张三"), QStringLiteral("next")).ok);
@@ -43,9 +43,9 @@ TEST_P(PasswordsTest, ChangeChecksTheStoredPasswordEveryTime)
 
     // A second change in the same run needs the current password, not the one typed at login.
     out = Passwords::changePassword(db(), u1, QStringLiteral("pw1"), {}, {});
-    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.ok());
     EXPECT_EQ(out.notice.text, QStringLiteral("旧密码不正确。"));
-    ASSERT_TRUE(Passwords::changePassword(db(), u1, QStringLiteral("next"), {}, {}).ok);
+    ASSERT_TRUE(Passwords::changePassword(db(), u1, QStringLiteral("next"), {}, {}).ok());
     EXPECT_TRUE(passwordIs(u1, ""));
 }
 
@@ -64,22 +64,22 @@ TEST_P(PasswordsTest, HintChangeNeedsPasswordQuestionAndAnswer)
         SCOPED_TRACE(c.label);
         const PasswordOutcome out = Passwords::changeHint(db(), who, QString::fromUtf8(c.password), c.question,
                                                           QString::fromUtf8(c.answer), QStringLiteral("新问题"), QStringLiteral("新答案"));
-        EXPECT_FALSE(out.ok);
+        EXPECT_FALSE(out.ok());
         EXPECT_EQ(out.notice.text, QStringLiteral("密码或密码提示问题错误，请重新输入。"));
     }
     PasswordOutcome out = Passwords::changeHint(db(), QStringLiteral(" "), {}, {}, {}, {}, {});
-    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.ok());
     EXPECT_EQ(out.notice.text, QStringLiteral("当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。"));
     EXPECT_EQ(Passwords::storedQuestion(db(), QStringLiteral("u1")), question);
 
     // The answer is matched trimmed and without regard to case; empty new values are kept.
     out = Passwords::changeHint(db(), who, QStringLiteral("pw1"), question, QStringLiteral("  ANSWER One "), {}, {});
-    ASSERT_TRUE(out.ok);
+    ASSERT_TRUE(out.ok());
     EXPECT_EQ(out.notice.text, QStringLiteral("新的密码提示问题修改成功，请您记住新的内容。"));
     EXPECT_EQ(Passwords::storedQuestion(db(), QStringLiteral("u1")), QString());
     // An empty stored question and answer must be given empty.
-    EXPECT_FALSE(Passwords::changeHint(db(), who, QStringLiteral("pw1"), question, {}, QStringLiteral("q"), QStringLiteral("a")).ok);
-    ASSERT_TRUE(Passwords::changeHint(db(), who, QStringLiteral("pw1"), {}, {}, QStringLiteral("我的中学老师是谁"), QStringLiteral("Mr Li")).ok);
+    EXPECT_FALSE(Passwords::changeHint(db(), who, QStringLiteral("pw1"), question, {}, QStringLiteral("q"), QStringLiteral("a")).ok());
+    ASSERT_TRUE(Passwords::changeHint(db(), who, QStringLiteral("pw1"), {}, {}, QStringLiteral("我的中学老师是谁"), QStringLiteral("Mr Li")).ok());
     EXPECT_TRUE(PasswordHash::verify(stored(QStringLiteral("u1"), QStringLiteral("UserDaan")), QStringLiteral("mr li")));
 }
 
@@ -100,13 +100,13 @@ TEST_P(PasswordsTest, RecoveryRefusesWrongInformation)
         SCOPED_TRACE(c.label);
         const PasswordOutcome verified = Passwords::verifyRecovery(db(), QString::fromUtf8(c.code), c.question,
                                                                    QString::fromUtf8(c.answer));
-        EXPECT_FALSE(verified.ok);
+        EXPECT_FALSE(verified.ok());
         EXPECT_EQ(verified.focus, c.focus);
         EXPECT_EQ(verified.notice.text, QString::fromUtf8(c.message));
         // The second step checks the answer again: no new password without it.
         const PasswordOutcome out = Passwords::recover(db(), QString::fromUtf8(c.code), c.question, QString::fromUtf8(c.answer),
                                                        QStringLiteral("new"), QStringLiteral("new"));
-        EXPECT_FALSE(out.ok);
+        EXPECT_FALSE(out.ok());
         EXPECT_EQ(out.notice.text, QString::fromUtf8(c.message));
     }
     EXPECT_TRUE(passwordIs(QStringLiteral("u1"), "pw1"));
@@ -119,7 +119,7 @@ TEST_P(PasswordsTest, RecoveryWithTheRightAnswerSetsANewPassword)
     EXPECT_EQ(Passwords::recoveryQuestion(db(), u1), question);
 
     const PasswordOutcome verified = Passwords::verifyRecovery(db(), u1, question, QStringLiteral("Answer One"));
-    EXPECT_TRUE(verified.ok);
+    EXPECT_TRUE(verified.ok());
     EXPECT_TRUE(verified.notice.isEmpty());
     struct Case { const char* first; const char* second; const char* message; };
     const Case refused[] = {
@@ -130,14 +130,14 @@ TEST_P(PasswordsTest, RecoveryWithTheRightAnswerSetsANewPassword)
         SCOPED_TRACE(c.message);
         const PasswordOutcome out = Passwords::recover(db(), u1, question, QStringLiteral("Answer One"),
                                                        QString::fromUtf8(c.first), QString::fromUtf8(c.second));
-        EXPECT_FALSE(out.ok);
+        EXPECT_FALSE(out.ok());
         EXPECT_EQ(out.notice.text, QString::fromUtf8(c.message));
     }
     EXPECT_TRUE(passwordIs(u1, "pw1"));
 
     PasswordOutcome out = Passwords::recover(db(), u1, QStringLiteral(" ") + question, QStringLiteral(" ANSWER ONE "),
                                              QStringLiteral("fresh.1"), QStringLiteral(" fresh.1"));
-    ASSERT_TRUE(out.ok);
+    ASSERT_TRUE(out.ok());
     EXPECT_TRUE(passwordIs(u1, "fresh.1"));
     EXPECT_EQ(captionOf(out.notice.kind), kCaptionInfo);
     EXPECT_FALSE(out.notice.text.contains(QStringLiteral("fresh")) || out.notice.text.contains(QStringLiteral("pw1")));
@@ -146,7 +146,7 @@ TEST_P(PasswordsTest, RecoveryWithTheRightAnswerSetsANewPassword)
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE ZlUserInfo SET UserWenTi='我的家乡在那里', UserDaan='%1' WHERE UserCode='u2'")
                               .arg(hashOf("north"))));
     ASSERT_TRUE(Passwords::recover(db(), QStringLiteral("u2"), QStringLiteral("我的家乡在那里"), QStringLiteral("North"),
-                                   QStringLiteral("x"), QStringLiteral("x")).ok);
+                                   QStringLiteral("x"), QStringLiteral("x")).ok());
     const LoginOutcome login = Login::check(db(), QStringLiteral("u2"), QStringLiteral("李四"), QStringLiteral("x"));
     EXPECT_FALSE(login.ok);
     EXPECT_EQ(login.notice.text, QStringLiteral("该用户已经被停用，请您联系管理员开通用户。"));

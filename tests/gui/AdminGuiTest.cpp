@@ -62,7 +62,7 @@ private slots:
         OperatorInput u1{QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("pw1"), QStringLiteral("pw1"),
                          hintQuestions().first(), QStringLiteral("x"), kStateInUse, {}};
         const OperatorOutcome added = Operators(db(), Actor::of(QStringLiteral("admin"), QString())).add(u1);
-        QVERIFY2(added.ok, qPrintable(added.notice.text));
+        QVERIFY2(added.ok(), qPrintable(added.notice.text));
         prompt().clear();
         resetAppState();
         appState().ProgramDir = home().path();

@@ -14,6 +14,7 @@
 #include "core/TestDb.h"
 #include "db/Schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -472,29 +473,38 @@ TEST(BadInput, EachCauseHasItsMessageAndExitStatus)
     }
 }
 
-// Every command that opens the account set gives the same status for the same cause: 6 for a
-// damaged account set, 7 for a server that does not answer, 8 for a login the server refuses.
-// (A missing database is told apart by the connection tests: the server's databases here are
-// shared with other tests that create them.)
+// Every command gives the same status for the same cause: 6 for a damaged account set, 7 for
+// a server that does not answer, 8 for a login the server refuses, 9 for an account set whose
+// database is not on the server.
 TEST(BadInput, EveryCommandGivesTheStatusOfItsCause)
 {
     FreshHome book;
     QString err;
     ASSERT_TRUE(writeImportTemplate(ImportKind::Goods, book.file(QStringLiteral("goods.xlsx")), &err)) << err.toStdString();
-    // Each command as a clerk would type it; "BOOK" is a readable workbook.
-    const QList<QStringList> commands = {
-        {"ledger", "check"},
-        {"bill", "audit", "JH.20260305-00001", "--as", "admin"},
-        {"bill", "unaudit", "JH.20260305-00001", "--as", "admin"},
-        {"import", "goods", "BOOK", "--class", "1", "--as", "admin"},
-        {"backup", "HOME/b.db"},
-        {"restore", "BOOK", "--as", "admin"},
-        {"compact", "--as", "admin"},
-        {"clear", "ZlSpColor", "--as", "admin"},
-        {"report", "mmViewStock"},
-        {"account", "delete", "默认账套", "--as", "admin"},
-        {"account", "password", "默认账套", "--as", "admin"},
-        {"edition", "single", "--as", "admin"},
+    // Each command as a clerk would type it; "BOOK" is a readable workbook, "SET" the account
+    // set of the installation. The account list, a new account set and the server's set-up
+    // leave the installation's account set alone.
+    struct Command
+    {
+        QStringList args;
+        bool opensSet = true;
+    };
+    const QList<Command> commands = {
+        {{"ledger", "check"}},
+        {{"bill", "audit", "JH.20260305-00001", "--as", "admin"}},
+        {{"bill", "unaudit", "JH.20260305-00001", "--as", "admin"}},
+        {{"import", "goods", "BOOK", "--class", "1", "--as", "admin"}},
+        {{"backup", "HOME/b.db"}},
+        {{"restore", "BOOK", "--as", "admin"}},
+        {{"compact", "--as", "admin"}},
+        {{"clear", "ZlSpColor", "--as", "admin"}},
+        {{"report", "mmViewStock"}},
+        {{"account", "delete", "SET", "--as", "admin"}},
+        {{"account", "password", "SET", "--as", "admin"}},
+        {{"edition", "single", "--as", "admin"}},
+        {{"account", "list"}, false},
+        {{"account", "create", "新开的账套"}, false},
+        {{"server", "init"}, false},
     };
     auto damage = [](FreshHome& h) {
         QFile f(h.file(QStringLiteral("data/默认账套.db")));
@@ -522,8 +532,15 @@ TEST(BadInput, EveryCommandGivesTheStatusOfItsCause)
         const char* name;
         std::function<void(FreshHome&)> prepare;
         int exitCode;
+        bool inTheSet = false;   // the cause lies in the account set: commands that leave it alone succeed
+        QString set = kDefaultAccountSet;
     };
-    QList<Cause> causes = {{"damaged account set", damage, 6}, {"server not answering", server(1, "postgres"), 7}};
+    QList<Cause> causes = {{"damaged account set", damage, 6, true}, {"server not answering", server(1, "postgres"), 7}};
+    if (postgresAvailable()) {
+        // A name no test gives a database.
+        const QString missing = QStringLiteral("未建的账套%1").arg(QCoreApplication::applicationPid());
+        causes.append({"database not on the server", server(postgresAdminParams().port, postgresAdminParams().user), 9, true, missing});
+    }
     // A login that needs a password: the test server asks one of this role only (scripts/pg).
     const QString passwordRole = qEnvironmentVariable("NORVALE_TEST_PG_PASSWORD_ROLE");
     if (postgresAvailable() && !passwordRole.isEmpty()) {
@@ -542,12 +559,16 @@ TEST(BadInput, EveryCommandGivesTheStatusOfItsCause)
         FreshHome home;
         ASSERT_TRUE(home.init());
         cause.prepare(home);
-        for (QStringList args : commands) {
+        for (const Command& command : commands) {
+            if (cause.inTheSet && !command.opensSet)
+                continue;
+            QStringList args = command.args;
             SCOPED_TRACE(std::string(cause.name) + ": " + args.join(' ').toStdString());
             args.replaceInStrings(QStringLiteral("BOOK"), book.file(QStringLiteral("goods.xlsx")));
             args.replaceInStrings(QStringLiteral("HOME"), home.path());
-            const CliRun r = runNorvale(QStringList{QStringLiteral("--home"), home.path()} + args, env, 120000,
-                                        "not-the-password\nold\nnew\nnew\n");
+            args.replaceInStrings(QStringLiteral("SET"), cause.set);
+            const CliRun r = runNorvale(QStringList{QStringLiteral("--home"), home.path(), QStringLiteral("--account"), cause.set} + args,
+                                        env, 120000, "not-the-password\nold\nnew\nnew\n");
             EXPECT_EQ(r.exitCode, cause.exitCode) << r.out.toStdString() << r.err.toStdString();
             EXPECT_FALSE(r.err.trimmed().isEmpty());
         }

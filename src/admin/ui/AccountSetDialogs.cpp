@@ -161,30 +161,13 @@ QString SelectDbDialog::selectedName() const
     return row >= 0 && m_grid->item(row, 0) ? m_grid->item(row, 0)->text().trimmed() : QString();
 }
 
-void SelectDbDialog::show(const AdminOutcome& r)
-{
-    switch (r.kind) {
-    case AdminOutcome::Kind::Info:
-        ShowInfo(r.text);
-        break;
-    case AdminOutcome::Kind::Warning:
-        ShowWarning(r.text);
-        break;
-    case AdminOutcome::Kind::Error:
-        ShowError(r.text);
-        break;
-    case AdminOutcome::Kind::None:
-        break;
-    }
-}
-
 void SelectDbDialog::enterSelected()
 {
     bool demo = false;
-    const AdminOutcome r = m_admin ? m_admin->enter(selectedName(), listEmpty(), appState().MultiDB, &demo)
-                                   : AdminOutcome::error(QStringLiteral("当前没有账套信息，不能进入系统。"));
-    if (!r.ok) {
-        show(r);
+    const Outcome r = m_admin ? m_admin->enter(selectedName(), listEmpty(), appState().MultiDB, &demo)
+                              : Outcome::failed(QStringLiteral("当前没有账套信息，不能进入系统。"));
+    if (!r.ok()) {
+        ShowNotice(r.notice);
         return;
     }
     appState().AccountSetName = selectedName();
@@ -232,7 +215,7 @@ void SelectDbDialog::deleteSelected()
     if (!AskDestructive(QStringLiteral("是否真的要删除当前选中的账套文件：[ %1 ]").arg(name)))
         return;
     const QString password = askPassword(QStringLiteral("输入账套密码:(默认为 qr-w.x7z)"));
-    show(m_admin->remove(name, password));
+    ShowNotice(m_admin->remove(name, password).notice);
     reload();
 }
 
@@ -244,7 +227,7 @@ void SelectDbDialog::changePassword()
     const QString oldPassword = askPassword(QStringLiteral("请输入旧密码：(默认为 qr-w.x7z)"));
     const QString newPassword = askPassword(QStringLiteral("请输入新密码："));
     const QString repeated = askPassword(QStringLiteral("请再次输入新密码："));
-    show(m_admin->changePassword(name, oldPassword, newPassword, repeated));
+    ShowNotice(m_admin->changePassword(name, oldPassword, newPassword, repeated).notice);
 }
 
 AddDbDialog::AddDbDialog(AccountSetAdmin& admin, QWidget* parent) : FrmBase(parent), m_admin(admin)
@@ -283,18 +266,14 @@ AddDbDialog::AddDbDialog(AccountSetAdmin& admin, QWidget* parent) : FrmBase(pare
 void AddDbDialog::confirm()
 {
     const QString name = m_name->text().trimmed();
-    const AdminOutcome r = m_admin.create(name, m_password->text(), m_note->toPlainText());
-    if (!r.ok && r.kind == AdminOutcome::Kind::Warning) {
+    const Outcome r = m_admin.create(name, m_password->text(), m_note->toPlainText());
+    ShowNotice(r.notice);
+    if (r.status == Outcome::Status::Refused) {
         // A name problem: the dialog stays open with the name to correct.
-        ShowWarning(r.text);
         m_name->setFocus();
         m_name->selectAll();
         return;
     }
-    if (r.ok)
-        ShowInfo(r.text);
-    else
-        ShowError(r.text);
     accept();
 }
 

@@ -44,7 +44,6 @@ public:
 
 private:
     bool listEmpty() const;
-    void show(const AdminOutcome& r);
 
     std::unique_ptr<Database> m_registry;
     std::unique_ptr<AccountSetAdmin> m_admin;

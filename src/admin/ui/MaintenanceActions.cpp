@@ -39,16 +39,12 @@ Database* accountSet()
     return dm ? dm->connection() : nullptr;
 }
 
-// The network edition backs up and restores through the server's own programs when they
-// are installed; otherwise the administrator does it on the server.
-bool serverWayOpen(const QString& notice)
+// Whether this edition does the work here; shows why not.
+bool workPossible(Maintenance::Work work)
 {
-    if (!appState().isNetwork())
-        return true;
-    if (Maintenance::serverToolsAvailable())
-        return true;
-    ShowWarning(notice);
-    return false;
+    const Outcome possible = Maintenance::precondition(work, appState().isNetwork());
+    ShowNotice(possible.notice);
+    return possible.ok();
 }
 
 QList<QPointer<SqlListModel>> listModels()
@@ -97,7 +93,7 @@ void refreshOpenPages()
 
 void backup()
 {
-    if (!serverWayOpen(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中备份帐套信息。")))
+    if (!workPossible(Maintenance::Work::Backup))
         return;
     Database* db = accountSet();
     const AppState& s = appState();
@@ -128,7 +124,7 @@ void backup()
 
 void restore()
 {
-    if (!serverWayOpen(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套恢复。")))
+    if (!workPossible(Maintenance::Work::Restore))
         return;
     Database* db = accountSet();
     if (!db)
@@ -146,26 +142,23 @@ void restore()
                             .arg(QDir::toNativeSeparators(file), s.AccountSetName)))
         return;
     const QString kept = Maintenance::keptBeforeRestoreFile(s.ProgramDir, s.AccountSetName, s.isNetwork(), Clock::now());
-    QString why;
-    bool ok = false;
+    Outcome restored;
     withPageQueriesClosed([&] {
         WaitNotice wait;
         QCoreApplication::processEvents();
-        ok = Maintenance::restore(*db, currentActor(), file, kept, &why);
+        restored = Maintenance::restore(*db, currentActor(), file, kept);
     });
-    if (ok)
+    if (restored.ok())
         ShowInfo(QStringLiteral("数据恢复成功，请重新启动本软件。") + QStringLiteral("\r\n") + QStringLiteral("原账套数据已保存为：")
                  + QDir::toNativeSeparators(kept));
     else
-        ShowError(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。") + QStringLiteral("\r\n") + why);
+        ShowError(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。") + QStringLiteral("\r\n") + restored.text());
 }
 
 void compact()
 {
-    if (appState().isNetwork()) {
-        ShowWarning(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套优化。"));
+    if (!workPossible(Maintenance::Work::Compact))
         return;
-    }
     if (!AskDestructive(QStringLiteral("警告！在执行账套数据维护前，为了保证您的数据安全，推荐先备份一次数据后再执行此操作，点击【否】按钮执行数据备份，")
                   + QStringLiteral("\r\n") + QStringLiteral("点击【是】按钮放弃备份数据立即执行账套数据维护。"))) {
         backup();
@@ -174,19 +167,18 @@ void compact()
     Database* db = accountSet();
     if (!db)
         return;
-    QString why;
-    bool ok = false;
+    Outcome compacted;
     withPageQueriesClosed([&] {
         WaitNotice wait;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QCoreApplication::processEvents();
-        ok = Maintenance::compact(*db, currentActor(), &why);
+        compacted = Maintenance::compact(*db, currentActor());
         QApplication::restoreOverrideCursor();
     });
-    if (ok)
+    if (compacted.ok())
         ShowInfo(QStringLiteral("系统维护成功，请重新启动本软件。"));
     else
-        ShowError(QStringLiteral("系统维护失败。") + QStringLiteral("\r\n") + why);
+        ShowError(QStringLiteral("系统维护失败。") + QStringLiteral("\r\n") + compacted.text());
 }
 
 void autoBackupAtExit()
@@ -213,12 +205,12 @@ void upgradeToNetwork()
     Database* db = accountSet();
     if (!db)
         return;
-    const Notice done = ServerConfig::switchEdition(*db, currentActor(), kEditionNetwork);
-    if (done.kind != Prompt::Kind::Info) {
-        ShowNotice(done);
+    const Outcome done = ServerConfig::switchEdition(*db, currentActor(), kEditionNetwork);
+    if (!done.ok()) {
+        ShowNotice(done.notice);
         return;
     }
-    ShowInfo(done.text
+    ShowInfo(done.text()
              + QStringLiteral(
                  "\r\n"
                  "网络版的账套保存在 PostgreSQL 数据库服务器上。重新启动后连接不到服务器时会打开“服务器配置程序”："
@@ -232,7 +224,7 @@ void convertToSingle()
     Database* db = accountSet();
     if (!db)
         return;
-    ShowNotice(ServerConfig::switchEdition(*db, currentActor(), kEditionSingle));
+    ShowNotice(ServerConfig::switchEdition(*db, currentActor(), kEditionSingle).notice);
 }
 
 }

@@ -115,7 +115,7 @@ void OperatorDialog::save()
     Operators ops(m_db, currentActor());
     const OperatorOutcome out = m_adding ? ops.add(in) : ops.edit(in);
     ShowNotice(out.notice);
-    if (out.ok) {
+    if (out.ok()) {
         accept();
         return;
     }

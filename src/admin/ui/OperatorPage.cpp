@@ -282,7 +282,7 @@ void OperatorPage::deleteOperator()
         return;
     const OperatorOutcome out = Operators(m_db, currentActor()).remove(*op);
     ShowNotice(out.notice);
-    if (out.ok)
+    if (out.ok())
         reloadOperators();
 }
 

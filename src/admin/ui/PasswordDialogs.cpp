@@ -32,7 +32,7 @@ void PasswordChangeDialog::save()
     const PasswordOutcome out = Passwords::changePassword(m_db, ui->edtCurUser->text(), ui->edtOldPWD->text(),
                                                           ui->edtNewPWD->text(), ui->edtNewPWD2->text());
     ShowNotice(out.notice);
-    if (out.ok) {
+    if (out.ok()) {
         accept();
         return;
     }
@@ -71,7 +71,7 @@ void HintQuestionDialog::confirm()
                                                       ui->cbbOldWenTi->currentText(), ui->edtOldDaan->text(),
                                                       ui->cbbNewWenTi->currentText(), ui->edtNewDaan->text());
     ShowNotice(out.notice);
-    if (out.ok)
+    if (out.ok())
         accept();
 }
 
@@ -111,7 +111,7 @@ void PasswordRecoveryDialog::submit()
 {
     const QString code = ui->edtUserCode->text(), question = ui->edtWen->text(), answer = ui->edtTi->text();
     PasswordOutcome out = Passwords::verifyRecovery(m_db, code, question, answer);
-    if (out.ok) {
+    if (out.ok()) {
         // Only a right answer earns the question for a new password, asked twice.
         const QString caption = QStringLiteral("找回密码");
         QString first, second;
@@ -127,7 +127,7 @@ void PasswordRecoveryDialog::submit()
     case PasswordField::Answer: ui->edtTi->setFocus(); break;
     default: break;
     }
-    if (out.ok)
+    if (out.ok())
         ui->edtTi->clear();   // the dialog stays open, as after a failed attempt
 }
 

@@ -88,7 +88,7 @@ void SystemParametersDialog::saveAll()
     const Settings s = shown();
     const FieldOutcome<SettingsField> r = save(m_db, currentActor(), s, m_loaded);
     ShowNotice(r.notice);
-    if (r.ok) {
+    if (r.ok()) {
         m_loaded = s;
         return;
     }
