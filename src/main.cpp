@@ -1,6 +1,7 @@
 #include "app/ui/Desktop.h"
 #include "base/Paths.h"
 #include "cli/Cli.h"
+#include "serve/ServeCommand.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     if (nv::cli::isCliInvocation(args)) {
         QCoreApplication app(argc, argv);
         nv::setApplicationIdentity();
+        nv::cli::addCommand(nv::serve::serveCommandRow());
         return nv::cli::run(args);
     }
     nv::cli::applyDesktopHome(args);

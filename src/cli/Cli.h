@@ -80,6 +80,9 @@ struct Command
 
 // The command table (one row per command, in cli/Commands.cpp).
 const QList<Command>& commands();
+// Adds the row of a command that lives above the command line (the web view's `serve`);
+// the program's entry adds it before run().
+void addCommand(const Command& command);
 
 // Whether the arguments name a command; only toolkit options and "--home DIR" start the
 // desktop program.

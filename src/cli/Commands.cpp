@@ -29,9 +29,9 @@ int editionCommand(Context& ctx);
 int reportCommand(Context& ctx);
 
 // Command handlers live beside the subsystem they drive; the table lists them all.
-const QList<Command>& commands()
+static QList<Command>& table()
 {
-    static const QList<Command> table = {
+    static QList<Command> rows = {
         {{QStringLiteral("version")}, versionCommand, "version                 显示版本"},
         {{QStringLiteral("init")}, initCommand, "init                    建立配置文件、账套模板、账套管理文件和默认账套"},
         {{QStringLiteral("server"), QStringLiteral("init")}, serverInitCommand, "server init [--host 地址] [--port 端口] [--user 用户] [--use]  在服务器上建立 MutilDB 和默认账套，并把服务器写入 SysSet.ini（--use 同时转为网络版）"},
@@ -50,7 +50,17 @@ const QList<Command>& commands()
         {{QStringLiteral("import")}, importCommand, "import goods|partners|employees 文件 [--sheet 工作表] [--class 类别编号] [--state 启用|停用|在职|离职] [--sex 男性|女性|未知] [--map 字段=列 …] --as 操作员  从EXCEL文件导入商品、往来单位或职员"},
         {{QStringLiteral("report")}, reportCommand, "report list | report 报表名 [--from 日期] [--to 日期] [--choose 选项 …] [--filter 条件=值 …] [--xlsx 文件]  列出或生成报表"},
     };
-    return table;
+    return rows;
+}
+
+const QList<Command>& commands()
+{
+    return table();
+}
+
+void addCommand(const Command& command)
+{
+    table().append(command);
 }
 
 }

@@ -11,10 +11,9 @@
 #include "base/TextUtil.h"
 #include "db/DataModule.h"
 #include "framework/XlsxExport.h"
+#include "reports/ReportExport.h"
 #include "reports/ReportQuery.h"
 
-#include <QAbstractTableModel>
-#include <QFile>
 #include <QFileInfo>
 
 namespace nv::cli {
@@ -33,53 +32,6 @@ QStringList takeAll(Context& ctx, const QString& option)
     }
     return values;
 }
-
-QString csvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString t = text;
-    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-// A report's rows for the workbook writer, a batch at a time: the writer asks for rows in
-// order and never goes back, so only the batch in hand is kept.
-class BatchWindow : public QAbstractTableModel
-{
-public:
-    explicit BatchWindow(SqlListModel& source) : m_source(source), m_rows(source.takeRows()) {}
-    int rowCount(const QModelIndex& = QModelIndex()) const override { return int(m_first + m_rows.size()); }
-    int columnCount(const QModelIndex& = QModelIndex()) const override { return m_source.columnCount(); }
-    bool canFetchMore(const QModelIndex&) const override { return !m_rows.isEmpty(); }
-    void fetchMore(const QModelIndex&) override
-    {
-        m_first += m_rows.size();
-        m_rows = m_source.takeRows();
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        const qsizetype at = index.row() - m_first;
-        if (at < 0 || at >= m_rows.size())
-            return {};
-        const QVariant v = m_rows[at].value(index.column());
-        if (role == Qt::EditRole)
-            return v;
-        if (role == Qt::DisplayRole)
-            return SqlListModel::formatValue(v, m_source.formatOf(index.column()));
-        return {};
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        return m_source.headerData(section, orientation, role);
-    }
-
-private:
-    SqlListModel& m_source;
-    qsizetype m_first = 0;   // the row number of the batch's first row
-    QList<QVariantList> m_rows;
-};
 
 int listReports(Context& ctx)
 {
@@ -186,7 +138,6 @@ int reportCommand(Context& ctx)
         ctx.err << kind->errorPrefix << error << "\n";
         return 1;
     }
-    const QList<int> columns = model.visibleColumns();
     if (!xlsx.isEmpty()) {
         const QString target = exportFileName(xlsx.trimmed());
         if (QFileInfo::exists(target)) {
@@ -194,35 +145,18 @@ int reportCommand(Context& ctx)
             return 1;
         }
         QString written;
-        BatchWindow rows(model);
-        if (!ExportGridToXls(rows, columns, kind->caption, target, &error, &written)) {
-            ctx.err << QStringLiteral("导出文件失败，请您重新试一下。") << error << "\n";
-            return 1;
-        }
-        if (!model.errorText().isEmpty()) {
-            // The rows were cut short by a failed read: no workbook rather than part of one.
-            QFile::remove(written);
-            ctx.err << kind->errorPrefix << model.errorText() << "\n";
+        if (!ReportExport::writeXlsx(model, target, &error, &written)) {
+            if (!model.errorText().isEmpty())
+                ctx.err << kind->errorPrefix << model.errorText() << "\n";
+            else
+                ctx.err << QStringLiteral("导出文件失败，请您重新试一下。") << error << "\n";
             return 1;
         }
         ctx.out << written << "\n";
         return 0;
     }
-    QStringList line;
-    for (int c : columns)
-        line << csvField(model.headerData(c, Qt::Horizontal).toString());
-    ctx.out << line.join(QLatin1Char(',')) << "\n";
     // Each batch is written as it is read, so a year's detail takes the memory of one batch.
-    QList<FormatKind> kinds;
-    for (int c : columns)
-        kinds << model.formatOf(c);
-    for (QList<QVariantList> rows = model.takeRows(); !rows.isEmpty(); rows = model.takeRows())
-        for (const QVariantList& row : std::as_const(rows)) {
-            line.clear();
-            for (qsizetype i = 0; i < columns.size(); ++i)
-                line << csvField(SqlListModel::formatValue(row.value(columns[i]), kinds[i]));
-            ctx.out << line.join(QLatin1Char(',')) << "\n";
-        }
+    ReportExport::writeCsv(model, ctx.out);
     if (!model.errorText().isEmpty()) {
         // Rows cut short by a failed read are no report: the status says so.
         ctx.out.flush();
