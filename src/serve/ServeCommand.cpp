@@ -97,8 +97,8 @@ int serveCommand(cli::Context& ctx)
         tls = c;
     }
     DataModule dm;
-    if (!cli::openAccountSet(ctx, dm))
-        return ctx.failureStatus;
+    if (const Outcome opened = cli::openAccountSet(ctx, dm); !opened.ok())
+        return cli::exitStatusOf(opened);
     Database& db = DataModule::db();
     QString error;
     if (!makeReadOnly(db, &error)) {
