@@ -158,7 +158,8 @@ void printUsage(QTextStream& s)
     for (const Command& c : commands())
         s << "  norvale " << c.usage << "\n";
     s << "退出状态：0 成功，1 被拒绝或失败，2 用法错误，3 系统正忙或超时，4 磁盘空间不足，"
-         "5 只读，6 账套或配置文件损坏，7 连接不到服务器\n";
+         "5 只读，6 账套或配置文件损坏，7 连接不到服务器或服务器没有应答，\n"
+         "8 服务器拒绝登录（没有密码或密码不对），9 服务器上没有该数据库（请先运行 server init）\n";
 }
 
 int usageError(QTextStream& err, const QString& why)
