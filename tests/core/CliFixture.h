@@ -8,6 +8,11 @@
 #include "db/Connection.h"
 #include "db/Schema.h"
 
+#include <QFile>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
+
 namespace nv::test {
 
 // A command-line test on either engine: a program folder whose SysSet.ini names the
@@ -52,6 +57,22 @@ protected:
     {
         words << QStringLiteral("--account") << m_account;
         return cli::run(words);
+    }
+    // Runs the command with standard output going to a file; returns what it printed.
+    QByteArray printed(const QStringList& words, int* status)
+    {
+        QTemporaryFile file;
+        EXPECT_TRUE(file.open());
+        fflush(stdout);
+        const int saved = dup(STDOUT_FILENO);
+        dup2(file.handle(), STDOUT_FILENO);
+        *status = run(words);
+        fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        QFile back(file.fileName());
+        EXPECT_TRUE(back.open(QIODevice::ReadOnly));
+        return back.readAll();
     }
 
     std::unique_ptr<TestHome> m_home;

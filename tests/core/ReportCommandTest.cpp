@@ -23,22 +23,8 @@ protected:
         QString err;
         ASSERT_TRUE(target().exec(sql, &err)) << err.toStdString();
     }
-    // Runs the command with standard output going to a file; returns what it printed.
-    QString printed(const QStringList& words, int* status)
-    {
-        QTemporaryFile file;
-        EXPECT_TRUE(file.open());
-        fflush(stdout);
-        const int saved = dup(STDOUT_FILENO);
-        dup2(file.handle(), STDOUT_FILENO);
-        *status = run(words);
-        fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-        QFile back(file.fileName());
-        EXPECT_TRUE(back.open(QIODevice::ReadOnly));
-        return QString::fromUtf8(back.readAll());
-    }
+    // What the command printed, as text.
+    QString printedText(const QStringList& words, int* status) { return QString::fromUtf8(printed(words, status)); }
 };
 
 TEST_P(ReportCommandTest, NumbersFollowTheDisplayPatterns)
@@ -60,7 +46,7 @@ TEST_P(ReportCommandTest, NumbersFollowTheDisplayPatterns)
             ASSERT_TRUE(SysSet::writeString(S("FloatSet"), S("MoneySet"), S(c.money)));
         }
         int status = -1;
-        const QString out = printed(words, &status);
+        const QString out = printedText(words, &status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(out, S("月份,总销售数量,总销售金额\n") + S(c.line) + S("\n")) << c.line;
     }
@@ -80,7 +66,7 @@ TEST_P(ReportCommandTest, PrintsThePartnerLedgerWithItsRunningBalance)
     exec(S("INSERT INTO SXSK (BillCode, dDate, UnitCode, GetedMoney, IsSH) VALUES ('SK.1', '2026-03-04', 'K1', 10, %1)").arg(t));
     exec(S("INSERT INTO SXSK (BillCode, dDate, UnitCode, GetedMoney, IsSH) VALUES ('SK.2', '2026-03-05', 'K1', 99, %1)").arg(f));
     int status = -1;
-    const QString out = printed({S("report"), S("mmWLDZMX"), S("--from"), S("2026-03-01"), S("--to"), S("2026-03-31"),
+    const QString out = printedText({S("report"), S("mmWLDZMX"), S("--from"), S("2026-03-01"), S("--to"), S("2026-03-31"),
                                  S("--choose"), S("客户应收"), S("--filter"), S("往来单位=K1")},
                                 &status);
     EXPECT_EQ(status, 0);
@@ -106,7 +92,7 @@ TEST_P(ReportCommandTest, ALongReportComesWholeAsTextAndAsWorkbook)
         expected << QString::number(1000 + i);
 
     int status = -1;
-    QStringList lines = printed(words, &status).split(QLatin1Char('\n'));
+    QStringList lines = printedText(words, &status).split(QLatin1Char('\n'));
     EXPECT_EQ(status, 0);
     ASSERT_EQ(lines.size(), 702);   // titles, 700 rows, the empty text after the last newline
     EXPECT_EQ(lines.takeFirst(), S("单据编号,业务日期,单据类型,审核状态,库存变动,商品编码,商品名称,规格型号,颜色"));

@@ -12,10 +12,6 @@
 #include <QUrl>
 #include <QFile>
 #include <QTcpSocket>
-#include <QTemporaryFile>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace nv::test {
 
@@ -154,23 +150,6 @@ protected:
         const HttpReply r = post(QStringLiteral("/login"), "code=" + QUrl::toPercentEncoding(code) + "&password=" + QUrl::toPercentEncoding(password));
         EXPECT_EQ(r.status, 303) << r.text().toStdString();
         return r.sessionCookie();
-    }
-
-    // What `norvale report` prints for the words.
-    QByteArray printed(const QStringList& words, int* status)
-    {
-        QTemporaryFile file;
-        EXPECT_TRUE(file.open());
-        fflush(stdout);
-        const int saved = dup(STDOUT_FILENO);
-        dup2(file.handle(), STDOUT_FILENO);
-        *status = run(words);
-        fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-        QFile back(file.fileName());
-        EXPECT_TRUE(back.open(QIODevice::ReadOnly));
-        return back.readAll();
     }
 
     std::unique_ptr<Database> m_served;
